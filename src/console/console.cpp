@@ -1,0 +1,187 @@
+#include "console/console.h"
+
+#include <cstdio>
+#include <limits>
+
+namespace testoria {
+
+namespace {
+constexpr Tick forever = std::numeric_limits<Tick>::max();
+constexpr std::size_t maxLineEntry = 255;
+}  // namespace
+
+Console::Console(Platform& platform, std::filesystem::path contentDirectory)
+    : platform_(platform), files_(std::move(contentDirectory)) {}
+
+void Console::takeArrivedKeys(bool boundary) {
+    while (auto key = platform_.readKey()) {
+        if (auto arrow = events_.takesKey(*key)) {
+            if (boundary)
+                events_.arrowArrived(*arrow);
+            else
+                events_.arrowHeld(*arrow);
+            continue;
+        }
+        keyQueue_.push_back(std::move(*key));
+    }
+}
+
+void Console::stepBoundary() {
+    takeArrivedKeys(true);
+    events_.deliver(platform_.now());
+}
+
+std::string Console::nextQueuedKey() {
+    std::string k = std::move(keyQueue_.front());
+    keyQueue_.pop_front();
+    return k;
+}
+
+std::string Console::pollKey() {
+    stepBoundary();
+    if (keyQueue_.empty()) return {};
+    return nextQueuedKey();
+}
+
+bool Console::keyWaiting() {
+    stepBoundary();
+    return !keyQueue_.empty();
+}
+
+std::string Console::waitKeys(int count) {
+    std::string out;
+    for (int i = 0; i < count; ++i) {
+        takeArrivedKeys(false);
+        while (keyQueue_.empty()) {
+            platform_.show(screen_);
+            platform_.waitUntil(forever, true);
+            takeArrivedKeys(false);
+        }
+        std::string k = nextQueuedKey();
+        out += keys::isExtended(k) ? std::string(1, '\0') : k;
+    }
+    return out;
+}
+
+std::string Console::readKeyboardLine(std::string_view prompt) {
+    screen_.writeText(prompt);
+    bool wasVisible = screen_.cursorVisible();
+    screen_.setCursorVisible(true);
+    std::string typed;
+    std::vector<std::pair<int, int>> cells;  // where each echoed character stands
+    auto eraseLast = [&] {
+        auto [r, c] = cells.back();
+        cells.pop_back();
+        typed.pop_back();
+        screen_.moveCursor(r, c);
+        screen_.writeText(" ");
+        screen_.moveCursor(r, c);
+    };
+    while (true) {
+        takeArrivedKeys(false);
+        while (keyQueue_.empty()) {
+            platform_.show(screen_);
+            platform_.waitUntil(forever, true);
+            takeArrivedKeys(false);
+        }
+        std::string k = nextQueuedKey();
+        if (k == keys::enter) break;
+        if (k == keys::backspace || k == keys::left) {
+            if (!typed.empty()) eraseLast();
+        } else if (k == keys::esc) {
+            while (!typed.empty()) eraseLast();
+        } else if (k.size() == 1) {
+            auto c = static_cast<unsigned char>(k[0]);
+            if (c >= 32 && c <= 126 && typed.size() < maxLineEntry) {
+                cells.emplace_back(screen_.cursorRow(), screen_.cursorColumn());
+                typed += k;
+                screen_.writeText(k);
+            }
+        }
+    }
+    screen_.newLine();
+    screen_.setCursorVisible(wasVisible);
+
+    std::size_t i = 0;
+    while (i < typed.size() && (typed[i] == ' ' || typed[i] == '\t')) ++i;
+    std::string rest = typed.substr(i);
+    if (!rest.empty() && rest[0] == '"') {
+        auto close = rest.find('"', 1);
+        return rest.substr(1, close == std::string::npos ? std::string::npos : close - 1);
+    }
+    return rest.substr(0, rest.find(','));
+}
+
+void Console::playTone(double hz, double ticks) {
+    while (tones_.pending(platform_.now()) >= ToneQueue::capacity) {
+        platform_.show(screen_);
+        platform_.waitUntil(platform_.now() + 1, false);
+    }
+    platform_.playTone(tones_.add(hz, ticks, platform_.now()));
+}
+
+void Console::beep() {
+    playTone(800, 4.5);
+    platform_.bell();
+}
+
+void Console::delay(double seconds) {
+    Tick end = platform_.now() + secondsToTicks(seconds);
+    while (platform_.now() < end) {
+        platform_.show(screen_);
+        platform_.waitUntil(platform_.now() + 1, false);
+        stepBoundary();
+    }
+}
+
+void Console::idle() {
+    platform_.show(screen_);
+    platform_.waitUntil(platform_.now() + 1, true);
+    stepBoundary();
+}
+
+void Console::onTimer(double seconds, Handler handler) {
+    events_.armTimer(timerPeriodTicks(seconds), std::move(handler), platform_.now());
+}
+
+std::string Console::dateText() {
+    WallClock w = platform_.wallClock();
+    char buf[16];
+    std::snprintf(buf, sizeof buf, "%02d-%02d-%04d", w.month, w.day, w.year);
+    return buf;
+}
+
+std::string Console::timeText() {
+    WallClock w = platform_.wallClock();
+    char buf[16];
+    std::snprintf(buf, sizeof buf, "%02d:%02d:%02d", w.hour, w.minute, w.second);
+    return buf;
+}
+
+double Console::randomFraction() {
+    if (!injectedRandom_.empty()) {
+        double r = injectedRandom_.front();
+        injectedRandom_.pop_front();
+        return r;
+    }
+    // 24 random bits: a single-precision fraction, never 1.
+    return static_cast<double>(generator_() >> 8) / 16777216.0;
+}
+
+void Console::seedRandom(double seed) {
+    std::seed_seq seq{static_cast<unsigned>(seed), static_cast<unsigned>((seed - static_cast<unsigned>(seed)) * 1e9)};
+    generator_.seed(seq);
+}
+
+void Console::queueRandom(std::vector<double> values) {
+    injectedRandom_.insert(injectedRandom_.end(), values.begin(), values.end());
+}
+
+void Console::reset() {
+    files_.closeAll();
+    events_.allOff();
+    tones_.clear();
+    platform_.silence();
+}
+
+}  // namespace testoria

@@ -1,0 +1,38 @@
+// What a console needs of the machine under it: a tick clock, keystrokes, a
+// display for the screen buffer, a tone device, a bell and the date and time.
+// The terminal backend and the virtual console for tests each supply one.
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "console/clock.h"
+#include "console/screen_buffer.h"
+#include "console/tones.h"
+
+namespace testoria {
+
+class Platform {
+public:
+    virtual ~Platform() = default;
+
+    // Ticks since the platform started.
+    virtual Tick now() = 0;
+    // Sleeps until tick `until`, or until a keystroke has arrived when
+    // `wakeOnKey` is set. `until` may be far away (a wait for a key only).
+    virtual void waitUntil(Tick until, bool wakeOnKey) = 0;
+    // The next keystroke that has arrived, in the form of keys.h; empty when
+    // none has. Never waits.
+    virtual std::optional<std::string> readKey() = 0;
+    // Brings the display up to date with the screen buffer.
+    virtual void show(const ScreenBuffer& screen) = 0;
+    // A tone queued by the console, to be played at its ticks.
+    virtual void playTone(const ScheduledTone& tone) = 0;
+    // The short sound of `beep` where no tone device plays.
+    virtual void bell() = 0;
+    // Forgets tones not yet played (the console's reset).
+    virtual void silence() = 0;
+    virtual WallClock wallClock() = 0;
+};
+
+}  // namespace testoria

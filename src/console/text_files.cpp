@@ -1,0 +1,275 @@
+#include "console/text_files.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cctype>
+#include <system_error>
+
+#include "state/numbers.h"
+#include "state/station_error.h"
+
+namespace testoria {
+
+namespace {
+
+constexpr int ctrlZ = 26;
+constexpr std::size_t maxLine = 255;
+
+bool sameIgnoringCase(const std::string& a, const std::string& b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
+            return false;
+    return true;
+}
+
+[[noreturn]] void throwForErrno(int err, const std::string& name, bool reading) {
+    switch (err) {
+    case ENOENT:
+        if (reading) throw StationError(errors::fileNotFound, "File not found", name);
+        throw StationError(errors::pathAccessError, "Path not found", name);
+    case EACCES:
+    case EPERM:
+    case EROFS:
+        throw StationError(errors::permissionDenied, "Permission denied", name);
+    case ENOSPC:
+    case EDQUOT:
+        throw StationError(errors::diskFull, "Disk full", name);
+    default:
+        throw StationError(errors::pathAccessError, "Path/File access error", name);
+    }
+}
+
+}  // namespace
+
+TextFiles::TextFiles(std::filesystem::path directory) : directory_(std::move(directory)) {}
+
+TextFiles::~TextFiles() {
+    try {
+        closeAll();
+    } catch (...) {
+        // A failing append at teardown has no one left to report to.
+    }
+}
+
+std::filesystem::path TextFiles::resolve(std::string_view name) const {
+    std::filesystem::path p(name);
+    if (p.is_relative()) p = directory_ / p;
+    std::error_code ec;
+    if (std::filesystem::exists(p, ec)) return p;
+    auto wanted = p.filename().string();
+    for (const auto& entry : std::filesystem::directory_iterator(p.parent_path(), ec)) {
+        if (sameIgnoringCase(entry.path().filename().string(), wanted)) return entry.path();
+    }
+    return p;
+}
+
+void TextFiles::open(std::string_view name, int number, std::string_view mode) {
+    std::string fileName(name);
+    if (number < 1 || number > 255) throw StationError(errors::badFileNumber, "Bad file name or number", fileName);
+    if (mode.size() != 1 || (mode[0] != 'I' && mode[0] != 'O' && mode[0] != 'A'))
+        throw StationError(errors::badFileMode, "Bad file mode", fileName);
+    if (files_.count(number)) throw StationError(errors::fileAlreadyOpen, "File already open", fileName);
+    auto path = resolve(name);
+    std::error_code ec;
+    auto canonical = std::filesystem::weakly_canonical(path, ec);
+    for (const auto& [n, f] : files_) {
+        std::error_code ec2;
+        if (std::filesystem::weakly_canonical(f.path, ec2) == canonical)
+            throw StationError(errors::fileAlreadyOpen, "File already open", fileName);
+    }
+    if (std::filesystem::is_directory(path, ec))
+        throw StationError(errors::pathAccessError, "Path/File access error", fileName);
+
+    File f;
+    f.mode = mode[0];
+    f.name = fileName;
+    f.path = path;
+    if (f.mode == 'A') {
+        // Checked now, written at close: an unwritable file fails at the open.
+        int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+        if (fd < 0) throwForErrno(errno, fileName, false);
+        f.stream = ::fdopen(fd, "ab");
+        if (!f.stream) {
+            int err = errno;
+            ::close(fd);
+            throwForErrno(err, fileName, false);
+        }
+    } else {
+        f.stream = std::fopen(path.c_str(), f.mode == 'I' ? "rb" : "wb");
+        if (!f.stream) throwForErrno(errno, fileName, f.mode == 'I');
+    }
+    files_.emplace(number, std::move(f));
+}
+
+TextFiles::File& TextFiles::get(int number, char mode) {
+    auto it = files_.find(number);
+    if (it == files_.end()) throw StationError(errors::badFileNumber, "Bad file name or number");
+    bool reading = it->second.mode == 'I';
+    if ((mode == 'I') != reading) throw StationError(errors::badFileMode, "Bad file mode", it->second.name);
+    return it->second;
+}
+
+int TextFiles::peek(File& f) {
+    int c = std::getc(f.stream);
+    if (c != EOF) std::ungetc(c, f.stream);
+    return c;
+}
+
+bool TextFiles::atEnd(int number) {
+    File& f = get(number, 'I');
+    int c = peek(f);
+    return c == EOF || c == ctrlZ;
+}
+
+std::string TextFiles::readLine(int number) {
+    File& f = get(number, 'I');
+    int c = peek(f);
+    if (c == EOF || c == ctrlZ)
+        throw StationError(errors::inputPastEnd, "Input past end of file", f.name, f.line + 1);
+    if (!f.midLine) ++f.line;
+    std::string line;
+    while (true) {
+        c = peek(f);
+        if (c == EOF || c == ctrlZ) {
+            f.midLine = false;
+            break;
+        }
+        if (line.size() == maxLine) {
+            f.midLine = true;  // the rest comes with the next read
+            break;
+        }
+        std::getc(f.stream);
+        if (c == '\r') {
+            if (peek(f) == '\n') std::getc(f.stream);
+            f.midLine = false;
+            break;
+        }
+        if (c == '\n') {  // a line end written by a Unix editor
+            f.midLine = false;
+            break;
+        }
+        line += static_cast<char>(c);
+    }
+    return line;
+}
+
+double TextFiles::readNumber(int number) {
+    File& f = get(number, 'I');
+    auto blank = [](int c) { return c == ' ' || c == '\t'; };
+    while (blank(peek(f))) std::getc(f.stream);
+    int c = peek(f);
+    if (c == EOF || c == ctrlZ)
+        throw StationError(errors::inputPastEnd, "Input past end of file", f.name, f.line + 1);
+    if (!f.midLine) ++f.line;
+    std::string token;
+    while (true) {
+        c = peek(f);
+        if (c == EOF || c == ctrlZ || c == '\r' || c == '\n' || c == ',' || blank(c)) break;
+        token += static_cast<char>(std::getc(f.stream));
+    }
+    while (blank(peek(f))) std::getc(f.stream);
+    c = peek(f);
+    f.midLine = true;
+    if (c == ',') {
+        std::getc(f.stream);
+    } else if (c == '\r') {
+        std::getc(f.stream);
+        if (peek(f) == '\n') std::getc(f.stream);
+        f.midLine = false;
+    } else if (c == '\n') {
+        std::getc(f.stream);
+        f.midLine = false;
+    } else if (c == EOF || c == ctrlZ) {
+        f.midLine = false;
+    }
+    return basicValue(token);
+}
+
+void TextFiles::writeText(int number, std::string_view text) {
+    auto it = files_.find(number);
+    if (it == files_.end()) throw StationError(errors::badFileNumber, "Bad file name or number");
+    File& f = it->second;
+    if (f.mode == 'I') throw StationError(errors::badFileMode, "Bad file mode", f.name);
+    if (f.mode == 'A') {
+        f.pending += text;
+        return;
+    }
+    if (std::fwrite(text.data(), 1, text.size(), f.stream) != text.size()) throwForErrno(errno, f.name, false);
+}
+
+void TextFiles::writeLineEnd(int number) { writeText(number, "\r\n"); }
+
+void TextFiles::flushAppend(File& f) {
+    int fd = ::fileno(f.stream);
+    if (f.pending.empty()) return;
+    ::flock(fd, LOCK_EX);
+    const char* p = f.pending.data();
+    std::size_t left = f.pending.size();
+    int err = 0;
+    while (left > 0) {
+        ssize_t n = ::write(fd, p, left);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            err = errno;
+            break;
+        }
+        p += n;
+        left -= static_cast<std::size_t>(n);
+    }
+    if (!err && ::fsync(fd) != 0 && errno != EINVAL) err = errno;
+    ::flock(fd, LOCK_UN);
+    f.pending.clear();
+    if (err) throwForErrno(err, f.name, false);
+}
+
+void TextFiles::close(int number) {
+    auto it = files_.find(number);
+    if (it == files_.end()) return;
+    File f = std::move(it->second);
+    files_.erase(it);
+    int err = 0;
+    try {
+        if (f.mode == 'A') flushAppend(f);
+    } catch (...) {
+        std::fclose(f.stream);
+        throw;
+    }
+    if (std::fclose(f.stream) != 0) err = errno;
+    if (err && f.mode != 'I') throwForErrno(err, f.name, false);
+}
+
+void TextFiles::closeAll() {
+    while (!files_.empty()) {
+        try {
+            close(files_.begin()->first);
+        } catch (const StationError&) {
+            // closeAll is the restart's clean-up: what could not be written is
+            // reported by whoever closed the file in its own step.
+        }
+    }
+}
+
+void TextFiles::remove(std::string_view name) {
+    auto path = resolve(name);
+    std::error_code ec;
+    if (!std::filesystem::remove(path, ec)) {
+        if (ec) throwForErrno(ec.value(), std::string(name), false);
+        throw StationError(errors::fileNotFound, "File not found", std::string(name));
+    }
+}
+
+long TextFiles::lineNumber(int number) const {
+    auto it = files_.find(number);
+    return it == files_.end() ? 0 : it->second.line;
+}
+
+std::string TextFiles::name(int number) const {
+    auto it = files_.find(number);
+    return it == files_.end() ? std::string{} : it->second.name;
+}
+
+}  // namespace testoria

@@ -1,0 +1,95 @@
+// The console for tests: a virtual clock that moves only when the station
+// waits, a scripted keyboard, recorded tones and bells, an injectable random
+// sequence (Console::queueRandom) and the real file system. A wait for a key
+// that the script will never deliver throws ScriptEnded, so a scenario can
+// stop anywhere and look at the screen.
+#pragma once
+
+#include <deque>
+#include <filesystem>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "console/console.h"
+
+namespace testoria {
+
+struct ScriptEnded : std::runtime_error {
+    ScriptEnded() : std::runtime_error("the script has no more keys for this wait") {}
+};
+
+class VirtualPlatform : public Platform {
+public:
+    Tick now() override { return now_; }
+    void waitUntil(Tick until, bool wakeOnKey) override;
+    std::optional<std::string> readKey() override;
+    void show(const ScreenBuffer&) override { ++shows_; }
+    void playTone(const ScheduledTone& tone) override { tones_.push_back(tone); }
+    void bell() override { bells_.push_back(now_); }
+    void silence() override {}
+    WallClock wallClock() override;
+
+    struct TimedKey {
+        Tick tick;
+        std::string key;
+    };
+    struct AskedKey {
+        std::string key;
+        Tick afterTicks;  // at least this long after the previous asked key
+    };
+
+    std::deque<TimedKey> timed;
+    std::deque<AskedKey> asked;
+    std::vector<ScheduledTone> tones_;
+    std::vector<Tick> bells_;
+    WallClock start{1987, 12, 21, 14, 5, 9, 0.0};
+    Tick horizonTicks = timerPeriodTicks(2 * 3600.0);
+    long shows_ = 0;
+
+private:
+    friend class VirtualConsole;
+    Tick now_ = 0;
+    Tick lastDelivered_ = 0;
+    std::deque<std::string> arrived_;
+};
+
+struct VirtualPlatformHolder {
+    VirtualPlatform virtualPlatform;
+};
+
+class VirtualConsole : private VirtualPlatformHolder, public Console {
+public:
+    explicit VirtualConsole(std::filesystem::path contentDirectory = ".");
+
+    // Keys that arrive when the clock reaches `tick`, whatever the station
+    // is doing then. Each byte of `bytes` is one keystroke.
+    void typeAt(Tick tick, std::string_view bytes);
+    void pressAt(Tick tick, const std::string& key);
+    void typeAtSeconds(double seconds, std::string_view bytes) { typeAt(secondsToTicks(seconds), bytes); }
+    // Keys that arrive when the station next waits for a keystroke, at least
+    // `afterSeconds` after the previous such key. Each byte is one keystroke.
+    void type(std::string_view bytes, double afterSeconds = 0);
+    // One keystroke (such as keys::down) the same way.
+    void press(const std::string& key, double afterSeconds = 0);
+    // UTF-8 text typed on a Russian layout: each character as its CP866 key.
+    void typeUtf8(std::string_view utf8, double afterSeconds = 0);
+
+    void setStartTime(const WallClock& w) { virtualPlatform.start = w; }
+    // Virtual time the station may wait without a key before ScriptEnded.
+    void setHorizonSeconds(double s) { virtualPlatform.horizonTicks = secondsToTicks(s); }
+
+    Tick now() { return virtualPlatform.now_; }
+    double seconds() { return virtualPlatform.now_ * secondsPerTick; }
+    const std::vector<ScheduledTone>& tones() const { return virtualPlatform.tones_; }
+    const std::vector<Tick>& bells() const { return virtualPlatform.bells_; }
+    bool scriptDone() const { return virtualPlatform.timed.empty() && virtualPlatform.asked.empty(); }
+
+    // Screen row as UTF-8, trailing blanks cut.
+    std::string row(int r) const;
+    // Columns [from, to] of a row as UTF-8, nothing cut.
+    std::string cells(int r, int from, int to) const;
+    const Cell& cell(int r, int c) const { return screen().cell(r, c); }
+};
+
+}  // namespace testoria

@@ -1,0 +1,71 @@
+// Every shared item of the station, in one record. All numbers 0 and all
+// texts empty when constructed; the restart is `state = State{}`.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+namespace testoria {
+
+struct State {
+    // Windows and message lines.
+    std::string messageLine, hintLine1, hintLine2;
+    int savedRow = 0, savedCol = 0;  // cursor save slots; the field origin during a registration entry
+
+    // Main cycle.
+    std::string keyInput;    // rules screen, result prompt, final screen, exit prompt; "W" on timeout
+    int waitDone = 0;        // end flag of the title-screen wait and of the answer-entry loop
+    std::string pressedKey;  // key of the title-screen wait and of the answer-entry loop
+    int abortFlag = 0;       // raised by the idle screen and by the error trap
+    std::string surname, groupNumber, faculty;
+    std::string protocolProblem;  // why the last protocol record could not be written; empty when it was
+
+    // Configuration.
+    int testLength = 0, resultWaitSeconds = 0;
+    std::string supervisorCode;
+
+    // Registration.
+    std::array<int, 256> keyMap{};
+    std::string fieldText;
+    int fieldLength = 0;
+
+    // Catalog and topic choice.
+    std::string blockChoice, topicChoice;
+    int blockNumber = 0, sectionCounter = 0;
+    std::string topicFileName;
+    std::string fileLine;  // the line of a data file read last
+
+    // Topic file, question draw and working file.
+    int topicQuestionCount = 0;
+    std::string topicTitle;
+    std::array<int, 1001> drawnNumbers{};  // indices 1..testLength
+    float extraChance = 0;
+    int recordNumber = 0;
+    bool headerPending = false, topicEnded = false;
+    int recordsCopied = 0;  // records the working file really holds: the question loop's bound
+
+    // Question presentation.
+    std::string questionLine;
+    std::array<std::string, 11> answerText{};  // indices 1..9 used, room for 10
+    int answerCount = 0, firstAnswerRow = 0;
+
+    // Answering and rating.
+    std::array<int, 10> answerMark{};     // indices 1..9
+    std::array<int, 10> answerCorrect{};  // indices 1..9
+    int markCount = 0, matchCount = 0, mismatchCount = 0;
+    int questionScore = 0;
+    float timeLeft = 0;  // ten-second steps
+    int pointerRow = 0;
+
+    // Test run.
+    int questionNumber = 0;
+    long long scoreSum = 0;
+    int averageRating = 0;
+    std::string ratingText;
+
+    // The error trap, armed by openTopic until the restart.
+    bool trapArmed = false;
+};
+
+}  // namespace testoria
