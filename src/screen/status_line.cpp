@@ -1,0 +1,37 @@
+#include "screen/status_line.h"
+
+#include <algorithm>
+#include <string>
+
+#include "screen/colours.h"
+#include "state/cp866.h"
+#include "state/guarded.h"
+
+namespace testoria {
+
+namespace {
+constexpr char fullBlock = '\xDB';
+constexpr int fewestSteps = 4, mostSteps = 8;
+constexpr int ratingColumn = 50;
+}  // namespace
+
+void showStatusLine(Station& st) {
+    guarded(st, [&] {
+        State& s = st.state;
+        Console& c = st.console;
+        int steps = std::clamp(s.firstAnswerRow + s.answerCount - 5, fewestSteps, mostSteps);
+        s.timeLeft = static_cast<float>(steps);
+        c.moveCursor(statusRow, 3);
+        c.writeText("Оставшееся время : "_cp866);
+        c.setColour(timeBarRed);
+        c.writeText(std::string(steps, fullBlock));
+        useColour(c, normalColour);
+        if (s.questionNumber > 1) {
+            c.moveCursor(statusRow, ratingColumn);
+            c.writeText("Текущий рейтинг ="_cp866 + s.ratingText);
+            c.newLine();
+        }
+    });
+}
+
+}  // namespace testoria
