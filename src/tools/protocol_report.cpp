@@ -1,0 +1,118 @@
+#include "tools/protocol_report.h"
+
+#include <cctype>
+#include <fstream>
+#include <ostream>
+#include <sstream>
+
+#include "state/cp866.h"
+
+namespace testoria {
+
+namespace {
+
+bool digits(std::string_view s) {
+    if (s.empty()) return false;
+    for (char c : s)
+        if (!std::isdigit(static_cast<unsigned char>(c))) return false;
+    return true;
+}
+
+std::string csvField(const std::string& utf8) {
+    bool quote = utf8.find_first_of(",\"\r\n") != std::string::npos ||
+                 (!utf8.empty() && (utf8.front() == ' ' || utf8.back() == ' '));
+    if (!quote) return utf8;
+    std::string out = "\"";
+    for (char c : utf8) {
+        if (c == '"') out += '"';
+        out += c;
+    }
+    return out + "\"";
+}
+
+}  // namespace
+
+std::optional<ProtocolRecord> parseProtocolRecord(std::string_view line, std::string* why) {
+    auto fail = [&](const char* reason) -> std::optional<ProtocolRecord> {
+        if (why) *why = reason;
+        return std::nullopt;
+    };
+    // MM-DD-YYYYHH:MM:SS/surname/groupfaculty±rating/
+    if (line.size() < 19 || line[2] != '-' || line[5] != '-' || line[12] != ':' || line[15] != ':' ||
+        line[18] != '/')
+        return fail("no date and time at the start of the record");
+    std::string_view month = line.substr(0, 2), day = line.substr(3, 2), year = line.substr(6, 4);
+    std::string_view hh = line.substr(10, 2), mm = line.substr(13, 2), ss = line.substr(16, 2);
+    if (!digits(month) || !digits(day) || !digits(year) || !digits(hh) || !digits(mm) || !digits(ss))
+        return fail("the date or time is not made of digits");
+    if (line.back() != '/') return fail("the record does not end with '/'");
+    std::string_view rest = line.substr(19, line.size() - 20);
+    auto slash = rest.find('/');
+    if (slash == std::string_view::npos || slash == 0) return fail("no surname between '/' marks");
+    std::string_view surname = rest.substr(0, slash);
+    std::string_view tail = rest.substr(slash + 1);
+    if (tail.find('/') != std::string_view::npos) return fail("more '/' marks than a record has");
+    std::size_t end = tail.size();
+    std::size_t start = end;
+    while (start > 0 && std::isdigit(static_cast<unsigned char>(tail[start - 1]))) --start;
+    if (start == end || start == 0 || (tail[start - 1] != ' ' && tail[start - 1] != '-'))
+        return fail("no rating before the closing '/'");
+    std::string_view ratingDigits = tail.substr(start);
+    if (ratingDigits.size() > 3) return fail("the rating has more than three digits");
+    int rating = std::stoi(std::string(ratingDigits));
+    if (tail[start - 1] == '-') rating = -rating;
+    if (rating < -100 || rating > 100) return fail("the rating lies outside -100..100");
+    std::string_view groupAndFaculty = tail.substr(0, start - 1);
+    if (groupAndFaculty.empty()) return fail("no group and faculty");
+    std::size_t groupEnd = 0;
+    while (groupEnd < groupAndFaculty.size() &&
+           std::isdigit(static_cast<unsigned char>(groupAndFaculty[groupEnd])))
+        ++groupEnd;
+
+    ProtocolRecord r;
+    r.date = std::string(year) + "-" + std::string(month) + "-" + std::string(day);
+    r.time = std::string(hh) + ":" + std::string(mm) + ":" + std::string(ss);
+    r.surname = std::string(surname);
+    r.group = std::string(groupAndFaculty.substr(0, groupEnd));
+    r.faculty = std::string(groupAndFaculty.substr(groupEnd));
+    r.rating = rating;
+    return r;
+}
+
+int writeProtocolReport(const std::string& path, std::ostream& out, std::ostream& err) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        err << path << ": error: cannot read the protocol file\n";
+        return 2;
+    }
+    std::stringstream buffer;
+    buffer << in.rdbuf();
+    std::string data = buffer.str();
+    if (auto eof = data.find('\x1A'); eof != std::string::npos) data.resize(eof);
+
+    out << "date,time,surname,group,faculty,rating,record\r\n";
+    int status = 0;
+    long lineNumber = 0;
+    std::size_t pos = 0;
+    while (pos < data.size()) {
+        auto nl = data.find('\n', pos);
+        std::string line = data.substr(pos, nl == std::string::npos ? std::string::npos : nl - pos);
+        pos = nl == std::string::npos ? data.size() : nl + 1;
+        ++lineNumber;
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (line.empty()) continue;
+        std::string why;
+        auto record = parseProtocolRecord(line, &why);
+        if (!record) {
+            err << path << ":" << lineNumber << ": " << why << "; line left out\n";
+            status = 1;
+            continue;
+        }
+        out << record->date << ',' << record->time << ',' << csvField(cp866ToUtf8(record->surname)) << ','
+            << csvField(cp866ToUtf8(record->group)) << ',' << csvField(cp866ToUtf8(record->faculty)) << ','
+            << record->rating << ',' << csvField(cp866ToUtf8(line)) << "\r\n";
+    }
+    return status;
+}
+
+}  // namespace testoria
