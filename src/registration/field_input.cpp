@@ -1,0 +1,49 @@
+#include "registration/field_input.h"
+
+#include <string>
+
+#include "state/guarded.h"
+
+namespace testoria {
+
+namespace {
+constexpr int backspace = 8, enter = 13;
+// A low block cursor: scan lines 0 to 5 of the cell, counted from the top.
+constexpr int cursorFirstLine = 0, cursorLastLine = 5;
+}  // namespace
+
+void enterField(Station& st) {
+    guarded(st, [&] {
+        State& s = st.state;
+        Console& c = st.console;
+        s.savedRow = c.cursorRow();
+        s.savedCol = c.cursorColumn();
+        s.fieldLength = 0;
+        s.fieldText.clear();
+        while (s.fieldLength < fieldMaxLength) {
+            c.moveCursor(s.savedRow, s.savedCol + s.fieldLength);
+            c.setCursorVisible(true);
+            c.setCursorShape(cursorFirstLine, cursorLastLine);
+            // An extended key comes as NUL alone, which the table ignores.
+            const int code = static_cast<unsigned char>(c.waitKeys(1)[0]);
+            if (code == backspace) {
+                if (s.fieldLength == 0) continue;
+                --s.fieldLength;
+                s.fieldText.pop_back();
+                c.moveCursor(s.savedRow, s.savedCol + s.fieldLength);
+                c.writeText(" ");
+                continue;
+            }
+            if (code == enter) break;
+            const int entered = s.keyMap[code];
+            if (entered == 0) continue;
+            const std::string ch(1, static_cast<char>(entered));
+            c.writeText(ch);
+            ++s.fieldLength;
+            s.fieldText += ch;
+        }
+        c.setCursorVisible(false);
+    });
+}
+
+}  // namespace testoria

@@ -1,0 +1,14 @@
+// The keyboard translation table of the registration fields: whatever the
+// keyboard mode, Shift or Caps Lock, a key enters the Cyrillic capital
+// printed on it in the Russian typewriter layout (ЙЦУКЕН). Digits and the
+// blank pass unchanged; every other code maps to 0, which means "ignored".
+#pragma once
+
+#include "state/station.h"
+
+namespace testoria {
+
+// Fills st.state.keyMap (256 entries, CP866 codes) from the fixed table.
+void buildKeyMap(Station& st);
+
+}  // namespace testoria
