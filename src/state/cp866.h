@@ -15,22 +15,22 @@ namespace testoria {
 // 127 map to their PC glyphs (24 is the up arrow, 26 the right arrow, ...).
 inline constexpr std::array<char32_t, 256> cp866ToUnicode = [] {
     std::array<char32_t, 256> t{};
-    constexpr char32_t low[32] = {
-        U' ',     U'\u263A', U'\u263B', U'\u2665', U'\u2666', U'\u2663', U'\u2660', U'\u2022',
-        U'\u25D8', U'\u25CB', U'\u25D9', U'\u2642', U'\u2640', U'\u266A', U'\u266B', U'\u263C',
-        U'\u25BA', U'\u25C4', U'\u2195', U'\u203C', U'\u00B6', U'\u00A7', U'\u25AC', U'\u21A8',
-        U'\u2191', U'\u2193', U'\u2192', U'\u2190', U'\u221F', U'\u2194', U'\u25B2', U'\u25BC'};
+    constexpr char32_t low[32] = {U' ',      U'\u263A', U'\u263B', U'\u2665', U'\u2666', U'\u2663', U'\u2660',
+                                  U'\u2022', U'\u25D8', U'\u25CB', U'\u25D9', U'\u2642', U'\u2640', U'\u266A',
+                                  U'\u266B', U'\u263C', U'\u25BA', U'\u25C4', U'\u2195', U'\u203C', U'\u00B6',
+                                  U'\u00A7', U'\u25AC', U'\u21A8', U'\u2191', U'\u2193', U'\u2192', U'\u2190',
+                                  U'\u221F', U'\u2194', U'\u25B2', U'\u25BC'};
     for (int i = 0; i < 32; ++i) t[i] = low[i];
     for (int i = 32; i < 127; ++i) t[i] = static_cast<char32_t>(i);
     t[127] = U'\u2302';
     for (int i = 0; i < 48; ++i) t[128 + i] = U'\u0410' + i;  // А-Я а-п
-    constexpr char32_t box[48] = {
-        U'\u2591', U'\u2592', U'\u2593', U'\u2502', U'\u2524', U'\u2561', U'\u2562', U'\u2556',
-        U'\u2555', U'\u2563', U'\u2551', U'\u2557', U'\u255D', U'\u255C', U'\u255B', U'\u2510',
-        U'\u2514', U'\u2534', U'\u252C', U'\u251C', U'\u2500', U'\u253C', U'\u255E', U'\u255F',
-        U'\u255A', U'\u2554', U'\u2569', U'\u2566', U'\u2560', U'\u2550', U'\u256C', U'\u2567',
-        U'\u2568', U'\u2564', U'\u2565', U'\u2559', U'\u2558', U'\u2552', U'\u2553', U'\u256B',
-        U'\u256A', U'\u2518', U'\u250C', U'\u2588', U'\u2584', U'\u258C', U'\u2590', U'\u2580'};
+    constexpr char32_t box[48] = {U'\u2591', U'\u2592', U'\u2593', U'\u2502', U'\u2524', U'\u2561', U'\u2562',
+                                  U'\u2556', U'\u2555', U'\u2563', U'\u2551', U'\u2557', U'\u255D', U'\u255C',
+                                  U'\u255B', U'\u2510', U'\u2514', U'\u2534', U'\u252C', U'\u251C', U'\u2500',
+                                  U'\u253C', U'\u255E', U'\u255F', U'\u255A', U'\u2554', U'\u2569', U'\u2566',
+                                  U'\u2560', U'\u2550', U'\u256C', U'\u2567', U'\u2568', U'\u2564', U'\u2565',
+                                  U'\u2559', U'\u2558', U'\u2552', U'\u2553', U'\u256B', U'\u256A', U'\u2518',
+                                  U'\u250C', U'\u2588', U'\u2584', U'\u258C', U'\u2590', U'\u2580'};
     for (int i = 0; i < 48; ++i) t[176 + i] = box[i];
     for (int i = 0; i < 16; ++i) t[224 + i] = U'\u0440' + i;  // р-я
     constexpr char32_t high[16] = {U'\u0401', U'\u0451', U'\u0404', U'\u0454', U'\u0407', U'\u0457',
@@ -41,10 +41,12 @@ inline constexpr std::array<char32_t, 256> cp866ToUnicode = [] {
 }();
 
 // The CP866 byte for a code point, or -1 when the code page has none.
-// Printable ASCII maps to itself; of the control range only the arrow glyphs
-// 24-27 are accepted, since those are the ones the station writes.
+// Printable ASCII maps to itself and the house glyph to 127; of the control
+// range only the arrow glyphs 24-27 are accepted, since those are the ones
+// the station writes (a typed smiley must not become a control key).
 constexpr int unicodeToCp866(char32_t cp) {
     if (cp >= 32 && cp < 127) return static_cast<int>(cp);
+    if (cp == cp866ToUnicode[127]) return 127;
     for (int i = 24; i <= 27; ++i)
         if (cp866ToUnicode[i] == cp) return i;
     for (int i = 128; i < 256; ++i)
@@ -94,7 +96,7 @@ bool operator==(const std::string& a, const Cp866Text<N>& b) {
 
 namespace detail {
 consteval void notInCp866() {}  // reached only through a throw below
-}
+}  // namespace detail
 
 template <FixedUtf8 S>
 consteval auto operator""_cp866() {
@@ -118,9 +120,9 @@ consteval auto operator""_cp866() {
             extra = 3;
         }
         ++i;
-        for (int k = 0; k < extra; ++k, ++i)
-            cp = (cp << 6) | (static_cast<unsigned char>(S.bytes[i]) & 0x3F);
-        int code = unicodeToCp866(cp);
+        for (int k = 0; k < extra; ++k, ++i) cp = (cp << 6) | (static_cast<unsigned char>(S.bytes[i]) & 0x3F);
+        // Control characters ("\r\n") pass as they are, as in utf8ToCp866.
+        int code = cp < 32 || cp == 127 ? static_cast<int>(cp) : unicodeToCp866(cp);
         if (code < 0) throw "character has no code page 866 byte";
         out.bytes[out.size++] = static_cast<char>(code);
     }

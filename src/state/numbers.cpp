@@ -1,8 +1,8 @@
 #include "state/numbers.h"
 
 #include <cctype>
+#include <charconv>
 #include <cmath>
-#include <cstdlib>
 
 #include "state/station_error.h"
 
@@ -11,33 +11,64 @@ namespace testoria {
 double basicValue(std::string_view text) {
     std::size_t i = 0;
     while (i < text.size() && (text[i] == ' ' || text[i] == '\t')) ++i;
+    auto digit = [&](std::size_t k) {
+        return k < text.size() && std::isdigit(static_cast<unsigned char>(text[k]));
+    };
     std::string number;
-    auto digit = [&](std::size_t k) { return k < text.size() && std::isdigit(static_cast<unsigned char>(text[k])); };
-    if (i < text.size() && (text[i] == '+' || text[i] == '-')) number += text[i++];
-    bool anyDigit = false;
+    if (i < text.size() && text[i] == '-')
+        number += text[i++];
+    else if (i < text.size() && text[i] == '+')
+        ++i;
+    // Decimal order of the first non-zero digit (1 for "5", -1 for ".05"),
+    // to tell a too large value from a too small one.
+    long order = 0;
+    bool anyDigit = false, nonZero = false;
+    long integerDigits = 0;
     while (digit(i)) {
+        if (text[i] != '0' || nonZero) ++integerDigits;
+        nonZero = nonZero || text[i] != '0';
         number += text[i++];
         anyDigit = true;
     }
+    order = integerDigits;
     if (i < text.size() && text[i] == '.') {
         number += text[i++];
         while (digit(i)) {
+            if (!nonZero) {
+                if (text[i] == '0')
+                    --order;
+                else
+                    nonZero = true;
+            }
             number += text[i++];
             anyDigit = true;
         }
     }
     if (!anyDigit) return 0.0;
+    long exponent = 0;
     if (i < text.size() && (text[i] == 'E' || text[i] == 'e' || text[i] == 'D' || text[i] == 'd')) {
         std::size_t k = i + 1;
-        std::string exponent = "e";
-        if (k < text.size() && (text[k] == '+' || text[k] == '-')) exponent += text[k++];
+        bool negative = false;
+        if (k < text.size() && (text[k] == '+' || text[k] == '-')) negative = text[k++] == '-';
         if (digit(k)) {
-            while (digit(k)) exponent += text[k++];
-            number += exponent;
+            number += negative ? "e-" : "e";
+            while (digit(k)) {
+                if (exponent < 100000) exponent = exponent * 10 + (text[k] - '0');
+                number += text[k++];
+            }
+            if (negative) exponent = -exponent;
         }
     }
-    double value = std::strtod(number.c_str(), nullptr);
-    if (!std::isfinite(value)) throw StationError(6, "Overflow");
+    if (!nonZero) return 0.0;
+    // from_chars, unlike strtod, ignores the locale: a decimal point is a
+    // point even where the terminal's locale writes a comma.
+    double value = 0.0;
+    auto result = std::from_chars(number.data(), number.data() + number.size(), value);
+    if (result.ec == std::errc::result_out_of_range) {
+        if (order + exponent <= 0) return 0.0;  // too small to hold: zero
+        throw StationError(errors::overflow, "Overflow");
+    }
+    if (!std::isfinite(value)) throw StationError(errors::overflow, "Overflow");
     return value;
 }
 
@@ -51,12 +82,12 @@ double roundHalfEven(double value) {
 
 std::int16_t toInt16(double value) {
     double r = roundHalfEven(value);
-    if (!(r >= -32768.0 && r <= 32767.0)) throw StationError(6, "Overflow");
+    if (!(r >= -32768.0 && r <= 32767.0)) throw StationError(errors::overflow, "Overflow");
     return static_cast<std::int16_t>(r);
 }
 
 std::string numberText(long long value) {
-    if (value < 0) return "-" + std::to_string(-value);
+    if (value < 0) return std::to_string(value);  // the minus sign is its own
     return " " + std::to_string(value);
 }
 

@@ -23,7 +23,7 @@ private:
     long line_;
 };
 
-// Error numbers the station raises.
+// Error numbers the station raises, those of the old BASIC.
 namespace errors {
 inline constexpr int illegalFunctionCall = 5;
 inline constexpr int overflow = 6;
@@ -38,6 +38,7 @@ inline constexpr int inputPastEnd = 62;
 inline constexpr int badFileName = 64;
 inline constexpr int permissionDenied = 70;
 inline constexpr int pathAccessError = 75;
+inline constexpr int pathNotFound = 76;
 }  // namespace errors
 
 }  // namespace testoria
