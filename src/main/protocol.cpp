@@ -1,0 +1,70 @@
+#include "main/protocol.h"
+
+#include <string>
+
+#include "state/cp866.h"
+#include "state/guarded.h"
+#include "state/station_error.h"
+
+namespace testoria {
+
+namespace {
+
+constexpr int warningRow = 13, reasonRow = 14, warningColumn = 5;
+
+// Why the record was not written, short and in the supervisor's language.
+std::string problemText(const StationError& e) {
+    std::string reason;
+    switch (e.number()) {
+        case errors::permissionDenied:
+            reason = "запись в файл запрещена"_cp866;
+            break;
+        case errors::diskFull:
+            reason = "диск переполнен"_cp866;
+            break;
+        case errors::pathAccessError:
+        case errors::pathNotFound:
+            reason = "файл недоступен"_cp866;
+            break;
+        default:
+            reason = "ошибка записи"_cp866;
+            break;
+    }
+    return std::string(protocolFileName) + ": " + reason + " (ошибка "_cp866 + std::to_string(e.number()) +
+           ")";
+}
+
+}  // namespace
+
+void appendProtocolRecord(Station& st) {
+    guarded(st, [&] {
+        State& s = st.state;
+        Console& c = st.console;
+        s.protocolProblem.clear();
+        try {
+            c.openFile(protocolFileName, protocolFileNumber, "A");
+            std::string record = c.dateText();
+            record += c.timeText();
+            record += "/" + s.surname + "/" + s.groupNumber + s.faculty + s.ratingText + "/";
+            c.writeFileText(protocolFileNumber, record);
+            c.writeFileLineEnd(protocolFileNumber);
+            c.closeFile(protocolFileNumber);
+        } catch (const StationError& e) {
+            s.protocolProblem = problemText(e);
+            throw;
+        }
+    });
+}
+
+void showProtocolWarning(Station& st) {
+    if (st.state.protocolProblem.empty()) return;
+    guarded(st, [&] {
+        Console& c = st.console;
+        c.moveCursor(warningRow, warningColumn);
+        c.writeText("ВНИМАНИЕ! Результат НЕ ЗАПИСАН в протокол. Запишите его вручную."_cp866);
+        c.moveCursor(reasonRow, warningColumn);
+        c.writeText(st.state.protocolProblem.substr(0, 80 - warningColumn));
+    });
+}
+
+}  // namespace testoria
