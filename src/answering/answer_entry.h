@@ -1,0 +1,27 @@
+// Answer entry: the student moves a pointer over the answer lines with Up and
+// Down, marks an answer with Right, erases a mark with Left and finishes with
+// Enter, or the answer time runs out. The marks are left in answerMark.
+#pragma once
+
+#include "state/station.h"
+
+namespace testoria {
+
+// Places for marks (answerMark 1..9): a question shows at most nine answers.
+inline constexpr int markPlaces = 9;
+
+// Answer rows the entry and the checking work on: answerCount kept to 1..9,
+// so the pointer stays on a row and no mark is stored outside the nine places.
+int answerRows(const State& s);
+
+// Runs the entry of one question, from the cleared marks to Enter or the
+// time-out; on return the arrow-key events and the answer-time tick are off.
+void enterAnswers(Station& st);
+
+// The arrow-key handlers installed by enterAnswers.
+void movePointerUp(Station& st);
+void movePointerDown(Station& st);
+void markAnswer(Station& st);
+void unmarkAnswer(Station& st);
+
+}  // namespace testoria

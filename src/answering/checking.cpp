@@ -1,0 +1,67 @@
+#include "answering/checking.h"
+
+#include <string>
+
+#include "answering/answer_entry.h"
+#include "screen/colours.h"
+#include "state/guarded.h"
+#include "state/numbers.h"
+
+namespace testoria {
+
+namespace {
+
+constexpr char correctMarker = '$';
+constexpr char correctSign = '\xFB';  // √
+constexpr int correctSignColumn = 4;
+
+// An answer line is correct when its marker is "$"; an empty line has no
+// marker and counts as incorrect.
+int isCorrect(const std::string& answer) {
+    return !answer.empty() && answer[0] == correctMarker ? 1 : 0;
+}
+
+void rate(State& s, int rows) {
+    s.markCount = s.matchCount = s.mismatchCount = 0;
+    for (int i = 1; i <= rows; ++i) s.answerCorrect[i] = isCorrect(s.answerText[i]);
+    for (int i = 1; i <= rows; ++i) {
+        s.markCount += s.answerMark[i];
+        if (s.answerMark[i] == s.answerCorrect[i])
+            ++s.matchCount;
+        else
+            ++s.mismatchCount;
+    }
+    if (s.markCount == 0) {
+        s.questionScore = 0;
+        return;
+    }
+    // Computed in floating point and held in single precision before rounding.
+    float score =
+        static_cast<float>(100.0 * (s.matchCount - s.mismatchCount) / (s.mismatchCount + s.matchCount));
+    s.questionScore = static_cast<int>(roundHalfEven(score));
+}
+
+}  // namespace
+
+void checkAnswers(Station& st) {
+    guarded(st, [&] {
+        State& s = st.state;
+        Console& c = st.console;
+        const int rows = s.answerCount < 1 ? 0 : answerRows(s);
+        // The rating comes first, so a drawing error cannot leave the score of
+        // an earlier question behind.
+        rate(s, rows);
+        for (int i = 1; i <= rows; ++i) {
+            c.moveCursor(s.firstAnswerRow + i - 1, 1);
+            c.writeText("  ");
+        }
+        c.setColour(blinkingLightCyan);
+        for (int i = 1; i <= rows; ++i) {
+            c.moveCursor(s.firstAnswerRow + i - 1, correctSignColumn);
+            c.writeText(std::string(1, s.answerCorrect[i] ? correctSign : ' '));
+        }
+        c.setColour(plainGrey);
+    });
+}
+
+}  // namespace testoria

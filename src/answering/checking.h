@@ -1,0 +1,13 @@
+// Checking and rating one question: the correct answers are shown with a
+// blinking √ in column 4, the student's marks are compared with them and the
+// question is rated in questionScore, from -100 (every answer judged wrongly)
+// to 100 (exactly the correct answers marked); 0 when nothing is marked.
+#pragma once
+
+#include "state/station.h"
+
+namespace testoria {
+
+void checkAnswers(Station& st);
+
+}  // namespace testoria

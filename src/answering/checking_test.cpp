@@ -1,0 +1,132 @@
+#include "answering/checking.h"
+
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+#include <vector>
+
+#include "console/virtual/virtual_console.h"
+
+namespace testoria {
+namespace {
+
+constexpr int firstRow = 7;
+
+struct Question {
+    int answers;
+    std::set<int> correct, marked;
+};
+
+// Answer lines on the screen as the entry leaves them: the pointer on the
+// first row, the student's marks in column 3, "-" and the text from column 4.
+struct Desk {
+    VirtualConsole console;
+    Station st{console};
+
+    explicit Desk(const Question& q) {
+        State& s = st.state;
+        s.answerCount = q.answers;
+        s.firstAnswerRow = firstRow;
+        for (int i = 1; i <= q.answers; ++i) {
+            s.answerText[i] = (q.correct.count(i) ? "$answer " : "?answer ") + std::to_string(i);
+            s.answerMark[i] = q.marked.count(i) ? 1 : 0;
+            console.moveCursor(firstRow + i - 1, 2);
+            console.writeText(std::string(i == 1 ? "\x1A" : " ") + (s.answerMark[i] ? "\xFB" : " ") +
+                              "-answer " + std::to_string(i));
+        }
+    }
+};
+
+TEST(Checking, WorkedRatings) {
+    struct Case {
+        Question q;
+        int match, mismatch, score;
+    } cases[] = {
+        {{5, {1, 3}, {1, 2}}, 3, 2, 20},
+        {{3, {2}, {2}}, 3, 0, 100},
+        {{3, {2}, {1}}, 1, 2, -33},
+        {{3, {2}, {1, 3}}, 0, 3, -100},
+        {{3, {2}, {}}, 2, 1, 0},  // nothing marked
+        {{6, {1, 2, 3, 4, 5}, {1, 2, 3, 4}}, 5, 1, 67},
+        {{4, {}, {}}, 4, 0, 0},
+        {{4, {}, {1}}, 3, 1, 50},
+        {{4, {1, 2, 3, 4}, {1, 2, 3, 4}}, 4, 0, 100},  // all correct, all marked
+        {{4, {}, {1, 2, 3, 4}}, 0, 4, -100},           // none correct, all marked
+        {{4, {1, 2, 3, 4}, {}}, 0, 4, 0},              // all correct, nothing marked
+        {{9, {1, 5, 9}, {1, 5}}, 8, 1, 78},
+        {{7, {2, 4}, {1, 2, 3}}, 4, 3, 14},
+        {{1, {1}, {1}}, 1, 0, 100},
+        {{1, {}, {1}}, 0, 1, -100},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.q.answers) + " answers, expected " + std::to_string(c.score));
+        Desk d(c.q);
+        d.st.state.questionScore = 12345;
+        checkAnswers(d.st);
+        EXPECT_EQ(d.st.state.questionScore, c.score);
+        EXPECT_EQ(d.st.state.matchCount, c.match);
+        EXPECT_EQ(d.st.state.mismatchCount, c.mismatch);
+        EXPECT_EQ(d.st.state.markCount, static_cast<int>(c.q.marked.size()));
+        for (int i = 1; i <= c.q.answers; ++i)
+            EXPECT_EQ(d.st.state.answerCorrect[i], c.q.correct.count(i) ? 1 : 0);
+    }
+}
+
+TEST(Checking, OnlyTheDollarMarksACorrectAnswer) {
+    // "$", "?", a letter, a blank, an empty line, "$" again.
+    Desk d({6, {}, {}});
+    const std::vector<std::string> lines = {"$yes", "?no", "Sno", " no", "", "$"};
+    for (int i = 1; i <= 6; ++i) d.st.state.answerText[i] = lines[i - 1];
+    d.st.state.answerMark[1] = d.st.state.answerMark[5] = 1;
+    checkAnswers(d.st);
+    EXPECT_EQ((std::vector<int>(d.st.state.answerCorrect.begin() + 1, d.st.state.answerCorrect.begin() + 7)),
+              (std::vector<int>{1, 0, 0, 0, 0, 1}));
+    EXPECT_EQ(d.st.state.matchCount, 4);
+    EXPECT_EQ(d.st.state.mismatchCount, 2);
+    EXPECT_EQ(d.st.state.questionScore, 33);
+    std::string signs;
+    for (int i = 0; i < 6; ++i) signs += d.console.cells(firstRow + i, 4, 4);
+    EXPECT_EQ(signs, "√    √");
+}
+
+TEST(Checking, ShowsTheCorrectAnswersWithBlinkingMarks) {
+    Desk d({4, {2, 3}, {1, 3}});
+    d.console.moveCursor(firstRow + 2, 1);
+    d.console.writeText("x");  // whatever stands in columns 1-2 goes
+    checkAnswers(d.st);
+    const std::vector<std::string> rows = {"  √ answer 1", "   √answer 2", "  √√answer 3", "    answer 4"};
+    for (int i = 0; i < 4; ++i) {
+        int r = firstRow + i;
+        EXPECT_EQ(d.console.cells(r, 1, 12), rows[i]) << r;
+        std::uint8_t a = d.console.cell(r, 4).attr;
+        EXPECT_EQ(attrForeground(a), 11) << r;
+        EXPECT_TRUE(attrBlinking(a)) << r;
+        EXPECT_EQ(attrBackground(a), 0) << r;
+        EXPECT_EQ(d.console.cell(r, 3).attr, 0x07) << r;  // the student's own marks are left alone
+    }
+    EXPECT_EQ(d.console.row(firstRow - 1), "");
+    EXPECT_EQ(d.console.row(firstRow + 4), "");
+    EXPECT_EQ(d.console.screen().attribute(), 0x07);
+}
+
+TEST(Checking, KeepsTheBackgroundAndRestoresTextColourSeven) {
+    Desk d({2, {1}, {1}});
+    d.console.setColour(14, 3);
+    checkAnswers(d.st);
+    EXPECT_EQ(d.console.cell(firstRow, 4).attr, 0x80 | 0x30 | 11);
+    EXPECT_EQ(d.console.screen().attribute(), 0x37);
+}
+
+TEST(Checking, ATenthAnswerIsNeitherRatedNorStored) {
+    Desk d({10, {10}, {}});
+    d.st.state.answerMark[9] = 1;
+    d.st.state.answerText[9] = "$nine";
+    checkAnswers(d.st);
+    EXPECT_EQ(d.st.state.matchCount + d.st.state.mismatchCount, 9);
+    EXPECT_EQ(d.st.state.questionScore, 100);
+    EXPECT_EQ(d.console.cells(firstRow + 9, 1, 4), "   -");  // the tenth row is not touched
+}
+
+}  // namespace
+}  // namespace testoria
