@@ -1,0 +1,175 @@
+#include "console/terminal/audio_output.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <condition_variable>
+#include <cstdint>
+#include <mutex>
+#include <vector>
+
+#ifdef TESTORIA_HAVE_SDL2
+#include <SDL.h>
+#endif
+
+#include "console/clock.h"
+
+namespace testoria {
+
+#ifdef TESTORIA_HAVE_SDL2
+
+namespace {
+constexpr int wantedRate = 44100;
+constexpr int bufferSamples = 512;
+// A tone that should have ended this long ago is dropped, not played late.
+constexpr double staleTicks = 9.0;
+// The device's own clock is followed, unless it strays this far from ours.
+constexpr double resyncSeconds = 0.25;
+}  // namespace
+
+struct AudioOutput::Impl {
+    std::chrono::steady_clock::time_point tickZero;
+    SDL_Thread* opener = nullptr;
+
+    std::mutex mutex;  // guards everything below, the callback included
+    std::condition_variable settled;
+    bool opening = true;
+    std::atomic<bool> open{false};
+    SDL_AudioDeviceID device = 0;
+    int rate = wantedRate;
+    std::vector<ScheduledTone> incoming;  // handed over, not yet seen by the callback
+    std::vector<ScheduledTone> active;    // moved to the device's time, still to be played
+    double chainEnd = -1;                 // end tick of the last tone handed over
+    double shift = 0;                     // ticks the current run of tones was moved by
+    std::int64_t position = 0;            // sample the next buffer starts at; tick 0 is sample 0
+    bool positioned = false;
+
+    void openDevice();
+    void fill(std::int16_t* out, std::size_t count);
+    static void SDLCALL fillAudio(void* user, Uint8* stream, int len) {
+        static_cast<Impl*>(user)->fill(reinterpret_cast<std::int16_t*>(stream),
+                                       static_cast<std::size_t>(len) / sizeof(std::int16_t));
+    }
+};
+
+void AudioOutput::Impl::openDevice() {
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    SDL_AudioDeviceID dev = 0;
+    SDL_AudioSpec have{};
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) == 0) {
+        SDL_AudioSpec want{};
+        want.freq = wantedRate;
+        want.format = AUDIO_S16SYS;
+        want.channels = 1;
+        want.samples = bufferSamples;
+        want.callback = fillAudio;
+        want.userdata = this;
+        dev = SDL_OpenAudioDevice(nullptr, 0, &want, &have, SDL_AUDIO_ALLOW_FREQUENCY_CHANGE);
+        if (dev == 0) SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    }
+    {
+        std::lock_guard lock(mutex);
+        device = dev;
+        if (dev != 0) rate = have.freq;
+        opening = false;
+        open = dev != 0;
+    }
+    settled.notify_all();
+    if (dev != 0) SDL_PauseAudioDevice(dev, 0);
+}
+
+void AudioOutput::Impl::fill(std::int16_t* out, std::size_t count) {
+    const double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - tickZero).count();
+    std::lock_guard lock(mutex);
+    const double samplesPerTick = rate * secondsPerTick;
+    const double clockSample = elapsed * rate;
+    if (!positioned || std::abs(static_cast<double>(position) - clockSample) > resyncSeconds * rate) {
+        position = std::llround(clockSample);
+        positioned = true;
+    }
+    const double nowTick = static_cast<double>(position) / samplesPerTick;
+    for (const ScheduledTone& t : incoming) {
+        const bool continuesRun = std::abs(t.startTick - chainEnd) < 1e-6;
+        chainEnd = t.endTick;
+        if (nowTick - t.endTick > staleTicks) continue;
+        shift = std::max(continuesRun ? shift : 0.0, nowTick - t.startTick);
+        active.push_back({t.hz, t.startTick + shift, t.endTick + shift});
+    }
+    incoming.clear();
+
+    renderSquareWave(active, rate, position, out, count);
+    position += static_cast<std::int64_t>(count);
+    const double doneTick = static_cast<double>(position) / samplesPerTick;
+    std::erase_if(active, [&](const ScheduledTone& t) { return t.endTick <= doneTick; });
+}
+
+AudioOutput::AudioOutput(std::chrono::steady_clock::time_point tickZero) : impl_(std::make_unique<Impl>()) {
+    impl_->tickZero = tickZero;
+    // An SDL thread rather than a std::thread: SDL frees what it keeps per
+    // thread only for its own.
+    impl_->opener = SDL_CreateThread(
+        [](void* impl) {
+            static_cast<Impl*>(impl)->openDevice();
+            return 0;
+        },
+        "testoria audio", impl_.get());
+    if (impl_->opener == nullptr) impl_->openDevice();
+}
+
+AudioOutput::~AudioOutput() {
+    if (impl_->opener) SDL_WaitThread(impl_->opener, nullptr);
+    if (impl_->device != 0) {
+        SDL_CloseAudioDevice(impl_->device);  // waits for a running callback
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    }
+    SDL_Quit();
+}
+
+void AudioOutput::play(const ScheduledTone& tone) {
+    std::lock_guard lock(impl_->mutex);
+    impl_->incoming.push_back(tone);
+}
+
+void AudioOutput::silence() {
+    std::lock_guard lock(impl_->mutex);
+    impl_->incoming.clear();
+    impl_->active.clear();
+    impl_->chainEnd = -1;
+}
+
+bool AudioOutput::deviceOpen() const {
+    return impl_->open;
+}
+
+int AudioOutput::sampleRate() const {
+    std::lock_guard lock(impl_->mutex);
+    return impl_->rate;
+}
+
+bool AudioOutput::waitForDevice(std::chrono::milliseconds timeout) {
+    std::unique_lock lock(impl_->mutex);
+    impl_->settled.wait_for(lock, timeout, [&] { return !impl_->opening; });
+    return impl_->open;
+}
+
+#else  // no SDL2: silent
+
+struct AudioOutput::Impl {};
+
+AudioOutput::AudioOutput(std::chrono::steady_clock::time_point) : impl_(std::make_unique<Impl>()) {}
+AudioOutput::~AudioOutput() = default;
+void AudioOutput::play(const ScheduledTone&) {}
+void AudioOutput::silence() {}
+bool AudioOutput::deviceOpen() const {
+    return false;
+}
+bool AudioOutput::waitForDevice(std::chrono::milliseconds) {
+    return false;
+}
+int AudioOutput::sampleRate() const {
+    return 0;
+}
+
+#endif
+
+}  // namespace testoria

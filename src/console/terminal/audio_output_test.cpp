@@ -1,0 +1,127 @@
+#include "console/terminal/audio_output.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <thread>
+#include <vector>
+
+#include "console/console.h"
+
+namespace testoria {
+namespace {
+
+using namespace std::chrono_literals;
+namespace fs = std::filesystem;
+
+// A console on the real clock whose tones go to the audio output: the path
+// the station's beep takes on the terminal, without the terminal.
+class AudioOnlyPlatform : public Platform {
+public:
+    AudioOnlyPlatform(std::chrono::steady_clock::time_point start, AudioOutput& audio)
+        : start_(start), audio_(audio) {}
+    Tick now() override {
+        return static_cast<Tick>(
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count() *
+            ticksPerSecond);
+    }
+    void waitUntil(Tick until, bool) override {
+        std::this_thread::sleep_until(start_ + std::chrono::duration<double>(until * secondsPerTick));
+    }
+    std::optional<std::string> readKey() override { return std::nullopt; }
+    void show(const ScreenBuffer&) override {}
+    void playTone(const ScheduledTone& tone) override { audio_.play(tone); }
+    void bell() override {}
+    void silence() override { audio_.silence(); }
+    WallClock wallClock() override { return {}; }
+
+private:
+    std::chrono::steady_clock::time_point start_;
+    AudioOutput& audio_;
+};
+
+class AudioOutputTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+#ifndef TESTORIA_HAVE_SDL2
+        GTEST_SKIP() << "built without SDL2: the station is silent";
+#endif
+        dir_ = fs::temp_directory_path() / ("testoria-audio-" + std::to_string(::getpid()));
+        fs::create_directories(dir_);
+        file_ = dir_ / "tones.raw";
+    }
+    void TearDown() override {
+        std::error_code ec;
+        if (!dir_.empty()) fs::remove_all(dir_, ec);
+    }
+
+    std::vector<std::int16_t> recorded() const {
+        std::ifstream in(file_, std::ios::binary);
+        std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        std::vector<std::int16_t> samples(bytes.size() / 2);
+        std::memcpy(samples.data(), bytes.data(), samples.size() * 2);
+        return samples;
+    }
+
+    fs::path dir_, file_;
+};
+
+TEST_F(AudioOutputTest, TheBeepReachesTheDevice) {
+    setenv("SDL_AUDIODRIVER", "disk", 1);
+    setenv("SDL_DISKAUDIOFILE", file_.c_str(), 1);
+    int rate = 0;
+    {
+        auto start = std::chrono::steady_clock::now();
+        AudioOutput audio(start);
+        ASSERT_TRUE(audio.waitForDevice(10s)) << "SDL's disk driver did not open";
+        rate = audio.sampleRate();
+        AudioOnlyPlatform platform(start, audio);
+        Console console(platform);
+        console.beep();
+        // The disk driver writes as fast as a sound card would play: wait
+        // until the file reaches past the end of the beep.
+        const double beepEnd = 4.5 * secondsPerTick + 0.3;
+        auto deadline = std::chrono::steady_clock::now() + 10s;
+        while (std::chrono::steady_clock::now() < deadline) {
+            std::error_code ec;
+            auto size = fs::file_size(file_, ec);
+            auto playedFor = std::chrono::steady_clock::now() - start;
+            if (!ec && size > 0 && playedFor > std::chrono::duration<double>(beepEnd) &&
+                size >= static_cast<std::uintmax_t>(0.3 * rate * 2))
+                break;
+            std::this_thread::sleep_for(20ms);
+        }
+    }
+    auto samples = recorded();
+    ASSERT_GT(rate, 0);
+    auto first = std::find_if(samples.begin(), samples.end(), [](std::int16_t s) { return s != 0; });
+    ASSERT_NE(first, samples.end()) << "only silence in " << samples.size() << " samples";
+    auto last = std::find_if(samples.rbegin(), samples.rend(), [](std::int16_t s) { return s != 0; }).base();
+    const double length = static_cast<double>(last - first);
+    // 800 Hz for 4.5 ticks, whole: not cut short by having started late.
+    EXPECT_NEAR(length, 4.5 * secondsPerTick * rate, 0.002 * rate);
+    int signChanges = 0;
+    for (auto it = first + 1; it < last; ++it)
+        if ((*it > 0) != (*(it - 1) > 0)) ++signChanges;
+    const double hz = signChanges / 2.0 / (length / rate);
+    EXPECT_NEAR(hz, 800, 16);
+    EXPECT_TRUE(std::all_of(first, last, [](std::int16_t s) { return s != 0; })) << "a gap inside the tone";
+}
+
+TEST_F(AudioOutputTest, WithoutADeviceNothingPlaysAndNothingBreaks) {
+    setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
+    auto start = std::chrono::steady_clock::now();
+    AudioOutput audio(start);
+    EXPECT_FALSE(audio.waitForDevice(10s));
+    EXPECT_FALSE(audio.deviceOpen());
+    audio.play({800, 0, 4.5});
+    audio.silence();
+}
+
+}  // namespace
+}  // namespace testoria

@@ -1,0 +1,299 @@
+#include "console/terminal/terminal_platform.h"
+
+#include <curses.h>
+#include <fcntl.h>
+#include <langinfo.h>
+#include <poll.h>
+#include <unistd.h>
+
+#include <clocale>
+#include <cstdlib>
+#include <cstring>
+#include <cwchar>
+#include <limits>
+#include <stdexcept>
+
+#include "console/terminal/terminal_keys.h"
+#include "console/terminal/termination.h"
+
+namespace testoria {
+
+namespace {
+
+constexpr int escapeDelayMs = 25;
+constexpr std::int64_t nanosPerSecond = 1'000'000'000;
+constexpr std::int64_t pitHz = 1193182;  // ticks are pitHz / 65536 a second
+constexpr std::int64_t pitDivisor = 65536;
+
+bool utf8Locale() {
+    const char* codeset = nl_langinfo(CODESET);
+    return codeset && (std::strcmp(codeset, "UTF-8") == 0 || std::strcmp(codeset, "utf8") == 0);
+}
+
+// Curses draws every box and Cyrillic cell blank unless the locale's codeset
+// is UTF-8, so a C or Latin-1 environment falls back to C.UTF-8. Numbers keep
+// the C conventions whatever the environment says (a decimal point, never a
+// comma).
+void setUtf8Locale() {
+    if (!std::setlocale(LC_ALL, "") || !utf8Locale()) {
+        for (const char* name : {"C.UTF-8", "C.utf8", "en_US.UTF-8"})
+            if (std::setlocale(LC_ALL, name) && utf8Locale()) break;
+    }
+    std::setlocale(LC_NUMERIC, "C");
+}
+
+std::string capability(const char* name) {
+    char* s = tigetstr(name);
+    if (s == nullptr || s == reinterpret_cast<char*>(-1)) return {};
+    return s;
+}
+
+// The screen in curses mode, for the exit handler.
+SCREEN* activeScreen = nullptr;
+
+void endCursesAtExit() {
+    if (activeScreen && !isendwin()) endwin();
+}
+
+}  // namespace
+
+TerminalPlatform::TerminalPlatform() : start_(std::chrono::steady_clock::now()) {
+    if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO))
+        throw std::runtime_error("standard input and output must be a terminal");
+    setUtf8Locale();
+    // Before curses (which then leaves these signals to us) and before the
+    // audio threads (which inherit the blocked mask).
+    installTerminationHandlers();
+
+    SCREEN* screen = newterm(nullptr, stdout, stdin);
+    if (screen == nullptr) {
+        const char* term = std::getenv("TERM");
+        throw std::runtime_error(std::string("cannot use the terminal type \"") + (term ? term : "") + "\"");
+    }
+    set_term(screen);
+    activeScreen = screen;
+    static bool exitHandlerSet = false;
+    if (!exitHandlerSet) exitHandlerSet = std::atexit(endCursesAtExit) == 0;
+
+    raw();
+    noecho();
+    nonl();
+    intrflush(stdscr, FALSE);
+    keypad(stdscr, TRUE);
+    meta(stdscr, TRUE);
+    nodelay(stdscr, TRUE);
+    scrollok(stdscr, FALSE);
+    leaveok(stdscr, FALSE);
+    set_escdelay(escapeDelayMs);
+    curs_set(0);
+    cursorState_ = 0;
+
+    if (has_colors()) start_color();
+    depth_ = colourDepthFor(has_colors(), COLORS, COLOR_PAIRS);
+    for (const ColourPair& p : colourPairs(depth_)) init_pair(p.pair, p.foreground, p.background);
+
+    setShape_ = capability("Ss");
+    resetShape_ = capability("Se");
+    setTerminalResetSequence(capability("sgr0") + resetShape_ + capability("cnorm") + capability("rmkx") +
+                             capability("rmcup"));
+
+    // Audio libraries report on standard error; while curses owns the screen
+    // that would land in the middle of it.
+    if (isatty(STDERR_FILENO)) {
+        int devNull = open("/dev/null", O_WRONLY | O_CLOEXEC);
+        if (devNull >= 0) {
+            savedStderr_ = fcntl(STDERR_FILENO, F_DUPFD_CLOEXEC, 3);
+            if (savedStderr_ >= 0) dup2(devNull, STDERR_FILENO);
+            close(devNull);
+        }
+    }
+    audio_ = std::make_unique<AudioOutput>(start_);
+}
+
+TerminalPlatform::~TerminalPlatform() {
+    audio_.reset();
+    restore();
+}
+
+void TerminalPlatform::restore() {
+    if (restored_) return;
+    restored_ = true;
+    if (shapeSent_ != 0 && !resetShape_.empty()) putp(resetShape_.c_str());
+    curs_set(1);
+    endwin();
+    delscreen(activeScreen);
+    activeScreen = nullptr;
+    std::fflush(stdout);
+    if (savedStderr_ >= 0) {
+        dup2(savedStderr_, STDERR_FILENO);
+        close(savedStderr_);
+        savedStderr_ = -1;
+    }
+}
+
+Tick TerminalPlatform::now() {
+    auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - start_)
+                  .count();
+    return static_cast<Tick>(static_cast<__int128>(ns) * pitHz / (pitDivisor * nanosPerSecond));
+}
+
+void TerminalPlatform::waitUntil(Tick until, bool wakeOnKey) {
+    const bool forever = until == std::numeric_limits<Tick>::max();
+    // The first nanosecond at which now() reaches `until`.
+    const auto deadline = std::chrono::nanoseconds(
+        forever ? 0
+                : static_cast<std::int64_t>(
+                      (static_cast<__int128>(until) * pitDivisor * nanosPerSecond + pitHz - 1) / pitHz));
+    while (true) {
+        checkTermination();
+        takeInput();
+        if (wakeOnKey && !keys_.empty()) return;
+        timespec timeout{};
+        if (!forever) {
+            auto left = deadline - (std::chrono::steady_clock::now() - start_);
+            if (left <= std::chrono::nanoseconds::zero()) return;
+            auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(left).count();
+            timeout.tv_sec = static_cast<time_t>(ns / nanosPerSecond);
+            timeout.tv_nsec = static_cast<long>(ns % nanosPerSecond);
+        }
+        pollfd input{STDIN_FILENO, POLLIN, 0};
+        int ready = ppoll(&input, 1, forever ? nullptr : &timeout, &sleepingSignalMask());
+        // The terminal has gone away: nobody is left to use the station.
+        if (ready > 0 && (input.revents & (POLLHUP | POLLERR | POLLNVAL))) {
+            checkTermination();
+            throw TerminationRequested(SIGHUP);
+        }
+    }
+}
+
+std::optional<std::string> TerminalPlatform::readKey() {
+    takeInput();
+    if (keys_.empty()) return std::nullopt;
+    std::string k = std::move(keys_.front());
+    keys_.pop_front();
+    return k;
+}
+
+void TerminalPlatform::takeInput() {
+    if (restored_) return;
+    bool resized = false;
+    wint_t code = 0;
+    int kind;
+    while ((kind = wget_wch(stdscr, &code)) != ERR) {
+        if (kind == KEY_CODE_YES && code == KEY_RESIZE) {
+            resized = true;
+            continue;
+        }
+        if (auto key = translateKey(kind == KEY_CODE_YES, code)) keys_.push_back(std::move(*key));
+    }
+    if (resized) {
+        repaintAll_ = true;
+        askedToEnlarge_ = false;
+        paint();
+    }
+}
+
+void TerminalPlatform::show(const ScreenBuffer& screen) {
+    if (restored_) return;
+    const int shape = cursorShapeCode(screen.cursorShape().first);
+    if (!repaintAll_ && screen.version() == wantedVersion_ &&
+        screen.cursorVisible() == wanted_.cursorVisible && shape == wanted_.cursorShape)
+        return;
+    wantedVersion_ = screen.version();
+    for (int r = 1; r <= screenRows; ++r)
+        for (int c = 1; c <= screenColumns; ++c)
+            wanted_.cells[(r - 1) * screenColumns + c - 1] = screen.cell(r, c);
+    wanted_.cursorRow = screen.cursorRow();
+    wanted_.cursorColumn = screen.cursorColumn();
+    wanted_.cursorVisible = screen.cursorVisible();
+    wanted_.cursorShape = shape;
+    paint();
+}
+
+void TerminalPlatform::paint() {
+    if (LINES < screenRows || COLS < screenColumns) {
+        if (!askedToEnlarge_) paintEnlargeRequest();
+        return;
+    }
+    if (repaintAll_) {
+        werase(stdscr);
+        clearok(curscr, TRUE);
+    }
+    const auto& table = displayTable();
+    for (int i = 0; i < screenRows * screenColumns; ++i) {
+        const Cell& cell = wanted_.cells[i];
+        if (!repaintAll_ && cell == painted_.cells[i]) continue;
+        CellLook look = cellLook(cell.attr, depth_);
+        attr_t attrs = A_NORMAL;
+        if (look.bold) attrs |= A_BOLD;
+        if (look.blink) attrs |= A_BLINK;
+        if (look.reverse) attrs |= A_REVERSE;
+        wchar_t text[2] = {table[cell.ch], L'\0'};
+        cchar_t shown;
+        setcchar(&shown, text, attrs, look.pair, nullptr);
+        // The lower right cell reports an error (the cursor cannot move past
+        // it) but is drawn.
+        mvwadd_wch(stdscr, i / screenColumns, i % screenColumns, &shown);
+    }
+    painted_.cells = wanted_.cells;
+    repaintAll_ = false;
+
+    wmove(stdscr, wanted_.cursorRow - 1, wanted_.cursorColumn - 1);
+    const int cursor = wanted_.cursorVisible ? 1 : 0;
+    if (cursor != cursorState_) {
+        curs_set(cursor);
+        cursorState_ = cursor;
+        if (cursor) shapeSent_ = 0;  // the terminal may have reset it with the cursor
+    }
+    if (cursor && !setShape_.empty() && shapeSent_ != wanted_.cursorShape) {
+        putp(tiparm(setShape_.c_str(), wanted_.cursorShape));
+        shapeSent_ = wanted_.cursorShape;
+    }
+    wrefresh(stdscr);
+}
+
+void TerminalPlatform::paintEnlargeRequest() {
+    askedToEnlarge_ = true;
+    repaintAll_ = true;
+    werase(stdscr);
+    wchar_t line[96];
+    std::swprintf(line, sizeof line / sizeof line[0], L"Окно терминала %dx%d мало.", COLS, LINES);
+    mvwaddnwstr(stdscr, 0, 0, line, COLS);
+    std::swprintf(line, sizeof line / sizeof line[0], L"Увеличьте его до %dx%d.", screenColumns, screenRows);
+    if (LINES > 1) mvwaddnwstr(stdscr, 1, 0, line, COLS);
+    curs_set(0);
+    cursorState_ = 0;
+    wrefresh(stdscr);
+}
+
+void TerminalPlatform::playTone(const ScheduledTone& tone) {
+    audio_->play(tone);
+}
+
+void TerminalPlatform::bell() {
+    if (!audio_->deviceOpen() && !restored_) beep();
+}
+
+void TerminalPlatform::silence() {
+    audio_->silence();
+}
+
+WallClock TerminalPlatform::wallClock() {
+    auto t = std::chrono::system_clock::now();
+    std::time_t secs = std::chrono::system_clock::to_time_t(t);
+    std::tm local{};
+    localtime_r(&secs, &local);
+    WallClock w;
+    w.year = local.tm_year + 1900;
+    w.month = local.tm_mon + 1;
+    w.day = local.tm_mday;
+    w.hour = local.tm_hour;
+    w.minute = local.tm_min;
+    w.second = local.tm_sec;
+    auto sinceSecond = t - std::chrono::system_clock::from_time_t(secs);
+    w.fraction = std::chrono::duration<double>(sinceSecond).count();
+    if (w.fraction < 0 || w.fraction >= 1) w.fraction = 0;
+    return w;
+}
+
+}  // namespace testoria

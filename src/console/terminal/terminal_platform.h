@@ -1,0 +1,78 @@
+// The real machine under the console: an ncursesw terminal for the screen and
+// the keys, a monotonic clock of 1193182/65536 ticks a second, SDL2 audio for
+// the tones, the system clock for date and time.
+//
+// The terminal runs raw, so Ctrl-C, Ctrl-Z and Ctrl-\ are keys like any other
+// and a student cannot stop the station. The platform sleeps in ppoll on the
+// terminal up to the next tick; SIGTERM, SIGHUP and SIGINT are noticed there
+// and end the wait with TerminationRequested (termination.h). The terminal
+// is put back when the platform is destroyed, by restore(), at exit, and by
+// the crash handlers.
+#pragma once
+
+#include <array>
+#include <chrono>
+#include <deque>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "console/platform.h"
+#include "console/terminal/audio_output.h"
+#include "console/terminal/cell_look.h"
+
+namespace testoria {
+
+class TerminalPlatform : public Platform {
+public:
+    // Takes over the terminal on standard input and output. Throws
+    // std::runtime_error when they are not a terminal or curses cannot run.
+    TerminalPlatform();
+    ~TerminalPlatform() override;
+    TerminalPlatform(const TerminalPlatform&) = delete;
+    TerminalPlatform& operator=(const TerminalPlatform&) = delete;
+
+    // Puts the terminal back as it was (and standard error too). The
+    // platform must not be used for the screen or keys afterwards.
+    void restore();
+
+    Tick now() override;
+    void waitUntil(Tick until, bool wakeOnKey) override;
+    std::optional<std::string> readKey() override;
+    void show(const ScreenBuffer& screen) override;
+    void playTone(const ScheduledTone& tone) override;
+    void bell() override;
+    void silence() override;
+    WallClock wallClock() override;
+
+private:
+    struct Picture {
+        std::array<Cell, screenRows * screenColumns> cells{};
+        int cursorRow = 1, cursorColumn = 1;
+        bool cursorVisible = false;
+        int cursorShape = 0;  // DECSCUSR code
+    };
+
+    void takeInput();
+    void paint();
+    void paintEnlargeRequest();
+
+    std::chrono::steady_clock::time_point start_;
+    std::deque<std::string> keys_;
+    ColourDepth depth_ = ColourDepth::none;
+    std::string setShape_, resetShape_;  // terminfo Ss (with %d) and Se; empty when absent
+
+    Picture wanted_;   // the screen buffer as last shown to us
+    Picture painted_;  // what the curses screen holds
+    std::uint64_t wantedVersion_ = ~std::uint64_t{0};
+    bool repaintAll_ = true;
+    bool askedToEnlarge_ = false;
+    int cursorState_ = -1;  // curs_set value last set
+    int shapeSent_ = 0;     // DECSCUSR code last sent, 0 none
+
+    int savedStderr_ = -1;
+    bool restored_ = false;
+    std::unique_ptr<AudioOutput> audio_;
+};
+
+}  // namespace testoria
