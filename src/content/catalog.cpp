@@ -1,0 +1,164 @@
+#include "content/catalog.h"
+
+#include <string>
+
+#include "content/content_errors.h"
+#include "screen/windows.h"
+#include "state/cp866.h"
+#include "state/guarded.h"
+#include "state/numbers.h"
+
+namespace testoria {
+
+namespace {
+
+constexpr int catalogFile = 1;
+constexpr const char* catalogName = "CATALOG.QZ";
+constexpr char sectionEnd = '#';
+constexpr int headingRow = 5, headingColumn = 3;
+constexpr int listColumn = 2;
+constexpr int promptRow = 19, promptColumn = 3;
+constexpr int blockEntryColumn = 45;  // just after the block prompt
+constexpr int topicEntryColumn = 39;  // just after the topic prompt
+constexpr int refusedEntryBlanks = 30;
+
+void writeHeading(Console& c, std::string_view heading) {
+    c.moveCursor(headingRow, headingColumn);
+    c.writeText(heading);
+    c.newLine();
+    c.newLine();
+}
+
+void writeListLine(Console& c, const std::string& line) {
+    c.tabTo(listColumn);
+    c.writeText(line);
+    c.newLine();
+}
+
+// A one-character entry's digit value; anything else (and any other length) 0.
+int entryValue(const std::string& entry) {
+    if (entry.size() != 1) return 0;
+    return static_cast<int>(roundHalfEven(basicValue(entry)));
+}
+
+void blankEntry(Console& c, int column) {
+    c.moveCursor(promptRow, column);
+    c.writeText(std::string(refusedEntryBlanks, ' '));
+}
+
+std::string promptedEntry(Console& c, std::string_view prompt) {
+    c.moveCursor(promptRow, promptColumn);
+    return c.readKeyboardLine(prompt);
+}
+
+// Reads section 0, showing its lines when `show` is set. Leaves the catalog
+// at the first line of section 1.
+void readBlockList(Station& st, bool show) {
+    Console& c = st.console;
+    while (true) {
+        st.state.fileLine = c.readFileLine(catalogFile);
+        if (testedFirstCharacter(c, catalogFile, st.state.fileLine) == sectionEnd) break;
+        if (show) writeListLine(c, st.state.fileLine);
+    }
+    st.state.sectionCounter = 1;
+}
+
+// Reads on to the first line of section blockNumber. False when the catalog
+// ends first, or the section would begin at its very end.
+bool reachChosenSection(Station& st) {
+    Console& c = st.console;
+    State& s = st.state;
+    while (s.blockNumber != s.sectionCounter) {
+        if (c.atFileEnd(catalogFile)) return false;
+        s.fileLine = c.readFileLine(catalogFile);
+        if (testedFirstCharacter(c, catalogFile, s.fileLine) == sectionEnd) ++s.sectionCounter;
+    }
+    return !c.atFileEnd(catalogFile);
+}
+
+// One pass of the dialogue, from the block list to the topic file's name.
+// `prompted` is set once the block prompt has been reached.
+void chooseOnce(Station& st, bool& prompted) {
+    Console& c = st.console;
+    State& s = st.state;
+    clearWorkArea(st);
+    s.sectionCounter = 1;
+    writeHeading(c, "В данном каталоге содержатся следующие блоки тем:"_cp866);
+    c.openFile(catalogName, catalogFile, "I");
+    readBlockList(st, true);
+
+    while (true) {
+        prompted = true;
+        s.blockChoice = promptedEntry(c, "ВВЕДИТЕ НОМЕР ИНТЕРЕСУЮЩЕГО ВАС БЛОКА ТЕМ:"_cp866);
+        s.blockNumber = entryValue(s.blockChoice);
+        if (s.blockNumber == 0) {
+            blankEntry(c, blockEntryColumn);
+            continue;
+        }
+        if (reachChosenSection(st)) break;
+        // A block the catalog does not have: refused, and the catalog read
+        // again up to its first section for the next entry.
+        blankEntry(c, blockEntryColumn);
+        c.closeFile(catalogFile);
+        c.openFile(catalogName, catalogFile, "I");
+        readBlockList(st, false);
+    }
+    clearWorkArea(st);
+    listBlockTopics(st);
+
+    while (true) {
+        s.topicChoice = promptedEntry(c, "ВВЕДИТЕ НОМЕР ИНТЕРЕСУЮЩЕЙ ВАС ТЕМЫ:"_cp866);
+        if (entryValue(s.topicChoice) != 0) break;
+        blankEntry(c, topicEntryColumn);
+    }
+    s.topicFileName = s.blockChoice + s.topicChoice + ".QZ";
+    c.closeFile(catalogFile);
+}
+
+}  // namespace
+
+void chooseTopic(Station& st) {
+    guarded(st, [&] {
+        while (true) {
+            bool prompted = false;
+            try {
+                chooseOnce(st, prompted);
+                return;
+            } catch (const StationError&) {
+                st.console.closeFile(catalogFile);
+                if (!st.state.trapArmed) throw;
+                if (!prompted) {
+                    st.state.trapArmed = false;  // the error goes on to main
+                    throw;
+                }
+                st.state.abortFlag = 1;
+                st.console.beep();
+            } catch (...) {
+                st.console.closeFile(catalogFile);
+                throw;
+            }
+        }
+    });
+}
+
+void listBlockTopics(Station& st) {
+    guarded(st, [&] {
+        Console& c = st.console;
+        try {
+            clearWorkArea(st);
+            writeHeading(c, "В данном каталоге содержатся следующие темы этого блока:"_cp866);
+            while (true) {
+                st.state.fileLine = c.readFileLine(catalogFile);
+                if (c.atFileEnd(catalogFile)) break;
+                if (testedFirstCharacter(c, catalogFile, st.state.fileLine) == sectionEnd) break;
+                writeListLine(c, st.state.fileLine);
+            }
+        } catch (const StationError&) {
+            c.closeFile(catalogFile);
+            throw;
+        }
+        c.closeFile(catalogFile);
+    });
+}
+
+}  // namespace testoria
