@@ -1,0 +1,62 @@
+#include "main/title_screen.h"
+
+#include <string>
+#include <vector>
+
+#include "screen/windows.h"
+#include "state/cp866.h"
+#include "state/guarded.h"
+
+namespace testoria {
+
+namespace {
+
+struct PlacedText {
+    int row, column;
+    std::string text;
+};
+
+// The station's greeting in the upper window.
+const std::string titleMessage = "Добро пожаловать! Сегодня компьютер проверит Ваши знания."_cp866;
+
+constexpr int keysDiscarded = 10;
+
+const std::vector<PlacedText>& titleTexts() {
+    static const std::vector<PlacedText> texts = {
+        {5, 7, "Т Е С Т О Р И Я   верс.1, авт.Ю. Ксеноров"_cp866},
+        {6, 7, std::string(63, '\xDC')},  // the name underlined with ▄
+        {7, 25, "Дорогой пользователь!"_cp866},
+        {8, 1, "   Суть ТЕСТОРИИ заключается в том,  чтобы среди  предоставленных"_cp866},
+        {9, 1, "вариатов  ответов  безошибочно   выбирать  правильные.   При  этом Вы получите"_cp866},
+        {10, 1, "уникальный  набор  вопросов,  составляемых  компьютером  специально  для  Вас."_cp866},
+        {11, 1, "Вариант  ответа  ВЫБИРАЙТЕ  клавишами   ↑  и  ↓.  Правильные  ответы отмечайте"_cp866},
+        {12, 1, "нажатием  →.  При  этом  ОТВЕТ ПОМЕТИТСЯ(!)  знаком √. Для  удаления  ошибочно"_cp866},
+        {13, 1, "введенного ответа нажмите ←. ПОСЛЕ ввода ВСЕХ ответов нажмите клавишу  <ENTER>."_cp866},
+        {14, 1, "НИЖНЕЕ окно будет постоянно содержать ИНСТРУКЦИИ-подсказки для Вас."_cp866},
+    };
+    return texts;
+}
+
+}  // namespace
+
+void showTitleScreen(Station& st) {
+    guarded(st, [&] {
+        Console& c = st.console;
+        c.clearScreen();
+        st.state.messageLine = titleMessage;
+        drawUpperWindow(st);
+        showMessageLine(st);
+        for (int i = 0; i < keysDiscarded; ++i) c.pollKey();
+
+        for (const PlacedText& t : titleTexts()) {
+            c.moveCursor(t.row, t.column);
+            c.writeText(t.text);
+        }
+
+        st.state.hintLine1 = "НАЖМИТЕ <ENTER>"_cp866;
+        drawLowerWindow(st);
+        showHintLines(st);
+    });
+}
+
+}  // namespace testoria
