@@ -1,0 +1,138 @@
+#include "main/test_run.h"
+
+#include <algorithm>
+#include <string>
+
+#include "answering/answer_entry.h"
+#include "answering/answer_time.h"
+#include "answering/checking.h"
+#include "content/catalog.h"
+#include "content/question_presentation.h"
+#include "content/topic_file.h"
+#include "content/working_file.h"
+#include "screen/colours.h"
+#include "screen/windows.h"
+#include "state/cp866.h"
+#include "state/guarded.h"
+#include "state/numbers.h"
+
+namespace testoria {
+
+namespace {
+
+constexpr int getReadyColumn = 18, getReadyFirstRow = 13, getReadySecondRow = 15;
+constexpr int rejectedRow = 12, rejectedColumn = 25, problemRow = 14;
+constexpr double rejectedSeconds = 2;
+constexpr double waitBeforeEntrySeconds = 1;
+constexpr double startTone = 4000, startToneTicks = 1;
+constexpr int supervisorCodeLength = 3;
+constexpr char escCode = 27;
+
+void writeAt(Console& c, int row, int col, std::string_view text) {
+    c.moveCursor(row, col);
+    c.writeText(text);
+}
+
+// The topic file could not be used: the student is told so for two seconds;
+// what was wrong with it, where known, stands below for the teacher.
+void showRejectedTopic(Station& st) {
+    Console& c = st.console;
+    c.setColour(plainGrey);
+    clearWorkArea(st);
+    writeAt(c, rejectedRow, rejectedColumn, "Этого файла нет в каталоге!"_cp866);
+    if (!st.state.topicProblem.empty()) {
+        std::string problem = st.state.topicProblem.substr(0, screenColumns - 2);
+        writeAt(c, problemRow, centredColumn(problem.size()), problem);
+    }
+    c.delay(rejectedSeconds);
+}
+
+// Topic choice until a topic file has given a question set.
+void prepareQuestionSet(Station& st) {
+    Console& c = st.console;
+    while (true) {
+        clearWorkArea(st);
+        c.setCursorVisible(false);
+        chooseTopic(st);
+        clearWorkArea(st);
+        c.setColour(blinkingLightCyan);
+        writeAt(c, getReadyFirstRow, getReadyColumn, "С О Б Е Р И Т Е С Ь  ПЕРЕД  С Т А Р Т О М!!!"_cp866);
+        writeAt(c, getReadySecondRow, getReadyColumn, "ЖДИТЕ ВОПРОСА,  НЕ   НАЖИМАЯ НИКАКИХ КЛАВИШ!"_cp866);
+        openTopic(st);
+        clearWorkArea(st);
+        if (st.state.abortFlag != 1) return;
+        showRejectedTopic(st);
+    }
+}
+
+// The result prompt's wait: a key, or "W" from resultTimeout. The handler
+// runs inside pollKey and idle; an empty reading never overwrites its "W".
+void waitForResultKey(Station& st) {
+    State& s = st.state;
+    Console& c = st.console;
+    s.keyInput.clear();
+    c.onTimer(s.resultWaitSeconds, st.handler(resultTimeout));
+    while (s.keyInput.empty()) {
+        std::string key = c.pollKey();
+        if (!key.empty())
+            s.keyInput = key;
+        else if (s.keyInput.empty())
+            c.idle();
+    }
+    c.timerOff();
+}
+
+void askQuestion(Station& st) {
+    State& s = st.state;
+    Console& c = st.console;
+    presentQuestion(st);
+    s.hintLine1 = "Строку выбирать ↑ и ↓.  НАЖМИТЕ → чтобы пометить ответ."_cp866;
+    s.hintLine2 = "Стирать метки клавишей ←. ПОСЛЕ расстановки ВСЕХ меток нажмите ENTER."_cp866;
+    showHintLines(st);
+    c.delay(waitBeforeEntrySeconds);
+    c.playTone(startTone, startToneTicks);
+    enterAnswers(st);
+    checkAnswers(st);
+    updateRating(st);
+    s.hintLine1 = "Вы ответили на "_cp866 + numberText(s.questionNumber) + " вопросов. Ваш рейтинг ="_cp866 +
+                  s.ratingText + "%";
+    s.hintLine2 = "Нажмите клавишу <ENTER> для продолжения работы"_cp866;
+    showHintLines(st);
+}
+
+}  // namespace
+
+void updateRating(Station& st) {
+    State& s = st.state;
+    s.scoreSum += s.questionScore;
+    s.averageRating = toInt16(static_cast<double>(s.scoreSum) / s.questionNumber);
+    s.ratingText = numberText(s.averageRating);
+}
+
+void runTest(Station& st) {
+    guarded(st, [&] {
+        State& s = st.state;
+        Console& c = st.console;
+        prepareQuestionSet(st);
+        c.openFile(workingFilePath().string(), workingFile, "I");
+        // The working file may hold fewer records than testLength (a short
+        // topic file): the test then ends with the last one.
+        const int bound = std::min(s.testLength, s.recordsCopied);
+        s.ratingText = numberText(s.averageRating);  // a rating even if no question can be shown
+        for (s.questionNumber = 1; s.questionNumber <= bound; ++s.questionNumber) {
+            // Nothing left to read: no further question can be shown, and a
+            // test goes on only with questions that were.
+            if (c.atFileEnd(workingFile)) break;
+            askQuestion(st);
+            waitForResultKey(st);
+            if (s.keyInput[0] == escCode) {
+                c.beep();
+                s.keyInput = c.waitKeys(supervisorCodeLength);
+                if (s.keyInput == s.supervisorCode) s.questionNumber = bound;
+            }
+        }
+        c.closeFile(workingFile);
+    });
+}
+
+}  // namespace testoria

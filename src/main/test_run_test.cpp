@@ -1,0 +1,263 @@
+#include "main/test_run.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "console/keys.h"
+#include "console/virtual/virtual_console.h"
+#include "content/content_test_dir.h"
+#include "state/numbers.h"
+
+namespace testoria {
+namespace {
+
+TEST(UpdateRating, RoundsTheAverageHalfToEven) {
+    struct Case {
+        std::vector<int> scores;
+        std::vector<std::string> texts;  // ratingText after each question
+    } cases[] = {
+        {{25, 0}, {" 25", " 12"}},  // 12.5
+        {{75, 0}, {" 75", " 38"}},  // 37.5
+        {{-25, 0}, {"-25", "-12"}},
+        {{-75, 0}, {"-75", "-38"}},
+        {{100, 100, 0}, {" 100", " 100", " 67"}},  // 200 / 3
+        {{100, 100, 100, 100}, {" 100", " 100", " 100", " 100"}},
+        {{0, 0}, {" 0", " 0"}},
+        {{-100, 33}, {"-100", "-34"}},  // -33.5
+        {{20, -33, 67}, {" 20", "-6", " 18"}},
+    };
+    for (const auto& c : cases) {
+        VirtualConsole console;
+        Station st{console};
+        for (std::size_t i = 0; i < c.scores.size(); ++i) {
+            st.state.questionNumber = static_cast<int>(i) + 1;
+            st.state.questionScore = c.scores[i];
+            updateRating(st);
+            EXPECT_EQ(st.state.ratingText, c.texts[i])
+                << "question " << i + 1 << " of case " << c.texts.back();
+        }
+    }
+}
+
+TEST(UpdateRating, TheSumHoldsNineHundredNinetyNineQuestions) {
+    for (int score : {100, -100}) {
+        VirtualConsole console;
+        Station st{console};
+        for (int q = 1; q <= 999; ++q) {
+            st.state.questionNumber = q;
+            st.state.questionScore = score;
+            updateRating(st);
+        }
+        EXPECT_EQ(st.state.scoreSum, 999LL * score);
+        EXPECT_EQ(st.state.averageRating, score);
+    }
+}
+
+// A content directory with a catalog of one block with one topic (11.QZ), a
+// topic file, and a station whose random numbers are all 0: every question
+// is drawn in file order and its answers stay unshuffled.
+struct Visit {
+    ContentDir dir;
+    VirtualConsole console{dir.path()};
+    Station st{console};
+
+    explicit Visit(int testLength) {
+        dir.write("CATALOG.QZ", "1 Блок\r\n#\r\n1 Тема\r\n#\r\n");
+        st.state.testLength = testLength;
+        st.state.resultWaitSeconds = 30;
+        st.state.supervisorCode = "K7q";
+        console.queueRandom(std::vector<double>(2000, 0.0));
+    }
+
+    // `n` records of a text and two answers, the first correct; line 1 says
+    // `declared` questions (n when 0).
+    void writeTopic(int n, int declared = 0) {
+        std::string t = std::to_string(declared ? declared : n) + "\r\nТема\r\n";
+        for (int i = 1; i <= n; ++i)
+            t += "*" + std::to_string(i) + "\r\nВопрос " + std::to_string(i) + "\r\n$да\r\n?нет\r\n";
+        dir.write("11.QZ", t + "*\r\n");
+    }
+
+    void chooseTopic11() { console.type("1\r1\r"); }
+    // The keys of one answer entry, ended by Enter.
+    void answer(std::vector<std::string> ks) {
+        for (const auto& k : ks) console.press(k, 0.3);
+        console.press(keys::enter, 0.3);
+    }
+
+    std::vector<double> startsOf(double hz) {
+        std::vector<double> v;
+        for (const auto& t : console.tones())
+            if (t.hz == hz) v.push_back(t.startTick);
+        return v;
+    }
+
+    // Runs the test until the script has no key left for a wait.
+    bool runsOutOfScript() {
+        try {
+            runTest(st);
+        } catch (const ScriptEnded&) {
+            return true;
+        }
+        return false;
+    }
+};
+
+TEST(TestRun, SkippedQuestionsCountInTheAverage) {
+    Visit v(3);
+    v.writeTopic(3);
+    v.chooseTopic11();
+    v.answer({keys::right});  // 100
+    v.console.press(keys::enter);
+    v.answer({});  // nothing marked: 0
+    v.console.press(keys::enter);
+    v.answer({keys::right});  // 100
+    v.console.press("x");
+    runTest(v.st);
+    EXPECT_TRUE(v.console.scriptDone());
+    EXPECT_EQ(v.st.state.ratingText, " 67");
+    EXPECT_EQ(v.st.state.scoreSum, 200);
+    EXPECT_EQ(v.console.cells(21, 2, 79),
+              std::string(14, ' ') + "Вы ответили на  3 вопросов. Ваш рейтинг = 67%" + std::string(19, ' '));
+    EXPECT_EQ(v.console.cells(22, 16, 61), "Нажмите клавишу <ENTER> для продолжения работы");
+    EXPECT_EQ(v.startsOf(4000).size(), 3u);
+    EXPECT_FALSE(v.console.files().isOpen(2));
+}
+
+TEST(TestRun, TheResultPromptGoesOnByItself) {
+    Visit v(2);
+    v.st.state.resultWaitSeconds = 5;
+    v.writeTopic(2);
+    v.chooseTopic11();
+    v.answer({});
+    // No key on the result prompt: the next one comes in the second entry.
+    v.console.press(keys::right, 8);
+    v.console.press(keys::enter, 0.3);
+    runTest(v.st);
+    EXPECT_TRUE(v.console.scriptDone());
+    EXPECT_EQ(v.st.state.keyInput, "W");
+    EXPECT_EQ(v.st.state.ratingText, " 50");
+    // The first Enter, due during the 1-second wait, came at the entry's
+    // first wait; then the 5-second result wait, the second question and its
+    // 1-second wait before the start tone.
+    auto starts = v.startsOf(4000);
+    ASSERT_EQ(starts.size(), 2u);
+    Tick firstEnter = static_cast<Tick>(starts[0]);
+    EXPECT_EQ(static_cast<Tick>(starts[1]), firstEnter + secondsToTicks(5) + secondsToTicks(1));
+}
+
+TEST(TestRun, EscAndTheRightCodeMakeThisQuestionTheLast) {
+    struct Case {
+        int lastQuestion;
+        std::string rating;  // the first question scores 100, the others 0
+    } cases[] = {{1, " 100"}, {3, " 33"}, {4, " 25"}, {10, " 10"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.lastQuestion);
+        Visit v(10);
+        v.writeTopic(10);
+        v.chooseTopic11();
+        for (int q = 1; q <= c.lastQuestion; ++q) {
+            v.answer(q == 1 ? std::vector<std::string>{keys::right} : std::vector<std::string>{});
+            if (q < c.lastQuestion) {
+                v.console.press(keys::enter);
+            } else {
+                v.console.press(keys::esc);
+                v.console.type("K7q", 40);  // long after the result prompt's timeout
+            }
+        }
+        runTest(v.st);
+        EXPECT_TRUE(v.console.scriptDone());
+        EXPECT_EQ(v.st.state.ratingText, c.rating);
+        EXPECT_EQ(v.st.state.keyInput, "K7q");
+        std::string prompt =
+            "Вы ответили на " + numberText(c.lastQuestion) + " вопросов. Ваш рейтинг =" + c.rating + "%";
+        EXPECT_NE(v.console.row(21).find(prompt), std::string::npos) << v.console.row(21);
+        EXPECT_EQ(v.startsOf(4000).size(), static_cast<std::size_t>(c.lastQuestion));
+        EXPECT_EQ(v.console.bells().size(), 1u);  // the beep after Esc
+    }
+}
+
+TEST(TestRun, EscAndAWrongCodeGoOn) {
+    struct Case {
+        const char* name;
+        std::vector<std::string> code;
+    } cases[] = {{"another code", {"a", "b", "c"}},
+                 {"another letter case", {"k", "7", "Q"}},
+                 {"two right characters", {"K", "7", "x"}},
+                 {"an arrow for the last character", {"K", "7", keys::up}}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Visit v(2);
+        v.writeTopic(2);
+        v.chooseTopic11();
+        v.answer({keys::right});
+        v.console.press(keys::esc);
+        for (const auto& k : c.code) v.console.press(k);
+        v.answer({});  // the second question comes
+        v.console.press(keys::enter);
+        runTest(v.st);
+        EXPECT_TRUE(v.console.scriptDone());
+        EXPECT_EQ(v.st.state.ratingText, " 50");
+        EXPECT_EQ(v.startsOf(4000).size(), 2u);
+        EXPECT_EQ(v.console.bells().size(), 1u);
+    }
+}
+
+TEST(TestRun, AMissingTopicFileIsReported) {
+    Visit v(1);
+    v.writeTopic(3);
+    v.console.type("1\r9\r");  // 19.QZ does not exist
+    v.console.setHorizonSeconds(1);
+    ASSERT_TRUE(v.runsOutOfScript());  // in the middle of the 2-second message
+    EXPECT_EQ(v.console.cells(12, 25, 51), "Этого файла нет в каталоге!");
+    EXPECT_EQ(v.console.cell(12, 25).attr, 0x07);
+    EXPECT_NE(v.console.row(14).find("19.QZ"), std::string::npos) << v.console.row(14);
+    for (int r : {5, 6, 7, 13, 15, 19}) EXPECT_EQ(v.console.row(r), "") << r;
+    EXPECT_EQ(v.console.bells().size(), 1u);
+}
+
+TEST(TestRun, AfterAMissingTopicFileTheNextChoiceRuns) {
+    Visit v(1);
+    v.writeTopic(3);
+    v.console.type("1\r9\r");
+    v.chooseTopic11();
+    v.answer({keys::right});
+    v.console.press(keys::enter);
+    runTest(v.st);
+    EXPECT_TRUE(v.console.scriptDone());
+    EXPECT_EQ(v.st.state.ratingText, " 100");
+    EXPECT_EQ(v.st.state.topicFileName, "11.QZ");
+    auto starts = v.startsOf(4000);
+    ASSERT_EQ(starts.size(), 1u);
+    EXPECT_GE(starts[0], static_cast<double>(secondsToTicks(2) + secondsToTicks(1)));
+}
+
+TEST(TestRun, AShortTopicFileEndsTheTestEarly) {
+    struct Case {
+        const char* name;
+        int declared;  // the count on line 1; 0 for the true number
+    } cases[] = {{"fewer questions than testLength", 0}, {"fewer records than the count says", 5}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Visit v(5);
+        v.writeTopic(2, c.declared);
+        v.chooseTopic11();
+        v.answer({keys::right});
+        v.console.press(keys::enter);
+        v.answer({keys::right});
+        v.console.press(keys::enter);
+        runTest(v.st);
+        EXPECT_TRUE(v.console.scriptDone());
+        EXPECT_EQ(v.st.state.ratingText, " 100");
+        EXPECT_NE(v.console.row(21).find("Вы ответили на  2 вопросов"), std::string::npos)
+            << v.console.row(21);
+        EXPECT_EQ(v.startsOf(4000).size(), 2u);
+        EXPECT_EQ(v.st.state.abortFlag, 0);
+        EXPECT_TRUE(v.console.bells().empty());
+    }
+}
+
+}  // namespace
+}  // namespace testoria
