@@ -1,0 +1,36 @@
+// The working file: the records of the drawn questions, copied unchanged from
+// the topic file in its order, then the closing line "*999999" without a line
+// end. It lives in one fixed place per user, outside the content directory,
+// so stations sharing a content directory never share it.
+//
+// copyDrawnQuestions and copyRecordBody copy in one forward pass over the
+// topic file (file 1) into the working file (file 2), with one line in
+// memory; recordsCopied counts the records written.
+#pragma once
+
+#include <filesystem>
+
+#include "state/station.h"
+
+namespace testoria {
+
+inline constexpr int topicFile = 1;
+inline constexpr int workingFile = 2;
+
+// $XDG_RUNTIME_DIR/testoria/TFILE.QZ, or /tmp/testoria-<uid>/TFILE.QZ when
+// that variable is unset. Creates the folder (mode 0700) when missing; a
+// folder that is a symbolic link or belongs to another user is refused with
+// a StationError.
+std::filesystem::path workingFilePath();
+// Removes the working file; nothing happens when there is none.
+void deleteWorkingFile(Station& st);
+
+// Passes over the topic file's lines, copying every record whose header
+// number is among drawnNumbers[1..drawnCount].
+void copyDrawnQuestions(Station& st);
+// Copies the lines after a record header up to the next header (left in
+// fileLine, headerPending set) or the end of the topic file (topicEnded set,
+// the topic file closed, its last line not copied).
+void copyRecordBody(Station& st);
+
+}  // namespace testoria
