@@ -1,0 +1,170 @@
+#include "main/main_cycle.h"
+
+#include <string>
+#include <string_view>
+
+#include "content/working_file.h"
+#include "demo/demonstration.h"
+#include "main/configuration.h"
+#include "main/idle_timers.h"
+#include "main/protocol.h"
+#include "main/rules_screen.h"
+#include "main/test_run.h"
+#include "main/title_screen.h"
+#include "registration/field_input.h"
+#include "registration/key_map.h"
+#include "screen/colours.h"
+#include "screen/windows.h"
+#include "state/cp866.h"
+#include "state/guarded.h"
+
+namespace testoria {
+
+namespace {
+
+constexpr char esc = 27;
+constexpr int keysDiscardedAtStart = 10;
+constexpr int supervisorCodeLength = 3;
+
+// The registration line: the prompt at (10, 24) on a blanked line, the
+// field from column 39.
+constexpr int fieldRow = 10, promptColumn = 24, fieldColumn = 39, promptLineBlanks = 55;
+
+constexpr int finalNameRow = 10, finalNameColumn = 5;
+constexpr int finalRatingRow = 11, finalRatingColumn = 20;
+constexpr int exitPromptRow = 15, exitPromptColumn = 20;
+
+// Seconds since midnight from the console's clock.
+double secondsSinceMidnight(Console& c) {
+    const std::string t = c.timeText();  // HH:MM:SS
+    auto part = [&](std::size_t at) { return (t[at] - '0') * 10 + (t[at + 1] - '0'); };
+    return part(0) * 3600.0 + part(3) * 60.0 + part(6);
+}
+
+bool isEsc(const std::string& key) {
+    return !key.empty() && key[0] == esc;
+}
+
+// One registration field: its prompt, then enterField; the text entered.
+std::string askField(Station& st, std::string_view prompt) {
+    Console& c = st.console;
+    guarded(st, [&] {
+        c.moveCursor(fieldRow, promptColumn);
+        c.writeText(std::string(promptLineBlanks, ' '));
+        c.moveCursor(fieldRow, promptColumn);
+        c.writeText(prompt);
+        c.moveCursor(fieldRow, fieldColumn);
+        c.setCursorVisible(true);
+    });
+    enterField(st);
+    return st.state.fieldText;
+}
+
+}  // namespace
+
+void startUp(Station& st) {
+    Console& c = st.console;
+    useColour(c, normalColour);
+    readConfiguration(st);
+    for (int i = 0; i < keysDiscardedAtStart; ++i) c.pollKey();
+    buildKeyMap(st);
+    c.seedRandom(secondsSinceMidnight(c));
+}
+
+void titleScreenAndWait(Station& st) {
+    State& s = st.state;
+    Console& c = st.console;
+    while (true) {
+        showTitleScreen(st);
+        c.onTimer(idleScreenAfterSeconds, st.handler(idleScreenStart));
+        s.waitDone = 0;
+        while (s.waitDone == 0) {
+            s.pressedKey = c.pollKey();
+            if (s.pressedKey.empty())
+                c.idle();
+            else
+                s.waitDone = 1;
+        }
+        c.timerOff();
+        if (s.abortFlag == 0) return;  // the key leads on; it is not used
+        // The key ended the idle screen: the title screen again.
+        s.waitDone = 0;
+        s.abortFlag = 0;
+    }
+}
+
+void rulesScreenAndChoice(Station& st) {
+    showRulesScreen(st);
+    st.state.keyInput = st.console.waitKeys(1);
+    if (isEsc(st.state.keyInput)) runDemonstration(st);
+}
+
+void registerStudent(Station& st) {
+    State& s = st.state;
+    clearWorkArea(st);
+    s.hintLine1 = "ИСПОЛЬЗУЙТЕ ТОЛЬКО ЗАГЛАВНЫЕ БУКВЫ  РУССКОГО АЛФАВИТА !!!"_cp866;
+    s.hintLine2 = "Стирать клавишей <--.  Ввод заканчивайте нажатием <ENTER>"_cp866;
+    showHintLines(st);
+    do s.surname = askField(st, "Ваша фамилия?"_cp866);
+    while (s.surname.empty());
+    do {
+        do s.groupNumber = askField(st, "Номер группы?"_cp866);
+        while (s.groupNumber.empty());
+        s.faculty = askField(st, "Факультет?"_cp866);
+    } while (s.faculty.empty());
+}
+
+void finalScreen(Station& st) {
+    State& s = st.state;
+    Console& c = st.console;
+    clearWorkArea(st);
+    guarded(st, [&] {
+        c.moveCursor(finalNameRow, finalNameColumn);
+        c.writeText("Ваш окончательный рейтинг, "_cp866 + s.surname);
+        c.moveCursor(finalRatingRow, finalRatingColumn);
+        c.writeText(" = " + s.ratingText + "%");
+    });
+    showProtocolWarning(st);
+    // Only the supervisor leaves this screen: Esc, then the three characters
+    // of the code as typed. Anything else is ignored without a sign.
+    while (true) {
+        do s.keyInput = c.waitKeys(1);
+        while (!isEsc(s.keyInput));
+        s.keyInput = c.waitKeys(supervisorCodeLength);
+        if (s.keyInput == s.supervisorCode) return;
+    }
+}
+
+bool exitPrompt(Station& st) {
+    Console& c = st.console;
+    guarded(st, [&] {
+        c.clearScreen();
+        c.moveCursor(exitPromptRow, exitPromptColumn);
+        c.writeText("ДЛЯ ВЫХОДА ИЗ ПРОГРАММЫ НАЖАТЬ Esc"_cp866);
+    });
+    st.state.keyInput = c.waitKeys(1);
+    return isEsc(st.state.keyInput);
+}
+
+void restart(Station& st) {
+    st.state = State{};
+    st.console.reset();
+    deleteWorkingFile(st);
+}
+
+void mainCycle(Station& st) {
+    while (true) {
+        startUp(st);
+        titleScreenAndWait(st);
+        rulesScreenAndChoice(st);
+        registerStudent(st);
+        runTest(st);
+        appendProtocolRecord(st);
+        finalScreen(st);
+        if (exitPrompt(st)) break;
+        restart(st);
+    }
+    deleteWorkingFile(st);
+}
+
+}  // namespace testoria
