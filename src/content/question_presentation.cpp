@@ -1,0 +1,138 @@
+#include "content/question_presentation.h"
+
+#include <algorithm>
+#include <string>
+#include <utility>
+
+#include "content/working_file.h"
+#include "screen/status_line.h"
+#include "screen/windows.h"
+#include "state/guarded.h"
+#include "state/numbers.h"
+
+namespace testoria {
+
+namespace {
+
+constexpr int mostAnswers = 9;
+constexpr int questionRow = 5, questionColumn = 3;
+constexpr int textColumn = 2;  // question text and the wordings of larger groups
+constexpr int soleWordingColumn = 3;
+constexpr int answerColumn = 4;  // the "-" before each answer
+constexpr std::size_t answerRoom = 74;
+constexpr char headerMark = '*', wordingMark = '#', correctMark = '$', incorrectMark = '?';
+
+// The first character a line is judged by; an empty line has '\0'.
+char firstOf(const std::string& line) {
+    return line.empty() ? '\0' : line[0];
+}
+
+bool isAnswerLine(const std::string& line) {
+    return firstOf(line) == correctMark || firstOf(line) == incorrectMark;
+}
+
+void writeLineAt(Console& c, int column, std::string_view text) {
+    c.tabTo(column);
+    c.writeText(text);
+    c.newLine();
+}
+
+// A one-character digit's value; anything else 0.
+int digitValue(const std::string& line, std::size_t at) {
+    if (line.size() <= at) return 0;
+    return static_cast<int>(roundHalfEven(basicValue(line.substr(at, 1))));
+}
+
+}  // namespace
+
+void presentQuestion(Station& st) {
+    guarded(st, [&] {
+        Console& c = st.console;
+        State& s = st.state;
+        clearWorkArea(st);
+        s.answerCount = 1;
+        c.moveCursor(questionRow, questionColumn);
+        // Later questions begin at the header that ended the one before.
+        if (s.questionNumber == 1) {
+            s.questionLine = c.readFileLine(workingFile);  // the first header
+            s.questionLine = c.readFileLine(workingFile);
+        }
+        while (true) {
+            char first = firstOf(s.questionLine);
+            if (first == headerMark) {
+                s.questionLine = c.readFileLine(workingFile);
+            } else if (first == wordingMark) {
+                showWording(st);
+                break;
+            } else if (isAnswerLine(s.questionLine)) {
+                break;
+            } else {
+                writeLineAt(c, textColumn, s.questionLine);
+                s.questionLine = c.readFileLine(workingFile);
+            }
+        }
+        s.answerText[1] = s.questionLine;
+        while (!c.atFileEnd(workingFile)) {
+            s.questionLine = c.readFileLine(workingFile);
+            if (firstOf(s.questionLine) == headerMark) break;
+            if (s.answerCount == mostAnswers) continue;  // room for nine: the rest is passed over
+            // An empty line has no marker: an incorrect answer without text.
+            s.answerText[++s.answerCount] =
+                s.questionLine.empty() ? std::string(1, incorrectMark) : s.questionLine;
+        }
+        for (std::size_t i = s.answerCount + 1; i < s.answerText.size(); ++i) s.answerText[i].clear();
+        shuffleAnswers(st);
+        s.firstAnswerRow = c.cursorRow();
+        for (int i = 1; i <= s.answerCount; ++i) {
+            const std::string& answer = s.answerText[i];
+            writeLineAt(c, answerColumn,
+                        "-" + (answer.size() > 1 ? answer.substr(1, answerRoom) : std::string()));
+        }
+        showStatusLine(st);
+    });
+}
+
+void shuffleAnswers(Station& st) {
+    State& s = st.state;
+    int n = std::clamp(s.answerCount, 0, mostAnswers);
+    auto place = [&] { return static_cast<int>(roundHalfEven((n - 1) * st.console.randomFraction() + 1)); };
+    for (int i = 0; i < n; ++i) {
+        int a = place();
+        int b = place();
+        std::swap(s.answerText[a], s.answerText[b]);
+    }
+}
+
+void showWording(Station& st) {
+    guarded(st, [&] {
+        Console& c = st.console;
+        State& s = st.state;
+        int k = digitValue(s.questionLine, 1);
+        if (k == 1) {
+            writeLineAt(c, soleWordingColumn,
+                        s.questionLine.size() > 2 ? s.questionLine.substr(2) : std::string());
+        } else {
+            int v = static_cast<int>(roundHalfEven(k * c.randomFraction()));
+            int w = 1;  // questionLine holds wording 1, never shown in a larger group
+            while (true) {
+                std::string scratch = c.readFileLine(workingFile);
+                if (firstOf(scratch) != wordingMark) continue;
+                ++w;
+                if (v > w) continue;
+                writeLineAt(c, textColumn, scratch.size() > 2 ? scratch.substr(2) : std::string());
+                break;
+            }
+        }
+        // Continuation lines of the shown wording, then nothing more up to the answers.
+        while (true) {
+            s.questionLine = c.readFileLine(workingFile);
+            if (isAnswerLine(s.questionLine)) return;
+            if (firstOf(s.questionLine) == wordingMark) break;
+            writeLineAt(c, textColumn, s.questionLine);
+        }
+        do s.questionLine = c.readFileLine(workingFile);
+        while (!isAnswerLine(s.questionLine));
+    });
+}
+
+}  // namespace testoria
