@@ -1,0 +1,406 @@
+// Whole visits on the virtual console: from the title screen through the
+// registration, the test, the protocol record and the final screen to the
+// exit prompt, and the restart for the next student.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "console/keys.h"
+#include "console/virtual/virtual_console.h"
+#include "content/working_file.h"
+#include "main/main_cycle.h"
+#include "state/cp866.h"
+
+namespace testoria {
+namespace {
+
+namespace fs = std::filesystem;
+
+fs::path freshDirectory(const std::string& what) {
+    static std::atomic<int> counter{0};
+    auto p = fs::temp_directory_path() /
+             ("testoria-" + what + "-" + std::to_string(::getpid()) + "-" + std::to_string(counter++) + "-" +
+              std::to_string(std::chrono::steady_clock::now().time_since_epoch().count()));
+    fs::create_directories(p);
+    return p;
+}
+
+void writeCp866(const fs::path& p, std::string_view utf8) {
+    std::ofstream out(p, std::ios::binary);
+    out << utf8ToCp866(utf8);
+}
+
+std::string fileBytes(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+// Three questions whose answers are all correct, so that the marks decide
+// the rating whatever order the answers are shuffled into: every answer
+// marked gives 100, none gives 0.
+constexpr const char* topicFile =
+    "3\r\nПроверочная тема\r\nвводная строка\r\n"
+    "*1\r\nПервый вопрос\r\n$один\r\n$два\r\n$три\r\n"
+    "*2\r\nВторой вопрос\r\n$один\r\n$два\r\n$три\r\n"
+    "*3\r\nТретий вопрос\r\n$один\r\n$два\r\n$три\r\n"
+    "*\r\n";
+
+struct Visit {
+    fs::path dir = freshDirectory("visit");
+    fs::path runtime = freshDirectory("runtime");
+    std::string savedRuntime;
+    bool hadRuntime = false;
+    VirtualConsole console{dir};
+    Station st{console};
+
+    Visit() {
+        if (const char* r = std::getenv("XDG_RUNTIME_DIR")) {
+            hadRuntime = true;
+            savedRuntime = r;
+        }
+        ::setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
+        writeCp866(dir / "CONFIG.QZ", "1\r\n3\r\n1\r\n30\r\nABC\r\n0\r\n");
+        writeCp866(dir / "CATALOG.QZ", "1 Проверка\r\n#\r\n1 Проверочная тема\r\n#\r\n");
+        writeCp866(dir / "11.QZ", topicFile);
+    }
+    ~Visit() {
+        if (hadRuntime)
+            ::setenv("XDG_RUNTIME_DIR", savedRuntime.c_str(), 1);
+        else
+            ::unsetenv("XDG_RUNTIME_DIR");
+        std::error_code ec;
+        fs::remove_all(dir, ec);
+        fs::remove_all(runtime, ec);
+    }
+
+    fs::path workingFile() const { return runtime / "testoria" / "TFILE.QZ"; }
+    // PROTOCOL.QZ as UTF-8, its line ends kept as CR LF.
+    std::string protocol() const {
+        std::string utf8;
+        for (char c : fileBytes(dir / "PROTOCOL.QZ"))
+            utf8 += c == '\r' || c == '\n' ? std::string(1, c) : cp866ToUtf8(std::string(1, c));
+        return utf8;
+    }
+
+    // Title screen, rules screen (Enter), the registration as typed on a
+    // Latin keyboard, block 1 and topic 1.
+    void arrive(std::string_view surnameKeys = "bdfyjd", std::string_view group = "101",
+                std::string_view facultyKeys = "abp") {
+        console.type("x");
+        console.type("\r", 1);
+        console.type(std::string(surnameKeys) + "\r", 1);
+        console.type(std::string(group) + "\r", 1);
+        console.type(std::string(facultyKeys) + "\r", 1);
+        console.type("1\r", 1);
+        console.type("1\r", 1);
+    }
+    // One question: every answer marked (100) or none (0); then a key on the
+    // result prompt.
+    void answer(bool markAll, std::string_view resultKey = "\r") {
+        if (markAll) {
+            for (const auto& k : {keys::right, keys::down, keys::right, keys::down, keys::right})
+                console.press(k, 0.5);
+        }
+        console.press(keys::enter, 0.5);
+        console.type(resultKey, 1);
+    }
+    void supervisorUnlocks() {
+        console.press(keys::esc, 2);
+        console.type("ABC");
+    }
+    void runUntilScriptEnds() { EXPECT_THROW(mainCycle(st), ScriptEnded); }
+};
+
+TEST(Visit, FromTheTitleScreenToTheExitPrompt) {
+    Visit v;
+    v.arrive();
+    v.answer(true);
+    v.answer(true);
+    v.answer(false);
+    v.runUntilScriptEnds();  // on the final screen
+
+    // 200 / 3 questions: 67, with its blank.
+    EXPECT_EQ(v.console.row(10), "    Ваш окончательный рейтинг, ИВАНОВ");
+    EXPECT_EQ(v.console.row(11), "                    =  67%");
+    EXPECT_EQ(v.console.row(13), "");
+    EXPECT_EQ(v.console.row(14), "");
+    EXPECT_EQ(v.protocol(), "12-21-1987" + v.console.timeText() + "/ИВАНОВ/101ФИЗ 67/\r\n");
+    EXPECT_EQ(cp866ToUtf8(v.st.state.faculty), "ФИЗ");
+
+    Visit w;
+    w.arrive();
+    w.answer(true);
+    w.answer(true);
+    w.answer(false);
+    w.supervisorUnlocks();
+    w.runUntilScriptEnds();  // on the exit prompt
+    EXPECT_EQ(w.console.row(15), std::string(19, ' ') + "ДЛЯ ВЫХОДА ИЗ ПРОГРАММЫ НАЖАТЬ Esc");
+    for (int r = 1; r <= 25; ++r) {
+        if (r != 15) {
+            EXPECT_EQ(w.console.row(r), "") << r;
+        }
+    }
+    EXPECT_TRUE(fs::exists(w.workingFile()));
+
+    Visit x;
+    x.arrive();
+    x.answer(true);
+    x.answer(true);
+    x.answer(false);
+    x.supervisorUnlocks();
+    x.console.press(keys::esc, 1);
+    mainCycle(x.st);  // Esc on the exit prompt ends the program
+    EXPECT_TRUE(x.console.scriptDone());
+    EXPECT_FALSE(fs::exists(x.workingFile()));
+    EXPECT_EQ(x.console.row(15), std::string(19, ' ') + "ДЛЯ ВЫХОДА ИЗ ПРОГРАММЫ НАЖАТЬ Esc");
+    EXPECT_EQ(x.protocol().substr(0, 10), "12-21-1987");
+    EXPECT_EQ(x.protocol().substr(18), "/ИВАНОВ/101ФИЗ 67/\r\n");
+}
+
+TEST(Visit, RegistrationAsksAgainWhileAFieldIsEmpty) {
+    Visit v;
+    v.console.type("x\r");
+    v.console.type("\r");   // empty surname: asked again
+    v.console.type("b\r");  // a surname of one letter: И
+    v.console.type("\r");   // empty group: asked again
+    v.console.type("101\r");
+    v.console.type("\r");  // empty faculty: the group again
+    v.console.type("2 2\r");
+    v.console.type(utf8ToCp866("хим\r"));  // typed on a Russian keyboard
+    v.console.type("\x1b");                // the catalog's block prompt: stops here
+    v.runUntilScriptEnds();
+    EXPECT_EQ(cp866ToUtf8(v.st.state.surname), "И");
+    EXPECT_EQ(cp866ToUtf8(v.st.state.groupNumber), "2 2");
+    EXPECT_EQ(cp866ToUtf8(v.st.state.faculty), "ХИМ");
+}
+
+TEST(Visit, TheRegistrationLineAtEachPrompt) {
+    struct Case {
+        std::string keys;  // typed after the title and rules screens
+        std::string prompt;
+        std::string surname, group;
+    } cases[] = {
+        {"", "Ваша фамилия?", "", ""},
+        {"\r", "Ваша фамилия?", "", ""},
+        {"bdfyjd\r", "Номер группы?", "ИВАНОВ", ""},
+        {"bdfyjd\r101\r", "Факультет?", "ИВАНОВ", "101"},
+        {"bdfyjd\r101\r\r", "Номер группы?", "ИВАНОВ", "101"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.prompt + " after " + std::to_string(c.keys.size()) + " keys");
+        Visit v;
+        v.console.type("x\r" + c.keys);
+        v.runUntilScriptEnds();
+        // The prompt on a blanked line from column 24, the cursor visible at
+        // column 39 with its low shape, the hints of the registration.
+        EXPECT_EQ(v.console.row(10), std::string(23, ' ') + c.prompt);
+        EXPECT_EQ(v.console.cursorRow(), 10);
+        EXPECT_EQ(v.console.cursorColumn(), 39);
+        EXPECT_TRUE(v.console.screen().cursorVisible());
+        EXPECT_EQ(v.console.screen().cursorShape(), (std::pair<int, int>{0, 5}));
+        EXPECT_NE(v.console.row(21).find("ИСПОЛЬЗУЙТЕ ТОЛЬКО ЗАГЛАВНЫЕ БУКВЫ  РУССКОГО АЛФАВИТА !!!"),
+                  std::string::npos);
+        EXPECT_NE(v.console.row(22).find("Стирать клавишей <--.  Ввод заканчивайте нажатием <ENTER>"),
+                  std::string::npos);
+        for (int r = 5; r <= 19; ++r) {
+            if (r != 10) {
+                EXPECT_EQ(v.console.row(r), "") << r;
+            }
+        }
+        EXPECT_EQ(cp866ToUtf8(v.st.state.surname), c.surname);
+        EXPECT_EQ(cp866ToUtf8(v.st.state.groupNumber), c.group);
+    }
+}
+
+TEST(Visit, EscOnTheRulesScreenShowsTheDemonstrationFirst) {
+    Visit v;
+    v.console.type("x");
+    v.console.press(keys::esc);
+    v.console.press(keys::enter);          // the demonstration's answer entry
+    v.console.type("q");                   // its last key
+    v.runUntilScriptEnds();                // on the registration screen
+    EXPECT_GT(v.console.seconds(), 37.8);  // the lesson's 38 seconds of script
+    EXPECT_EQ(v.console.row(10), std::string(23, ' ') + "Ваша фамилия?");
+    EXPECT_EQ(v.console.cells(2, 2, 79), std::string(78, ' '));
+}
+
+TEST(Visit, TheFinalScreenOpensOnlyToEscAndTheCode) {
+    struct Case {
+        const char* what;
+        std::string keys;
+        bool unlocked;
+    } cases[] = {
+        {"Esc and the code",
+         "\x1b"
+         "ABC",
+         true},
+        {"other keys first",
+         "x\r\x03\x1a\x1c"
+         "ABC\x1b"
+         "ABC",
+         true},
+        {"a wrong code, then the right one",
+         "\x1b"
+         "ABD\x1b"
+         "ABC",
+         true},
+        {"the code without Esc", "ABC", false},
+        {"the code in small letters",
+         "\x1b"
+         "abc",
+         false},
+        {"a wrong code",
+         "\x1b"
+         "ABD",
+         false},
+        {"Esc, then Esc within the code",
+         "\x1b\x1b"
+         "AB",
+         false},
+        {"the code after a wrong code's first key",
+         "\x1b"
+         "A\x1b"
+         "ABC",
+         false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Visit v;
+        v.st.state.surname = utf8ToCp866("ИВАНОВ");
+        v.st.state.ratingText = "-12";
+        v.st.state.supervisorCode = "ABC";
+        v.console.type(c.keys);
+        if (c.unlocked) {
+            finalScreen(v.st);
+            EXPECT_TRUE(v.console.scriptDone());
+        } else {
+            EXPECT_THROW(finalScreen(v.st), ScriptEnded);
+        }
+        EXPECT_EQ(v.console.row(10), "    Ваш окончательный рейтинг, ИВАНОВ");
+        EXPECT_EQ(v.console.row(11), "                    = -12%");
+        EXPECT_TRUE(v.console.bells().empty());  // no beep on this screen
+    }
+}
+
+TEST(Visit, TheExitPromptEndsOnlyOnEsc) {
+    for (const std::string& key : {std::string("\x1b"), std::string("\r"), std::string("\x03"), keys::f1}) {
+        Visit v;
+        v.console.press(key);
+        EXPECT_EQ(exitPrompt(v.st), key == keys::esc) << cp866ToUtf8(key);
+    }
+}
+
+TEST(Visit, ASecondStudentAfterTheRestart) {
+    Visit v;
+    v.arrive();
+    v.answer(true);
+    v.answer(true);
+    v.answer(false);
+    v.supervisorUnlocks();
+    v.console.type("\x03", 1);  // any key but Esc: the next student
+    v.arrive("gtnhjd", "202", "[bv");
+    v.answer(true);
+    v.answer(true);
+    v.answer(true);
+    v.supervisorUnlocks();
+    v.console.press(keys::esc, 1);
+    mainCycle(v.st);
+    EXPECT_TRUE(v.console.scriptDone());
+
+    // The second rating counts only the second student's answers.
+    std::string p = v.protocol();
+    auto firstEnd = p.find("\r\n");
+    ASSERT_NE(firstEnd, std::string::npos);
+    EXPECT_EQ(p.substr(18, firstEnd - 18), "/ИВАНОВ/101ФИЗ 67/");
+    EXPECT_EQ(p.substr(firstEnd + 2 + 18), "/ПЕТРОВ/202ХИМ 100/\r\n");
+    EXPECT_LT(p.substr(0, 18), p.substr(firstEnd + 2, 18));  // the earlier record first
+    EXPECT_FALSE(fs::exists(v.workingFile()));
+}
+
+TEST(Visit, TheRestartClearsEverythingAndReadsTheConfigurationAgain) {
+    Visit v;
+    startUp(v.st);
+    EXPECT_EQ(v.st.state.testLength, 3);
+    v.st.state.surname = "X";
+    v.st.state.scoreSum = 300;
+    v.st.state.answerMark[3] = 1;
+    v.st.state.trapArmed = true;
+    v.console.onTimer(1, [] {});
+    v.console.openFile("CATALOG.QZ", 1, "I");
+    fs::create_directories(v.workingFile().parent_path());
+    writeCp866(v.workingFile(), "*999999");
+
+    restart(v.st);
+    EXPECT_EQ(v.st.state.surname, "");
+    EXPECT_EQ(v.st.state.scoreSum, 0);
+    EXPECT_EQ(v.st.state.answerMark[3], 0);
+    EXPECT_EQ(v.st.state.keyMap[static_cast<unsigned char>('f')], 0);
+    EXPECT_FALSE(v.st.state.trapArmed);
+    EXPECT_FALSE(v.console.files().isOpen(1));
+    EXPECT_FALSE(fs::exists(v.workingFile()));
+
+    writeCp866(v.dir / "CONFIG.QZ", "1\r\n5\r\n1\r\n30\r\nXYZ\r\n0\r\n");
+    startUp(v.st);
+    EXPECT_EQ(v.st.state.testLength, 5);
+    EXPECT_EQ(v.st.state.supervisorCode, "XYZ");
+    EXPECT_EQ(v.st.state.keyMap[static_cast<unsigned char>('f')], static_cast<unsigned char>('\x80'));
+}
+
+TEST(Visit, StartUpAndTheTitleScreenEachDropTenWaitingKeys) {
+    Visit v;
+    v.console.typeAt(0, "abcdefghijklmnopqrstu");  // 21 keys before the start
+    v.console.type("\r");
+    v.runUntilScriptEnds();
+    EXPECT_EQ(v.st.state.pressedKey, "u");
+    EXPECT_EQ(v.console.row(10), std::string(23, ' ') + "Ваша фамилия?");
+}
+
+TEST(Visit, TheGeneratorIsSeededFromTheTimeOfDay) {
+    auto firstDraw = [](int hour, int minute, int second) {
+        Visit v;
+        v.console.setStartTime({2024, 5, 6, hour, minute, second, 0});
+        startUp(v.st);
+        return v.console.randomFraction();
+    };
+    EXPECT_EQ(firstDraw(9, 30, 0), firstDraw(9, 30, 0));
+    EXPECT_NE(firstDraw(9, 30, 0), firstDraw(9, 30, 1));
+    EXPECT_NE(firstDraw(9, 30, 0), firstDraw(15, 30, 0));
+}
+
+TEST(Visit, AProtocolThatCannotBeWrittenIsShownOnTheFinalScreen) {
+    Visit v;
+    fs::create_directory(v.dir / "PROTOCOL.QZ");
+    v.arrive();
+    v.answer(true);
+    v.answer(true);
+    v.answer(false);
+    v.supervisorUnlocks();
+    v.console.press(keys::esc, 1);
+    v.console.setHorizonSeconds(7200);
+    mainCycle(v.st);
+    EXPECT_TRUE(v.console.scriptDone());
+    EXPECT_EQ(v.st.state.abortFlag, 1);
+    EXPECT_FALSE(v.console.bells().empty());
+
+    Visit w;
+    fs::create_directory(w.dir / "PROTOCOL.QZ");
+    w.arrive();
+    w.answer(true);
+    w.answer(true);
+    w.answer(false);
+    w.runUntilScriptEnds();  // on the final screen
+    EXPECT_EQ(w.console.row(11), "                    =  67%");
+    EXPECT_EQ(w.console.row(13), "    ВНИМАНИЕ! Результат НЕ ЗАПИСАН в протокол. Запишите его вручную.");
+    EXPECT_EQ(w.console.row(14), "    PROTOCOL.QZ: файл недоступен (ошибка 75)");
+}
+
+}  // namespace
+}  // namespace testoria
