@@ -1,0 +1,272 @@
+#include "pty_session.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+
+namespace testoria::terminal {
+
+namespace {
+
+// Longer than the station's Esc delay (25 ms), with room for a slow machine.
+constexpr auto escapePause = std::chrono::milliseconds(150);
+
+std::string utf8(char32_t cp) {
+    std::string s;
+    if (cp < 0x80) {
+        s += static_cast<char>(cp);
+    } else if (cp < 0x800) {
+        s += static_cast<char>(0xC0 | (cp >> 6));
+        s += static_cast<char>(0x80 | (cp & 0x3F));
+    } else if (cp < 0x10000) {
+        s += static_cast<char>(0xE0 | (cp >> 12));
+        s += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+        s += static_cast<char>(0x80 | (cp & 0x3F));
+    } else {
+        s += static_cast<char>(0xF0 | (cp >> 18));
+        s += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+        s += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+        s += static_cast<char>(0x80 | (cp & 0x3F));
+    }
+    return s;
+}
+
+int paletteIndex(const VTermColor& c, bool foreground) {
+    if (foreground ? VTERM_COLOR_IS_DEFAULT_FG(&c) : VTERM_COLOR_IS_DEFAULT_BG(&c)) return -1;
+    if (VTERM_COLOR_IS_INDEXED(&c)) return c.indexed.idx;
+    return -2;  // a direct colour: the station never sends one
+}
+
+// The terminal modes a fresh pseudo-terminal has.
+termios freshModes() {
+    int m = -1, s = -1;
+    if (openpty(&m, &s, nullptr, nullptr, nullptr) != 0) throw std::runtime_error("openpty failed");
+    termios t{};
+    tcgetattr(s, &t);
+    close(m);
+    close(s);
+    return t;
+}
+
+}  // namespace
+
+PtySession::PtySession()
+    : PtySession({TESTORIA_BINARY, "--dir", std::string(TESTORIA_SOURCE_DIR) + "/examples"}) {}
+
+PtySession::PtySession(std::vector<std::string> args, int rows, int cols) {
+    static int sessions = 0;
+    stderrFile_ = std::filesystem::temp_directory_path() /
+                  ("testoria-pty-" + std::to_string(getpid()) + "-" + std::to_string(++sessions) + ".err");
+
+    std::vector<std::string> env = {"TERM=xterm-256color", "LANG=C.UTF-8",
+                                    "HOME=" + stderrFile_.parent_path().string(),
+                                    // No sound system to wait for: tones go nowhere.
+                                    "SDL_AUDIODRIVER=dummy"};
+    for (const char* keep : {"PATH", "ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS", "XDG_RUNTIME_DIR"})
+        if (const char* v = std::getenv(keep)) env.push_back(std::string(keep) + "=" + v);
+    std::vector<char*> argv, envp;
+    for (auto& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    for (auto& e : env) envp.push_back(e.data());
+    envp.push_back(nullptr);
+
+    initialModes_ = freshModes();
+    winsize size{};
+    size.ws_row = static_cast<unsigned short>(rows);
+    size.ws_col = static_cast<unsigned short>(cols);
+    child_ = forkpty(&master_, nullptr, &initialModes_, &size);
+    if (child_ < 0) throw std::runtime_error(std::string("forkpty: ") + std::strerror(errno));
+    if (child_ == 0) {
+        int err = open(stderrFile_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        if (err >= 0) dup2(err, STDERR_FILENO);
+        rlimit noCore{0, 0};
+        setrlimit(RLIMIT_CORE, &noCore);
+        execve(argv[0], argv.data(), envp.data());
+        _exit(127);
+    }
+    fcntl(master_, F_SETFL, fcntl(master_, F_GETFL) | O_NONBLOCK);
+
+    vt_ = vterm_new(rows, cols);
+    vterm_set_utf8(vt_, 1);
+    vterm_output_set_callback(vt_, &PtySession::output, this);
+    screen_ = vterm_obtain_screen(vt_);
+    callbacks_.settermprop = &PtySession::setTermProp;
+    vterm_screen_set_callbacks(screen_, &callbacks_, this);
+    vterm_screen_enable_altscreen(screen_, 1);
+    vterm_screen_reset(screen_, 1);
+}
+
+PtySession::~PtySession() {
+    if (running()) {
+        kill(child_, SIGKILL);
+        int st = 0;
+        waitpid(child_, &st, 0);
+    }
+    if (master_ >= 0) close(master_);
+    if (vt_) vterm_free(vt_);
+    std::error_code ec;
+    std::filesystem::remove(stderrFile_, ec);
+}
+
+void PtySession::output(const char* s, std::size_t len, void* self) {
+    static_cast<PtySession*>(self)->writeToChild(s, len);
+}
+
+int PtySession::setTermProp(VTermProp prop, VTermValue* val, void* self) {
+    auto* p = static_cast<PtySession*>(self);
+    if (prop == VTERM_PROP_CURSORVISIBLE) p->cursorVisible_ = val->boolean != 0;
+    if (prop == VTERM_PROP_ALTSCREEN) p->altScreen_ = val->boolean != 0;
+    return 1;
+}
+
+void PtySession::writeToChild(const char* bytes, std::size_t len) {
+    while (len > 0) {
+        ssize_t n = write(master_, bytes, len);
+        if (n < 0 && errno == EAGAIN) {
+            pollfd out{master_, POLLOUT, 0};
+            poll(&out, 1, 1000);
+            continue;
+        }
+        if (n <= 0) return;
+        bytes += n;
+        len -= static_cast<std::size_t>(n);
+    }
+}
+
+void PtySession::feed(int timeoutMs) {
+    if (childOutputEnded_) {
+        if (timeoutMs > 0) poll(nullptr, 0, timeoutMs);
+        return;
+    }
+    pollfd in{master_, POLLIN, 0};
+    if (poll(&in, 1, timeoutMs) <= 0) return;
+    char buf[8192];
+    while (true) {
+        ssize_t n = read(master_, buf, sizeof buf);
+        if (n > 0) {
+            vterm_input_write(vt_, buf, static_cast<std::size_t>(n));
+            continue;
+        }
+        if (n < 0 && errno == EAGAIN) break;
+        childOutputEnded_ = true;  // EIO: the child's side is closed
+        break;
+    }
+    vterm_screen_flush_damage(screen_);
+}
+
+bool PtySession::waitFor(const std::function<bool()>& done, std::chrono::milliseconds timeout) {
+    auto deadline = std::chrono::steady_clock::now() + timeout;
+    while (true) {
+        if (done()) return true;
+        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline -
+                                                                          std::chrono::steady_clock::now());
+        if (left.count() <= 0) return false;
+        feed(static_cast<int>(std::min<long long>(left.count(), 50)));
+    }
+}
+
+bool PtySession::waitForRow(int r, std::string_view text, std::chrono::milliseconds timeout) {
+    return waitFor([&] { return row(r).find(text) != std::string::npos; }, timeout);
+}
+
+ScreenCell PtySession::cell(int r, int c) const {
+    VTermScreenCell vc{};
+    vterm_screen_get_cell(screen_, VTermPos{r - 1, c - 1}, &vc);
+    ScreenCell out;
+    out.text = vc.chars[0] == 0 ? std::string(" ") : utf8(vc.chars[0]);
+    for (int i = 1; i < VTERM_MAX_CHARS_PER_CELL && vc.chars[i]; ++i) out.text += utf8(vc.chars[i]);
+    out.foreground = paletteIndex(vc.fg, true);
+    out.background = paletteIndex(vc.bg, false);
+    out.blink = vc.attrs.blink;
+    out.bold = vc.attrs.bold;
+    return out;
+}
+
+std::string PtySession::row(int r) const {
+    int rows = 0, cols = 0;
+    vterm_get_size(vt_, &rows, &cols);
+    std::string s;
+    for (int c = 1; c <= cols; ++c) s += cell(r, c).text;
+    while (!s.empty() && s.back() == ' ') s.pop_back();
+    return s;
+}
+
+std::pair<int, int> PtySession::cursor() const {
+    VTermPos pos{};
+    vterm_state_get_cursorpos(vterm_obtain_state(vt_), &pos);
+    return {pos.row + 1, pos.col + 1};
+}
+
+std::string PtySession::dump() const {
+    int rows = 0, cols = 0;
+    vterm_get_size(vt_, &rows, &cols);
+    std::ostringstream out;
+    for (int r = 1; r <= rows; ++r) out << (r < 10 ? " " : "") << r << "|" << row(r) << "\n";
+    std::string err = errorOutput();
+    if (!err.empty()) out << "standard error:\n" << err;
+    return out.str();
+}
+
+void PtySession::key(VTermKey k, VTermModifier mod) {
+    vterm_keyboard_key(vt_, k, mod);
+}
+
+void PtySession::type(std::u32string_view text, VTermModifier mod) {
+    for (char32_t c : text) vterm_keyboard_unichar(vt_, c, mod);
+}
+
+void PtySession::escape() {
+    key(VTERM_KEY_ESCAPE);
+    auto until = std::chrono::steady_clock::now() + escapePause;
+    waitFor([&] { return std::chrono::steady_clock::now() >= until; });
+}
+
+void PtySession::resize(int rows, int cols) {
+    vterm_set_size(vt_, rows, cols);
+    winsize size{};
+    size.ws_row = static_cast<unsigned short>(rows);
+    size.ws_col = static_cast<unsigned short>(cols);
+    ioctl(master_, TIOCSWINSZ, &size);
+}
+
+void PtySession::signal(int sig) {
+    kill(child_, sig);
+}
+
+bool PtySession::running() {
+    if (status_) return false;
+    int st = 0;
+    if (waitpid(child_, &st, WNOHANG) == child_) status_ = st;
+    return !status_;
+}
+
+std::optional<int> PtySession::waitExit(std::chrono::milliseconds timeout) {
+    // All output first: the last bytes put the terminal back.
+    waitFor([&] { return !running() && childOutputEnded_; }, timeout);
+    if (running()) return std::nullopt;
+    return status_;
+}
+
+termios PtySession::modes() const {
+    termios t{};
+    tcgetattr(master_, &t);
+    return t;
+}
+
+std::string PtySession::errorOutput() const {
+    std::ifstream in(stderrFile_);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+}  // namespace testoria::terminal

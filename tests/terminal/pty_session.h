@@ -1,0 +1,96 @@
+// The station's real binary in a pseudo-terminal, seen through libvterm: the
+// child's output is fed to a vterm screen, keys go in through libvterm's
+// keyboard functions (so they arrive in whatever mode the station put the
+// terminal in), and characters, colours, blink, cursor and the alternate
+// screen are read back. Waits are for a condition with a timeout; the only
+// fixed pause is the one after Esc, which has to outlast the Esc delay.
+#pragma once
+
+#include <sys/types.h>
+#include <termios.h>
+#include <vterm.h>
+
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace testoria::terminal {
+
+struct ScreenCell {
+    std::string text;                      // UTF-8, a blank for an empty cell
+    int foreground = -1, background = -1;  // palette index; -1 the terminal's default
+    bool blink = false, bold = false;
+};
+
+class PtySession {
+public:
+    // Starts the binary with `args` in a `rows` x `cols` terminal, TERM
+    // xterm-256color and LANG C.UTF-8. Standard error goes to a file.
+    explicit PtySession(std::vector<std::string> args, int rows = 25, int cols = 80);
+    // Started in the examples directory: --dir <source>/examples.
+    PtySession();
+    ~PtySession();
+    PtySession(const PtySession&) = delete;
+    PtySession& operator=(const PtySession&) = delete;
+
+    // Feeds the child's output to the screen until `done` holds or `timeout`
+    // passes; returns whether it held.
+    bool waitFor(const std::function<bool()>& done,
+                 std::chrono::milliseconds timeout = std::chrono::seconds(20));
+    // Waits until row `r` (1-based) contains `text` (UTF-8).
+    bool waitForRow(int r, std::string_view text,
+                    std::chrono::milliseconds timeout = std::chrono::seconds(20));
+
+    // Row `r` (1-based) as UTF-8, trailing blanks cut.
+    std::string row(int r) const;
+    ScreenCell cell(int r, int c) const;
+    // Cursor row and column, 1-based.
+    std::pair<int, int> cursor() const;
+    bool cursorVisible() const { return cursorVisible_; }
+    bool altScreen() const { return altScreen_; }
+    // Everything on the screen, for failure messages.
+    std::string dump() const;
+
+    void key(VTermKey k, VTermModifier mod = VTERM_MOD_NONE);
+    void type(std::u32string_view text, VTermModifier mod = VTERM_MOD_NONE);
+    // Esc, then output fed for longer than the station's Esc delay, so the
+    // next key is not taken as part of an escape sequence.
+    void escape();
+    // Resizes the terminal; the kernel tells the child with SIGWINCH.
+    void resize(int rows, int cols);
+
+    void signal(int sig);
+    bool running();
+    // Waits for the child to end, feeding its output meanwhile; its wait
+    // status, or nothing after the timeout.
+    std::optional<int> waitExit(std::chrono::milliseconds timeout = std::chrono::seconds(20));
+
+    // The terminal modes of the pseudo-terminal now, and as it was created.
+    termios modes() const;
+    const termios& initialModes() const { return initialModes_; }
+    std::string errorOutput() const;
+
+private:
+    void feed(int timeoutMs);
+    void writeToChild(const char* bytes, std::size_t len);
+    static void output(const char* s, std::size_t len, void* self);
+    static int setTermProp(VTermProp prop, VTermValue* val, void* self);
+
+    pid_t child_ = -1;
+    int master_ = -1;
+    bool childOutputEnded_ = false;
+    std::optional<int> status_;
+    termios initialModes_{};
+    VTerm* vt_ = nullptr;
+    VTermScreen* screen_ = nullptr;
+    VTermScreenCallbacks callbacks_{};
+    bool cursorVisible_ = true;
+    bool altScreen_ = false;
+    std::filesystem::path stderrFile_;
+};
+
+}  // namespace testoria::terminal

@@ -1,0 +1,185 @@
+// The station's first screens on a real (pseudo-)terminal: what reaches the
+// screen, which keys lead on, and that the terminal is left as it was found
+// however the program ends.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <csignal>
+#include <cstring>
+#include <functional>
+#include <string>
+
+#include "pty_session.h"
+
+namespace testoria::terminal {
+namespace {
+
+constexpr int yellow = 11, cyan = 6, lightGrey = 7, black = 0;
+
+const std::string titleName = "Т Е С Т О Р И Я   верс.1, авт.Ю. Ксеноров";
+const std::string rulesFirstRow =
+    "После  проверки  компьютер  пометит  верные  ответы  и  покажет Ваш рейтинг,";
+
+std::string repeat(const std::string& s, int n) {
+    std::string out;
+    for (int i = 0; i < n; ++i) out += s;
+    return out;
+}
+
+// Starts the station and waits for its title screen.
+void startAtTitle(PtySession& s) {
+    ASSERT_TRUE(s.waitForRow(5, titleName)) << s.dump();
+    // The lower window comes last.
+    ASSERT_TRUE(s.waitForRow(21, "НАЖМИТЕ <ENTER>")) << s.dump();
+}
+
+// The terminal is as the shell had it: line editing, echo and signals from
+// the keyboard back on, the alternate screen left, the cursor shown.
+void expectTerminalRestored(PtySession& s) {
+    termios now = s.modes();
+    const termios& before = s.initialModes();
+    EXPECT_TRUE(now.c_lflag & ECHO);
+    EXPECT_TRUE(now.c_lflag & ICANON);
+    EXPECT_TRUE(now.c_lflag & ISIG);
+    EXPECT_EQ(now.c_lflag, before.c_lflag);
+    EXPECT_EQ(now.c_iflag, before.c_iflag);
+    EXPECT_EQ(now.c_oflag, before.c_oflag);
+    EXPECT_FALSE(s.altScreen());
+    EXPECT_TRUE(s.cursorVisible());
+}
+
+TEST(TitleScreenOnTheTerminal, FramesAndTextsInTheirColours) {
+    PtySession s;
+    startAtTitle(s);
+
+    const std::string top = "╔" + repeat("═", 78) + "╗";
+    const std::string bottom = "╚" + repeat("═", 78) + "╝";
+    EXPECT_EQ(s.row(1), top);
+    EXPECT_EQ(s.row(3), bottom);
+    EXPECT_EQ(s.row(20), top);
+    EXPECT_EQ(s.row(23), bottom);
+    for (int r : {2, 21, 22}) {
+        EXPECT_EQ(s.cell(r, 1).text, "║") << "row " << r;
+        EXPECT_EQ(s.cell(r, 80).text, "║") << "row " << r;
+    }
+    EXPECT_EQ(s.row(6), "      " + repeat("▄", 63));
+    EXPECT_EQ(s.row(7), std::string(24, ' ') + "Дорогой пользователь!");
+    EXPECT_EQ(s.row(11), "Вариант  ответа  ВЫБИРАЙТЕ  клавишами   ↑  и  ↓.  Правильные  ответы отмечайте");
+    EXPECT_EQ(s.row(12), "нажатием  →.  При  этом  ОТВЕТ ПОМЕТИТСЯ(!)  знаком √. Для  удаления  ошибочно");
+    EXPECT_EQ(s.row(13), "введенного ответа нажмите ←. ПОСЛЕ ввода ВСЕХ ответов нажмите клавишу  <ENTER>.");
+    EXPECT_EQ(s.row(14), "НИЖНЕЕ окно будет постоянно содержать ИНСТРУКЦИИ-подсказки для Вас.");
+
+    // Yellow on cyan across the windows, frame and inner lines alike.
+    for (auto [r, c] : {std::pair{1, 1},
+                        {1, 40},
+                        {2, 1},
+                        {2, 5},
+                        {2, 79},
+                        {3, 80},
+                        {20, 1},
+                        {21, 40},
+                        {22, 40},
+                        {23, 80}}) {
+        ScreenCell cell = s.cell(r, c);
+        EXPECT_EQ(cell.foreground, yellow) << "row " << r << " column " << c;
+        EXPECT_EQ(cell.background, cyan) << "row " << r << " column " << c;
+        EXPECT_FALSE(cell.blink);
+    }
+    // The body in light grey on black, stated, not left to the terminal's
+    // own default colours.
+    ScreenCell body = s.cell(5, 7);
+    EXPECT_EQ(body.text, "Т");
+    EXPECT_EQ(body.foreground, lightGrey);
+    EXPECT_EQ(body.background, black);
+
+    EXPECT_TRUE(s.altScreen());
+    EXPECT_FALSE(s.cursorVisible());
+    // Raw keyboard while the station runs.
+    termios running = s.modes();
+    EXPECT_FALSE(running.c_lflag & ECHO);
+    EXPECT_FALSE(running.c_lflag & ICANON);
+    EXPECT_FALSE(running.c_lflag & ISIG);
+}
+
+TEST(TitleScreenOnTheTerminal, EnterLeadsToTheRulesAndTheNextKeyEndsTheFirstFlow) {
+    PtySession s;
+    startAtTitle(s);
+    s.key(VTERM_KEY_ENTER);
+    ASSERT_TRUE(s.waitForRow(5, rulesFirstRow)) << s.dump();
+    ASSERT_TRUE(s.waitForRow(22, "или <ESC> для получения дополнительных ПОЯСНЕНИЙ")) << s.dump();
+    EXPECT_EQ(s.row(2).find("Т Е С Т О Р И Я"), std::string("║").size() + 30);
+    EXPECT_EQ(s.row(13), "");
+    EXPECT_EQ(s.row(14), "    Все ясно ? Если НЕТ, нажмите клавишу Esc (в верхнем левом углу).");
+
+    s.escape();
+    auto status = s.waitExit();
+    ASSERT_TRUE(status) << s.dump();
+    EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << s.dump();
+    expectTerminalRestored(s);
+}
+
+struct LeadingKey {
+    const char* name;
+    std::function<void(PtySession&)> press;
+};
+
+// Whatever the student presses on the title screen is a key: the station
+// goes on to the rules screen, and nothing kills it or stops it.
+TEST(TitleScreenOnTheTerminal, AnyKeyLeadsOnAndControlKeysDoNotStopTheStation) {
+    const LeadingKey keys[] = {
+        {"Ctrl-C", [](PtySession& s) { s.type(U"c", VTERM_MOD_CTRL); }},
+        {"Ctrl-Z", [](PtySession& s) { s.type(U"z", VTERM_MOD_CTRL); }},
+        {"Ctrl-\\", [](PtySession& s) { s.type(U"\\", VTERM_MOD_CTRL); }},
+        {"down arrow", [](PtySession& s) { s.key(VTERM_KEY_DOWN); }},
+        {"F1", [](PtySession& s) { s.key(static_cast<VTermKey>(VTERM_KEY_FUNCTION(1))); }},
+        {"Cyrillic letter", [](PtySession& s) { s.type(U"ж"); }},
+    };
+    for (const auto& k : keys) {
+        SCOPED_TRACE(k.name);
+        PtySession s;
+        startAtTitle(s);
+        k.press(s);
+        EXPECT_TRUE(s.waitForRow(5, rulesFirstRow)) << s.dump();
+        EXPECT_TRUE(s.running());
+    }
+}
+
+TEST(TitleScreenOnTheTerminal, AskedToEndItPutsTheTerminalBack) {
+    for (int sig : {SIGTERM, SIGHUP}) {
+        SCOPED_TRACE(strsignal(sig));
+        PtySession s;
+        startAtTitle(s);
+        s.signal(sig);
+        auto status = s.waitExit();
+        ASSERT_TRUE(status) << s.dump();
+        EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << s.dump();
+        expectTerminalRestored(s);
+    }
+}
+
+TEST(TitleScreenOnTheTerminal, ACrashStillPutsTheTerminalBack) {
+    for (int sig : {SIGSEGV, SIGABRT}) {
+        SCOPED_TRACE(strsignal(sig));
+        PtySession s;
+        startAtTitle(s);
+        s.signal(sig);
+        auto status = s.waitExit();
+        ASSERT_TRUE(status) << s.dump();
+        // Killed by the signal, or ended by a sanitizer's report of it.
+        EXPECT_TRUE(WIFSIGNALED(*status) || (WIFEXITED(*status) && WEXITSTATUS(*status) != 0)) << s.dump();
+        expectTerminalRestored(s);
+    }
+}
+
+TEST(TitleScreenOnTheTerminal, ATooSmallTerminalIsAskedToGrow) {
+    PtySession s({TESTORIA_BINARY, "--dir", std::string(TESTORIA_SOURCE_DIR) + "/examples"}, 20, 60);
+    ASSERT_TRUE(s.waitForRow(2, "80x25")) << s.dump();
+    EXPECT_EQ(s.row(5), "");
+    s.resize(25, 80);
+    startAtTitle(s);
+    EXPECT_EQ(s.row(1).substr(0, 3), "╔");
+    EXPECT_EQ(s.row(2).find("80x25"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace testoria::terminal
