@@ -1,0 +1,62 @@
+#include "main/configuration.h"
+
+#include <string>
+
+#include "content/content_errors.h"
+#include "state/guarded.h"
+#include "state/numbers.h"
+
+namespace testoria {
+
+namespace {
+
+constexpr int configFile = 1;
+constexpr const char* configName = "CONFIG.QZ";
+constexpr int shortestTest = 1, longestTest = 999;
+
+std::string used(const std::string& line, std::size_t characters) {
+    return line.substr(0, characters);
+}
+
+// The number at the start of the used characters, rounded half to even into 16 bits.
+int numberIn(Console& c, const std::string& line, std::size_t characters) {
+    return locatedIn(c, configFile,
+                     [&] { return static_cast<int>(toInt16(basicValue(used(line, characters)))); });
+}
+
+[[noreturn]] void refuse(Console& c, const std::string& what, int value) {
+    throw StationError(errors::illegalFunctionCall, what + ", not " + std::to_string(value), configName,
+                       c.files().lineNumber(configFile));
+}
+
+}  // namespace
+
+void readConfiguration(Station& st) {
+    guarded(st, [&] {
+        Console& c = st.console;
+        State& s = st.state;
+        c.openFile(configName, configFile, "I");
+        try {
+            // Lines 1, 3 and 6 hold nothing the station uses; reading them is
+            // what checks they are there.
+            c.readFileLine(configFile);
+            int testLength = numberIn(c, c.readFileLine(configFile), 3);
+            if (testLength < shortestTest || testLength > longestTest)
+                refuse(c, "The number of questions per test must be 1 to 999", testLength);
+            s.testLength = testLength;
+            c.readFileLine(configFile);
+            int resultWait = numberIn(c, c.readFileLine(configFile), 3);
+            if (resultWait < 0)
+                refuse(c, "The seconds a result stays on screen must be 0 or more", resultWait);
+            s.resultWaitSeconds = resultWait;
+            s.supervisorCode = used(c.readFileLine(configFile), 3);
+            c.readFileLine(configFile);
+        } catch (const StationError&) {
+            c.closeFile(configFile);
+            throw;
+        }
+        c.closeFile(configFile);
+    });
+}
+
+}  // namespace testoria
