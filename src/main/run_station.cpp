@@ -1,31 +1,23 @@
 #include "main/run_station.h"
 
-#include "main/rules_screen.h"
-#include "main/title_screen.h"
-#include "screen/colours.h"
+#include "content/working_file.h"
+#include "main/main_cycle.h"
+#include "state/station_error.h"
 
 namespace testoria {
 
 void runStation(Station& st) {
-    Console& c = st.console;
-    useColour(c, normalColour);
-
-    showTitleScreen(st);
-    st.state.waitDone = 0;
-    while (st.state.waitDone == 0) {
-        st.state.pressedKey = c.pollKey();
-        if (st.state.pressedKey.empty())
-            c.idle();
-        else
-            st.state.waitDone = 1;
-    }
-
-    showRulesScreen(st);
-    st.state.keyInput = c.waitKeys(1);
+    mainCycle(st);
 }
 
 void stopStation(Station& st) {
     st.console.reset();
+    // The drawn questions must not outlive the visit. A working folder that
+    // cannot be looked at holds nothing of ours; the program ends anyway.
+    try {
+        deleteWorkingFile(st);
+    } catch (const StationError&) {
+    }
 }
 
 }  // namespace testoria

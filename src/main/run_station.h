@@ -1,5 +1,5 @@
-// The station from its start: the title screen and its wait for a key, then
-// the rules screen and its wait for one key.
+// The station from its start to its end: the main cycle, visit after visit,
+// until the supervisor ends the program at the exit prompt.
 #pragma once
 
 #include "state/station.h"
@@ -10,7 +10,8 @@ void runStation(Station& st);
 
 // What main does when the program is told to end from outside (SIGTERM,
 // SIGHUP) in the middle of a visit, before the terminal is put back: every
-// file closed, every event off, nothing of the visit left behind.
+// file closed (appended records written out), every event off, the working
+// file deleted.
 void stopStation(Station& st);
 
 }  // namespace testoria
