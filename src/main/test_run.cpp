@@ -120,8 +120,8 @@ void runTest(Station& st) {
         const int bound = std::min(s.testLength, s.recordsCopied);
         s.ratingText = numberText(s.averageRating);  // a rating even if no question can be shown
         for (s.questionNumber = 1; s.questionNumber <= bound; ++s.questionNumber) {
-            // Nothing left to read: no further question can be shown, and a
-            // test goes on only with questions that were.
+            // The working file has run out (a record without answers ran into
+            // the next one): the test ends with the questions shown so far.
             if (c.atFileEnd(workingFile)) break;
             askQuestion(st);
             waitForResultKey(st);
