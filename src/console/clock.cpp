@@ -4,7 +4,9 @@
 
 namespace testoria {
 
-Tick secondsToTicks(double seconds) { return static_cast<Tick>(roundHalfEven(seconds * ticksPerSecond)); }
+Tick secondsToTicks(double seconds) {
+    return static_cast<Tick>(roundHalfEven(seconds * ticksPerSecond));
+}
 
 Tick timerPeriodTicks(double seconds) {
     Tick t = secondsToTicks(seconds);

@@ -22,6 +22,8 @@ inline const std::string esc{"\x1b"};
 inline const std::string backspace{"\b"};
 inline const std::string tab{"\t"};
 
-inline bool isExtended(const std::string& key) { return key.size() == 2 && key[0] == '\0'; }
+inline bool isExtended(const std::string& key) {
+    return key.size() == 2 && key[0] == '\0';
+}
 
 }  // namespace testoria::keys

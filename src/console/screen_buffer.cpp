@@ -5,7 +5,16 @@
 
 namespace testoria {
 
-ScreenBuffer::ScreenBuffer() { clear(); }
+namespace {
+[[noreturn]] void illegalFunctionCall() {
+    throw StationError(errors::illegalFunctionCall, "Illegal function call");
+}
+constexpr int scrollRows = 24;  // row 25 stays where it is
+}  // namespace
+
+ScreenBuffer::ScreenBuffer() {
+    clear();
+}
 
 void ScreenBuffer::clear() {
     for (auto& r : cells_)
@@ -16,8 +25,7 @@ void ScreenBuffer::clear() {
 }
 
 void ScreenBuffer::setColour(int fg, std::optional<int> bg) {
-    if (fg < 0 || fg > 31 || (bg && (*bg < 0 || *bg > 255)))
-        throw StationError(errors::illegalFunctionCall, "Illegal function call");
+    if (fg < 0 || fg > 31 || (bg && (*bg < 0 || *bg > 255))) illegalFunctionCall();
     int background = bg ? (*bg & 0x07) : attrBackground(attr_);
     attr_ = static_cast<std::uint8_t>((fg & 0x0F) | (background << 4) | (fg >= 16 ? 0x80 : 0));
 }
@@ -25,22 +33,22 @@ void ScreenBuffer::setColour(int fg, std::optional<int> bg) {
 void ScreenBuffer::moveCursor(std::optional<int> row, std::optional<int> col) {
     int r = row.value_or(row_);
     int c = col.value_or(col_);
-    if (r < 1 || r > screenRows || c < 1 || c > screenColumns)
-        throw StationError(errors::illegalFunctionCall, "Illegal function call");
+    if (r < 1 || r > screenRows || c < 1 || c > screenColumns) illegalFunctionCall();
     row_ = r;
     col_ = c;
     ++version_;
 }
 
 void ScreenBuffer::scrollUp() {
-    for (int r = 0; r < 23; ++r) cells_[r] = cells_[r + 1];
-    for (auto& c : cells_[23]) c = Cell{' ', attr_};
+    for (int r = 0; r < scrollRows - 1; ++r) cells_[r] = cells_[r + 1];
+    for (auto& c : cells_[scrollRows - 1]) c = Cell{' ', attr_};
+    ++scrolls_;
 }
 
 void ScreenBuffer::newLine() {
-    if (row_ >= 24) {
+    if (row_ >= scrollRows) {
         scrollUp();
-        row_ = 24;
+        row_ = scrollRows;
     } else {
         ++row_;
     }
@@ -57,6 +65,23 @@ void ScreenBuffer::put(std::uint8_t ch) {
         ++col_;
 }
 
+void ScreenBuffer::putAt(int row, int col, std::uint8_t ch) {
+    if (row < 1 || row > screenRows || col < 1 || col > screenColumns) illegalFunctionCall();
+    cells_[row - 1][col - 1] = Cell{ch, attr_};
+    ++version_;
+}
+
+void ScreenBuffer::setCursorVisible(bool visible) {
+    cursorVisible_ = visible;
+    ++version_;
+}
+
+void ScreenBuffer::setCursorShape(int first, int last) {
+    if (first < 0 || first > 31 || last < 0 || last > 31) illegalFunctionCall();
+    cursorShape_ = {first, last};
+    ++version_;
+}
+
 void ScreenBuffer::writeText(std::string_view text) {
     if (text.empty()) return;
     if (col_ > 1 && static_cast<int>(text.size()) > screenColumns - col_ + 1) newLine();
@@ -64,7 +89,7 @@ void ScreenBuffer::writeText(std::string_view text) {
 }
 
 void ScreenBuffer::tabTo(int col) {
-    if (col < 1 || col > screenColumns) throw StationError(errors::illegalFunctionCall, "Illegal function call");
+    if (col < 1 || col > screenColumns) illegalFunctionCall();
     if (col_ > col) newLine();
     while (col_ < col) put(' ');
 }
@@ -75,6 +100,8 @@ std::string ScreenBuffer::rowBytes(int row) const {
     return s;
 }
 
-std::string ScreenBuffer::rowText(int row) const { return cp866ToUtf8(rowBytes(row)); }
+std::string ScreenBuffer::rowText(int row) const {
+    return cp866ToUtf8(rowBytes(row));
+}
 
 }  // namespace testoria

@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace testoria {
 
@@ -21,9 +22,15 @@ struct Cell {
     bool operator==(const Cell&) const = default;
 };
 
-inline constexpr int attrForeground(std::uint8_t a) { return a & 0x0F; }
-inline constexpr int attrBackground(std::uint8_t a) { return (a >> 4) & 0x07; }
-inline constexpr bool attrBlinking(std::uint8_t a) { return (a & 0x80) != 0; }
+inline constexpr int attrForeground(std::uint8_t a) {
+    return a & 0x0F;
+}
+inline constexpr int attrBackground(std::uint8_t a) {
+    return (a >> 4) & 0x07;
+}
+inline constexpr bool attrBlinking(std::uint8_t a) {
+    return (a & 0x80) != 0;
+}
 
 class ScreenBuffer {
 public:
@@ -39,9 +46,13 @@ public:
     void newLine();
     void tabTo(int col);
 
-    void setCursorVisible(bool visible) { cursorVisible_ = visible; }
+    // Writes one cell in the current colour; the cursor stays where it is.
+    void putAt(int row, int col, std::uint8_t ch);
+
+    void setCursorVisible(bool visible);
     bool cursorVisible() const { return cursorVisible_; }
-    void setCursorShape(int first, int last) { cursorShape_ = {first, last}; }
+    // First and last scan line of the cell, 0 = top, each 0-31.
+    void setCursorShape(int first, int last);
     std::pair<int, int> cursorShape() const { return cursorShape_; }
 
     std::uint8_t attribute() const { return attr_; }
@@ -55,6 +66,8 @@ public:
     // Counts every change of a cell or the cursor, so a backend can tell
     // whether anything is left to show.
     std::uint64_t version() const { return version_; }
+    // Counts the scrolls of rows 1-24, so a line entry can follow its cells.
+    std::uint64_t scrollCount() const { return scrolls_; }
 
 private:
     void put(std::uint8_t ch);
@@ -67,6 +80,7 @@ private:
     bool cursorVisible_ = false;
     std::pair<int, int> cursorShape_{6, 7};
     std::uint64_t version_ = 0;
+    std::uint64_t scrolls_ = 0;
 };
 
 }  // namespace testoria
