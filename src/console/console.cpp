@@ -1,5 +1,7 @@
 #include "console/console.h"
 
+#include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <limits>
 
@@ -68,14 +70,22 @@ std::string Console::readKeyboardLine(std::string_view prompt) {
     bool wasVisible = screen_.cursorVisible();
     screen_.setCursorVisible(true);
     std::string typed;
-    std::vector<std::pair<int, int>> cells;  // where each echoed character stands
+    // Where each echoed character stands, and how often rows 1-24 had
+    // scrolled by then: an echo in column 80 of the last rows scrolls them.
+    struct Echo {
+        int row, col;
+        std::uint64_t scrolls;
+    };
+    std::vector<Echo> echoes;
     auto eraseLast = [&] {
-        auto [r, c] = cells.back();
-        cells.pop_back();
+        Echo e = echoes.back();
+        echoes.pop_back();
         typed.pop_back();
-        screen_.moveCursor(r, c);
-        screen_.writeText(" ");
-        screen_.moveCursor(r, c);
+        int row = e.row;
+        if (row < screenRows) row -= static_cast<int>(screen_.scrollCount() - e.scrolls);
+        if (row < 1) return;  // scrolled off the top: nothing left to blank
+        screen_.putAt(row, e.col, ' ');
+        screen_.moveCursor(row, e.col);
     };
     while (true) {
         takeArrivedKeys(false);
@@ -93,7 +103,7 @@ std::string Console::readKeyboardLine(std::string_view prompt) {
         } else if (k.size() == 1) {
             auto c = static_cast<unsigned char>(k[0]);
             if (c >= 32 && c <= 126 && typed.size() < maxLineEntry) {
-                cells.emplace_back(screen_.cursorRow(), screen_.cursorColumn());
+                echoes.push_back({screen_.cursorRow(), screen_.cursorColumn(), screen_.scrollCount()});
                 typed += k;
                 screen_.writeText(k);
             }
@@ -140,6 +150,16 @@ void Console::idle() {
     stepBoundary();
 }
 
+void Console::onArrowKey(ArrowKey key, Handler handler) {
+    takeArrivedKeys(false);
+    events_.arrowOn(key, std::move(handler));
+}
+
+void Console::arrowKeyOff(ArrowKey key) {
+    takeArrivedKeys(false);
+    events_.arrowOff(key);
+}
+
 void Console::onTimer(double seconds, Handler handler) {
     events_.armTimer(timerPeriodTicks(seconds), std::move(handler), platform_.now());
 }
@@ -169,7 +189,13 @@ double Console::randomFraction() {
 }
 
 void Console::seedRandom(double seed) {
-    std::seed_seq seq{static_cast<unsigned>(seed), static_cast<unsigned>((seed - static_cast<unsigned>(seed)) * 1e9)};
+    // Seconds since midnight with their fraction; any other value still
+    // gives a seed (no out-of-range conversion).
+    if (!std::isfinite(seed)) seed = 0;
+    double whole = std::floor(seed);
+    auto high = static_cast<std::uint32_t>(std::fmod(std::fabs(whole), 4294967296.0));
+    auto low = static_cast<std::uint32_t>((seed - whole) * 1e9);
+    std::seed_seq seq{high, low};
     generator_.seed(seq);
 }
 

@@ -61,18 +61,25 @@ public:
     Tick ticks() { return platform_.now(); }
     void onTimer(double seconds, Handler handler);
     void timerOff() { events_.timerOff(); }
-    void onArrowKey(ArrowKey key, Handler handler) { events_.arrowOn(key, std::move(handler)); }
-    void arrowKeyOff(ArrowKey key) { events_.arrowOff(key); }
+    // Keys that arrived before the switch are judged by the old setting: an
+    // arrow typed while its event was off stays in the key queue.
+    void onArrowKey(ArrowKey key, Handler handler);
+    void arrowKeyOff(ArrowKey key);
 
     std::string dateText();  // MM-DD-YYYY
     std::string timeText();  // HH:MM:SS
+    // The time of day with the fraction the clock gives (the random seed).
+    double secondsSinceMidnight() { return platform_.wallClock().secondsSinceMidnight(); }
+    WallClock wallClock() { return platform_.wallClock(); }
     double randomFraction();
     void seedRandom(double seed);
     // Values randomFraction hands out before it draws from the generator.
     void queueRandom(std::vector<double> values);
 
     // Files, by number.
-    void openFile(std::string_view name, int number, std::string_view mode) { files_.open(name, number, mode); }
+    void openFile(std::string_view name, int number, std::string_view mode) {
+        files_.open(name, number, mode);
+    }
     std::string readFileLine(int number) { return files_.readLine(number); }
     double readFileNumber(int number) { return files_.readNumber(number); }
     bool atFileEnd(int number) { return files_.atEnd(number); }

@@ -22,13 +22,14 @@ void Events::armTimer(Tick period, Handler handler, Tick now) {
     timerDue_ = now + period;
 }
 
-void Events::timerOff() { timer_.on = false; }
+void Events::timerOff() {
+    timer_.on = false;
+}
 
 void Events::arrowOn(ArrowKey key, Handler handler) {
     auto& e = arrows_[static_cast<int>(key)];
     e.handler = std::move(handler);
-    e.on = true;
-    e.pending = false;
+    e.on = true;  // an occurrence kept while it was on stays kept
 }
 
 void Events::arrowOff(ArrowKey key) {
@@ -38,16 +39,27 @@ void Events::arrowOff(ArrowKey key) {
 }
 
 void Events::allOff() {
-    for (auto& a : arrows_) a = Event{};
-    timer_ = Event{};
+    // Generations go on counting, so a handler still running when everything
+    // is switched off never mistakes a later arming for its own.
+    auto clear = [](Event& e) {
+        unsigned generation = e.generation + 1;
+        e = Event{};
+        e.generation = generation;
+    };
+    for (auto& a : arrows_) clear(a);
+    clear(timer_);
 }
 
 std::optional<ArrowKey> Events::takesKey(const std::string& key) const {
     std::optional<ArrowKey> k;
-    if (key == keys::up) k = ArrowKey::up;
-    else if (key == keys::down) k = ArrowKey::down;
-    else if (key == keys::left) k = ArrowKey::left;
-    else if (key == keys::right) k = ArrowKey::right;
+    if (key == keys::up)
+        k = ArrowKey::up;
+    else if (key == keys::down)
+        k = ArrowKey::down;
+    else if (key == keys::left)
+        k = ArrowKey::left;
+    else if (key == keys::right)
+        k = ArrowKey::right;
     if (k && arrows_[static_cast<int>(*k)].on) return k;
     return std::nullopt;
 }
