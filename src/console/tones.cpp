@@ -38,7 +38,7 @@ void renderSquareWave(const std::vector<ScheduledTone>& tones, int rate, std::in
         auto to = static_cast<std::int64_t>(std::ceil(t.endTick * samplesPerTick));
         std::int64_t a = std::max(from, firstSample);
         std::int64_t b = std::min(to, firstSample + static_cast<std::int64_t>(count));
-        if (t.hz <= 0) continue;
+        if (!(t.hz > 0 && t.hz < rate / 2.0)) continue;
         for (std::int64_t s = a; s < b; ++s) {
             // Phase counted from the tone's own start, so each tone begins high.
             double phase = std::fmod((s - from) * t.hz / rate, 1.0);

@@ -29,7 +29,11 @@ public:
     // The tick by which a tone added at `now` would find room.
     double roomAt(Tick now);
     double endTick() const { return lastEnd_; }
-    void clear() { tones_.clear(); }
+    // Forgets every tone: the next one starts when it is added.
+    void clear() {
+        tones_.clear();
+        lastEnd_ = 0;
+    }
 
 private:
     void drop(Tick now);
@@ -39,7 +43,8 @@ private:
 
 // Square waves of the scheduled tones into signed 16-bit mono samples:
 // sample i covers time firstSample + i at `rate` samples a second, with tick 0
-// at sample 0. Silence where no tone plays.
+// at sample 0. Silence where no tone plays, and for a tone of 0 Hz or of a
+// pitch the rate cannot carry (half the rate or more): the old rest notes.
 void renderSquareWave(const std::vector<ScheduledTone>& tones, int rate, std::int64_t firstSample,
                       std::int16_t* out, std::size_t count, std::int16_t amplitude = 6000);
 
