@@ -4,8 +4,8 @@
 #include <sys/file.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <cctype>
+#include <cerrno>
 #include <system_error>
 
 #include "state/numbers.h"
@@ -28,18 +28,18 @@ bool sameIgnoringCase(const std::string& a, const std::string& b) {
 
 [[noreturn]] void throwForErrno(int err, const std::string& name, bool reading) {
     switch (err) {
-    case ENOENT:
-        if (reading) throw StationError(errors::fileNotFound, "File not found", name);
-        throw StationError(errors::pathAccessError, "Path not found", name);
-    case EACCES:
-    case EPERM:
-    case EROFS:
-        throw StationError(errors::permissionDenied, "Permission denied", name);
-    case ENOSPC:
-    case EDQUOT:
-        throw StationError(errors::diskFull, "Disk full", name);
-    default:
-        throw StationError(errors::pathAccessError, "Path/File access error", name);
+        case ENOENT:
+            if (reading) throw StationError(errors::fileNotFound, "File not found", name);
+            throw StationError(errors::pathNotFound, "Path not found", name);
+        case EACCES:
+        case EPERM:
+        case EROFS:
+            throw StationError(errors::permissionDenied, "Permission denied", name);
+        case ENOSPC:
+        case EDQUOT:
+            throw StationError(errors::diskFull, "Disk full", name);
+        default:
+            throw StationError(errors::pathAccessError, "Path/File access error", name);
     }
 }
 
@@ -69,23 +69,36 @@ std::filesystem::path TextFiles::resolve(std::string_view name) const {
 
 void TextFiles::open(std::string_view name, int number, std::string_view mode) {
     std::string fileName(name);
-    if (number < 1 || number > 255) throw StationError(errors::badFileNumber, "Bad file name or number", fileName);
-    if (mode.size() != 1 || (mode[0] != 'I' && mode[0] != 'O' && mode[0] != 'A'))
-        throw StationError(errors::badFileMode, "Bad file mode", fileName);
+    if (number < 1 || number > 255)
+        throw StationError(errors::badFileNumber, "Bad file name or number", fileName);
+    char m = mode.size() == 1 ? static_cast<char>(std::toupper(static_cast<unsigned char>(mode[0]))) : '?';
+    if (m != 'I' && m != 'O' && m != 'A') throw StationError(errors::badFileMode, "Bad file mode", fileName);
     if (files_.count(number)) throw StationError(errors::fileAlreadyOpen, "File already open", fileName);
     auto path = resolve(name);
     std::error_code ec;
+    // A file may be read under several numbers at once, but not written
+    // under one while it is open under another.
     auto canonical = std::filesystem::weakly_canonical(path, ec);
     for (const auto& [n, f] : files_) {
         std::error_code ec2;
-        if (std::filesystem::weakly_canonical(f.path, ec2) == canonical)
+        if ((m != 'I' || f.mode != 'I') && std::filesystem::weakly_canonical(f.path, ec2) == canonical)
             throw StationError(errors::fileAlreadyOpen, "File already open", fileName);
     }
     if (std::filesystem::is_directory(path, ec))
         throw StationError(errors::pathAccessError, "Path/File access error", fileName);
+    // A file without any write permission is read-only, as the old
+    // read-only attribute was, even for a user the system would let write.
+    if (m != 'I') {
+        auto status = std::filesystem::status(path, ec);
+        using std::filesystem::perms;
+        if (!ec && std::filesystem::is_regular_file(status) &&
+            (status.permissions() & (perms::owner_write | perms::group_write | perms::others_write)) ==
+                perms::none)
+            throw StationError(errors::permissionDenied, "Permission denied", fileName);
+    }
 
     File f;
-    f.mode = mode[0];
+    f.mode = m;
     f.name = fileName;
     f.path = path;
     if (f.mode == 'A') {
@@ -138,20 +151,22 @@ std::string TextFiles::readLine(int number) {
             f.midLine = false;
             break;
         }
-        if (line.size() == maxLine) {
-            f.midLine = true;  // the rest comes with the next read
-            break;
-        }
-        std::getc(f.stream);
         if (c == '\r') {
+            std::getc(f.stream);
             if (peek(f) == '\n') std::getc(f.stream);
             f.midLine = false;
             break;
         }
         if (c == '\n') {  // a line end written by a Unix editor
+            std::getc(f.stream);
             f.midLine = false;
             break;
         }
+        if (line.size() == maxLine) {
+            f.midLine = true;  // the rest comes with the next read
+            break;
+        }
+        std::getc(f.stream);
         line += static_cast<char>(c);
     }
     return line;
@@ -198,10 +213,13 @@ void TextFiles::writeText(int number, std::string_view text) {
         f.pending += text;
         return;
     }
-    if (std::fwrite(text.data(), 1, text.size(), f.stream) != text.size()) throwForErrno(errno, f.name, false);
+    if (std::fwrite(text.data(), 1, text.size(), f.stream) != text.size())
+        throwForErrno(errno, f.name, false);
 }
 
-void TextFiles::writeLineEnd(int number) { writeText(number, "\r\n"); }
+void TextFiles::writeLineEnd(int number) {
+    writeText(number, "\r\n");
+}
 
 void TextFiles::flushAppend(File& f) {
     int fd = ::fileno(f.stream);

@@ -1,0 +1,273 @@
+#include "console/text_files.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "console/virtual/virtual_console.h"
+#include "state/cp866.h"
+#include "state/station_error.h"
+
+namespace testoria {
+namespace {
+
+namespace fs = std::filesystem;
+
+// A fresh directory for each test, removed afterwards.
+fs::path freshDirectory() {
+    static std::atomic<int> counter{0};
+    fs::path d = fs::temp_directory_path() /
+                 ("testoria-files-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
+    fs::create_directories(d);
+    return d;
+}
+
+class TextFilesTest : public ::testing::Test {
+protected:
+    void TearDown() override {
+        c.closeAllFiles();
+        std::error_code ec;
+        fs::remove_all(dir_, ec);
+    }
+    void write(const std::string& name, const std::string& bytes) {
+        std::ofstream(dir_ / name, std::ios::binary) << bytes;
+    }
+    std::string contents(const std::string& name) {
+        std::ifstream in(dir_ / name, std::ios::binary);
+        return {std::istreambuf_iterator<char>(in), {}};
+    }
+    // The error an action fails with; error 0 when it does not fail.
+    template <typename Action>
+    StationError failure(Action&& action) {
+        try {
+            action();
+        } catch (const StationError& e) {
+            return e;
+        }
+        return StationError(0, "no error");
+    }
+    // Every line of a file as readFileLine gives it, up to atFileEnd.
+    std::vector<std::string> lines(const std::string& bytes) {
+        write("T.QZ", bytes);
+        c.openFile("T.QZ", 1, "I");
+        std::vector<std::string> got;
+        for (int guard = 0; !c.atFileEnd(1) && guard < 100; ++guard) got.push_back(c.readFileLine(1));
+        c.closeFile(1);
+        return got;
+    }
+
+    fs::path dir_ = freshDirectory();
+    VirtualConsole c{dir_};
+};
+
+using Lines = std::vector<std::string>;
+
+TEST_F(TextFilesTest, ReadFileLineEndsAtCrLfCrOrLf) {
+    struct Case {
+        std::string bytes;
+        Lines lines;
+    };
+    const std::string long300 = std::string(255, 'a') + std::string(45, 'b');
+    const Case cases[] = {
+        {"a\r\nb\r\n", {"a", "b"}},
+        {"a\r\nb", {"a", "b"}},  // no line end after the last line
+        {"a\rb\r", {"a", "b"}},  // a lone CR ends a line
+        {"a\nb\n", {"a", "b"}},  // so does a lone LF (Unix editors)
+        {"a\r\r\nb\r\n", {"a", "", "b"}},
+        {"a\n\r\nb", {"a", "", "b"}},
+        {"\r\n\r\n", {"", ""}},
+        {"", {}},
+        {"ab\x1A"
+         "cd\r\n",
+         {"ab"}},  // Ctrl-Z ends the file
+        {"ab\r\n\x1A", {"ab"}},
+        {long300 + "\r\nz\r\n", {std::string(255, 'a'), std::string(45, 'b'), "z"}},
+        {std::string(255, 'c') + "\r\nz\r\n", {std::string(255, 'c'), "z"}},
+        {std::string(510, 'd'), {std::string(255, 'd'), std::string(255, 'd')}},
+        {std::string("x\0y\r\n", 5), {std::string("x\0y", 3)}},
+    };
+    for (const auto& k : cases) EXPECT_EQ(lines(k.bytes), k.lines) << '"' << k.bytes.substr(0, 20) << '"';
+}
+
+TEST_F(TextFilesTest, ReadingPastTheEndNamesTheFileAndLine) {
+    for (std::string bytes : {"one\r\ntwo\r\n", "one\r\ntwo", "one\r\ntwo\r\n\x1Athree\r\n"}) {
+        write("21.QZ", bytes);
+        c.openFile("21.QZ", 2, "I");
+        EXPECT_EQ(c.readFileLine(2), "one");
+        EXPECT_FALSE(c.atFileEnd(2));
+        EXPECT_EQ(c.readFileLine(2), "two");
+        EXPECT_TRUE(c.atFileEnd(2)) << "the end is known once the last line is read";
+        StationError e = failure([&] { c.readFileLine(2); });
+        EXPECT_EQ(e.number(), 62);
+        EXPECT_EQ(e.file(), "21.QZ");
+        EXPECT_EQ(e.line(), 3);
+        EXPECT_NE(std::string(e.what()).find("21.QZ, line 3"), std::string::npos) << e.what();
+        EXPECT_EQ(failure([&] { c.readFileNumber(2); }).number(), 62);
+        c.closeFile(2);
+    }
+}
+
+TEST_F(TextFilesTest, ReadFileNumberStopsAtBlankCommaOrLineEnd) {
+    struct Case {
+        std::string bytes;
+        double number;
+        std::string nextLine;  // what readFileLine gives next; empty: the file has ended
+    };
+    const Case cases[] = {
+        {utf8ToCp866("25 Кинематика\r\nx\r\n"), 25, utf8ToCp866("Кинематика")},
+        {"3,Title\r\nx\r\n", 3, "Title"},
+        {"  12  \r\nX\r\n", 12, "X"},
+        {"\t7\r\nX\r\n", 7, "X"},
+        {"7\nX\n", 7, "X"},
+        {"7\rX\r", 7, "X"},
+        {"2.5e1\r\nX", 25, "X"},
+        {"abc\r\nX\r\n", 0, "X"},
+        {"7\r\n", 7, ""},
+        {"7", 7, ""},
+        {"-4 ", -4, ""},
+    };
+    for (const auto& k : cases) {
+        write("N.QZ", k.bytes);
+        c.openFile("N.QZ", 3, "I");
+        EXPECT_DOUBLE_EQ(c.readFileNumber(3), k.number) << k.bytes;
+        if (k.nextLine.empty()) {
+            EXPECT_TRUE(c.atFileEnd(3)) << "the number consumed the line end: " << k.bytes;
+        } else {
+            EXPECT_EQ(c.readFileLine(3), k.nextLine) << k.bytes;
+        }
+        c.closeFile(3);
+    }
+}
+
+TEST_F(TextFilesTest, LinesAreCountedForMessages) {
+    write("L.QZ", "5 title\r\nsecond\r\n");
+    c.openFile("L.QZ", 1, "I");
+    c.readFileNumber(1);
+    EXPECT_EQ(c.files().lineNumber(1), 1);
+    c.readFileLine(1);  // the rest of line 1
+    EXPECT_EQ(c.files().lineNumber(1), 1);
+    c.readFileLine(1);
+    EXPECT_EQ(c.files().lineNumber(1), 2);
+    EXPECT_EQ(failure([&] { c.readFileLine(1); }).line(), 3);
+}
+
+TEST_F(TextFilesTest, OpenModes) {
+    StationError missing = failure([&] { c.openFile("NONE.QZ", 1, "I"); });
+    EXPECT_EQ(missing.number(), 53);
+    EXPECT_EQ(missing.file(), "NONE.QZ");
+
+    write("OUT.QZ", "old contents\r\n");
+    c.openFile("OUT.QZ", 1, "O");
+    c.writeFileText(1, "new");
+    c.writeFileLineEnd(1);
+    c.closeFile(1);
+    EXPECT_EQ(contents("OUT.QZ"), "new\r\n") << "O empties the file";
+
+    c.openFile("FRESH.QZ", 1, "O");
+    c.closeFile(1);
+    EXPECT_TRUE(fs::exists(dir_ / "FRESH.QZ"));
+    EXPECT_EQ(contents("FRESH.QZ"), "");
+
+    c.openFile("LOG.QZ", 1, "A");
+    c.writeFileText(1, "first");
+    c.writeFileLineEnd(1);
+    c.closeFile(1);
+    c.openFile("LOG.QZ", 1, "A");
+    c.writeFileText(1, utf8ToCp866("второй"));
+    c.writeFileLineEnd(1);
+    c.closeFile(1);
+    EXPECT_EQ(contents("LOG.QZ"), "first\r\n" + utf8ToCp866("второй") + "\r\n") << "A creates, then appends";
+
+    c.openFile("LOG.QZ", 1, "i");
+    EXPECT_EQ(c.readFileLine(1), "first") << "the mode letter in either case";
+    c.closeFile(1);
+}
+
+TEST_F(TextFilesTest, RefusedOpens) {
+    write("A.QZ", "a\r\n");
+    for (const char* mode : {"X", "", "IO", "R"}) {
+        StationError e = failure([&] { c.openFile("A.QZ", 1, mode); });
+        EXPECT_EQ(e.number(), 54) << '"' << mode << '"';
+    }
+    c.openFile("A.QZ", 1, "I");
+    EXPECT_EQ(failure([&] { c.openFile("OTHER.QZ", 1, "O"); }).number(), 55) << "number already open";
+    EXPECT_EQ(failure([&] { c.openFile("A.QZ", 2, "O"); }).number(), 55) << "written while it is read";
+    EXPECT_EQ(failure([&] { c.openFile("A.QZ", 2, "A"); }).number(), 55);
+    c.openFile("A.QZ", 2, "I");  // reading it twice is fine
+    EXPECT_EQ(c.readFileLine(2), "a");
+    EXPECT_EQ(c.readFileLine(1), "a");
+    EXPECT_EQ(failure([&] { c.openFile("A.QZ", 0, "I"); }).number(), 52);
+    EXPECT_EQ(failure([&] { c.openFile("A.QZ", 256, "I"); }).number(), 52);
+    EXPECT_EQ(failure([&] { c.openFile("NODIR/X.QZ", 3, "O"); }).number(), 76);
+    fs::create_directory(dir_ / "SUB");
+    EXPECT_EQ(failure([&] { c.openFile("SUB", 3, "I"); }).number(), 75);
+    EXPECT_FALSE(c.files().isOpen(3));
+}
+
+TEST_F(TextFilesTest, ReadOnlyFileIsNotWritten) {
+    write("PROTOCOL.QZ", "kept\r\n");
+    fs::permissions(dir_ / "PROTOCOL.QZ",
+                    fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    for (const char* mode : {"A", "O"}) {
+        StationError e = failure([&] { c.openFile("PROTOCOL.QZ", 1, mode); });
+        EXPECT_EQ(e.number(), 70) << mode;
+        EXPECT_EQ(e.file(), "PROTOCOL.QZ");
+    }
+    EXPECT_EQ(contents("PROTOCOL.QZ"), "kept\r\n");
+    c.openFile("PROTOCOL.QZ", 1, "I");
+    EXPECT_EQ(c.readFileLine(1), "kept");
+}
+
+TEST_F(TextFilesTest, WrongUseOfANumber) {
+    write("A.QZ", "a\r\n");
+    EXPECT_EQ(failure([&] { c.readFileLine(9); }).number(), 52);
+    EXPECT_EQ(failure([&] { c.writeFileText(9, "x"); }).number(), 52);
+    c.openFile("A.QZ", 1, "I");
+    EXPECT_EQ(failure([&] { c.writeFileText(1, "x"); }).number(), 54);
+    c.openFile("B.QZ", 2, "O");
+    EXPECT_EQ(failure([&] { c.readFileLine(2); }).number(), 54);
+    EXPECT_EQ(failure([&] { c.atFileEnd(2); }).number(), 54);
+}
+
+TEST_F(TextFilesTest, ClosingAndDeleting) {
+    c.closeFile(7);  // not open: nothing happens
+    write("A.QZ", "a\r\n");
+    c.openFile("A.QZ", 1, "I");
+    c.openFile("B.QZ", 2, "O");
+    c.writeFileText(2, "b");
+    c.closeAllFiles();
+    EXPECT_FALSE(c.files().isOpen(1));
+    EXPECT_FALSE(c.files().isOpen(2));
+    EXPECT_EQ(contents("B.QZ"), "b") << "closing writes what was given";
+    c.openFile("A.QZ", 1, "I");  // the number is free again
+
+    c.deleteFile("B.QZ");
+    EXPECT_FALSE(fs::exists(dir_ / "B.QZ"));
+    StationError e = failure([&] { c.deleteFile("B.QZ"); });
+    EXPECT_EQ(e.number(), 53);
+    EXPECT_EQ(e.file(), "B.QZ");
+}
+
+TEST_F(TextFilesTest, NamesDifferingInLetterCaseAreFound) {
+    write("config.qz", "5\r\n");
+    c.openFile("CONFIG.QZ", 1, "I");
+    EXPECT_DOUBLE_EQ(c.readFileNumber(1), 5);
+    c.closeFile(1);
+    write("Protocol.Qz", "old\r\n");
+    c.openFile("PROTOCOL.QZ", 1, "A");
+    c.writeFileText(1, "new\r\n");
+    c.closeFile(1);
+    EXPECT_EQ(contents("Protocol.Qz"), "old\r\nnew\r\n");
+    EXPECT_FALSE(fs::exists(dir_ / "PROTOCOL.QZ"));
+    c.deleteFile("CONFIG.qz");
+    EXPECT_FALSE(fs::exists(dir_ / "config.qz"));
+}
+
+}  // namespace
+}  // namespace testoria
