@@ -1,38 +1,50 @@
 #include "console/virtual/virtual_console.h"
 
 #include <algorithm>
+#include <chrono>
+#include <cmath>
 #include <limits>
 
 #include "state/cp866.h"
 
 namespace testoria {
 
-void VirtualPlatform::waitUntil(Tick until, bool wakeOnKey) {
-    const bool endless = until == std::numeric_limits<Tick>::max();
-    Tick target = until;
-    if (!timed.empty()) target = std::min(target, std::max(now_, timed.front().tick));
-    if (wakeOnKey && !asked.empty()) {
-        Tick ready = std::max(now_, lastDelivered_ + asked.front().afterTicks);
-        if (ready <= target) {
-            target = ready;
-            arrived_.push_back(asked.front().key);
-            asked.pop_front();
-            lastDelivered_ = ready;
-        }
-    }
-    if (target == std::numeric_limits<Tick>::max()) throw ScriptEnded();
-    if (timed.empty() && asked.empty() && arrived_.empty()) {
-        if (endless || target > lastDelivered_ + horizonTicks) throw ScriptEnded();
-    }
-    now_ = std::max(now_, target);
-}
-
-std::optional<std::string> VirtualPlatform::readKey() {
+void VirtualPlatform::arriveTimed() {
     while (!timed.empty() && timed.front().tick <= now_) {
         arrived_.push_back(timed.front().key);
         lastDelivered_ = std::max(lastDelivered_, timed.front().tick);
         timed.pop_front();
     }
+}
+
+void VirtualPlatform::waitUntil(Tick until, bool wakeOnKey) {
+    arriveTimed();
+    if (wakeOnKey && !arrived_.empty()) return;  // a key is there already
+    Tick target = until;
+    if (!timed.empty()) target = std::min(target, timed.front().tick);
+    // The script's next asked key comes as soon as the station waits for a
+    // key and the time since the previous key has passed.
+    Tick askedDue = lastDelivered_ + (asked.empty() ? 0 : asked.front().afterTicks);
+    Tick askedReady = std::max(now_, askedDue);
+    bool takeAsked = wakeOnKey && !asked.empty() && askedReady <= target;
+    if (takeAsked) target = askedReady;
+    if (!takeAsked && timed.empty()) {
+        // Nothing scripted will end this wait: a wait for a key only ends the
+        // script at once, any other wait once it runs past the horizon.
+        if (target == std::numeric_limits<Tick>::max() || target > askedDue + horizonTicks)
+            throw ScriptEnded();
+    }
+    now_ = std::max(now_, target);
+    if (takeAsked) {
+        arrived_.push_back(asked.front().key);
+        asked.pop_front();
+        lastDelivered_ = askedReady;
+    }
+    arriveTimed();
+}
+
+std::optional<std::string> VirtualPlatform::readKey() {
+    arriveTimed();
     if (arrived_.empty()) return std::nullopt;
     std::string k = arrived_.front();
     arrived_.pop_front();
@@ -40,18 +52,22 @@ std::optional<std::string> VirtualPlatform::readKey() {
 }
 
 WallClock VirtualPlatform::wallClock() {
+    using namespace std::chrono;
+    double total = start.secondsSinceMidnight() + static_cast<double>(now_) * secondsPerTick;
+    auto whole = static_cast<long long>(std::floor(total));
+    long long dayCount = whole / 86400;
+    long long sec = whole % 86400;
     WallClock w = start;
-    double total = start.secondsSinceMidnight() + now_ * secondsPerTick;
-    long whole = static_cast<long>(total);
-    long days = whole / 86400;
-    long sec = whole % 86400;
     w.hour = static_cast<int>(sec / 3600);
     w.minute = static_cast<int>(sec / 60 % 60);
     w.second = static_cast<int>(sec % 60);
-    w.fraction = total - whole;
-    // Tests stay within a few days of their start; the calendar day moves on
-    // without month arithmetic beyond 28 days.
-    w.day = start.day + static_cast<int>(days);
+    w.fraction = total - static_cast<double>(whole);
+    year_month_day date{sys_days{year{start.year} / month{static_cast<unsigned>(start.month)} /
+                                 day{static_cast<unsigned>(start.day)}} +
+                        days{dayCount}};
+    w.year = static_cast<int>(date.year());
+    w.month = static_cast<int>(static_cast<unsigned>(date.month()));
+    w.day = static_cast<int>(static_cast<unsigned>(date.day()));
     return w;
 }
 

@@ -49,6 +49,7 @@ public:
 
 private:
     friend class VirtualConsole;
+    void arriveTimed();  // timed keys whose tick has come join the arrived ones
     Tick now_ = 0;
     Tick lastDelivered_ = 0;
     std::deque<std::string> arrived_;
@@ -67,8 +68,10 @@ public:
     void typeAt(Tick tick, std::string_view bytes);
     void pressAt(Tick tick, const std::string& key);
     void typeAtSeconds(double seconds, std::string_view bytes) { typeAt(secondsToTicks(seconds), bytes); }
-    // Keys that arrive when the station next waits for a keystroke, at least
-    // `afterSeconds` after the previous such key. Each byte is one keystroke.
+    // Keys that arrive when the station next waits for a keystroke (waitKeys,
+    // readKeyboardLine, idle; not delay), at least `afterSeconds` after the
+    // previous key of the script, timed or not (the first: after tick 0).
+    // Each byte is one keystroke.
     void type(std::string_view bytes, double afterSeconds = 0);
     // One keystroke (such as keys::down) the same way.
     void press(const std::string& key, double afterSeconds = 0);
