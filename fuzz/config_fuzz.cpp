@@ -1,0 +1,27 @@
+// readConfiguration on any CONFIG.QZ: it either gives usable settings or a
+// StationError, never a crash.
+#include <cstdint>
+#include <cstdlib>
+
+#include "console/virtual/virtual_console.h"
+#include "fuzz_content_dir.h"
+#include "main/configuration.h"
+#include "state/station_error.h"
+
+using namespace testoria;
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    static const FuzzContentDir dir;
+    dir.write("CONFIG.QZ", data, size);
+    VirtualConsole console(dir.path());
+    Station st(console);
+    try {
+        readConfiguration(st);
+        const State& s = st.state;
+        if (s.testLength < 1 || s.testLength > 999 || s.resultWaitSeconds < 0 || s.supervisorCode.size() > 3)
+            std::abort();
+    } catch (const StationError&) {
+    }
+    if (console.files().isOpen(1)) std::abort();
+    return 0;
+}
