@@ -17,7 +17,7 @@ std::string text(const ScreenBuffer& s, int row) {
     return t;
 }
 
-void expectError(int number, auto&& action, const char* what) {
+void expectError(int number, const char* what, auto&& action) {
     try {
         action();
         ADD_FAILURE() << what << ": no error";
@@ -147,10 +147,8 @@ TEST(ScreenBuffer, TabToBlanksUpToTheColumnBeforeIt) {
         }
     }
     ScreenBuffer s;
-    expectError(
-        5, [&] { s.tabTo(0); }, "tabTo 0");
-    expectError(
-        5, [&] { s.tabTo(81); }, "tabTo 81");
+    expectError(5, "tabTo 0", [&] { s.tabTo(0); });
+    expectError(5, "tabTo 81", [&] { s.tabTo(81); });
 }
 
 TEST(ScreenBuffer, SetColourTakesForegroundBlinkAndLowBackgroundBits) {
@@ -179,12 +177,9 @@ TEST(ScreenBuffer, SetColourTakesForegroundBlinkAndLowBackgroundBits) {
     s.moveCursor(1, 1);
     s.writeText("x");
     EXPECT_EQ(s.cell(1, 1).attr, 0x1C) << "a cell written takes the current colour";
-    expectError(
-        5, [&] { s.setColour(32); }, "fg 32");
-    expectError(
-        5, [&] { s.setColour(-1); }, "fg -1");
-    expectError(
-        5, [&] { s.setColour(7, -1); }, "bg -1");
+    expectError(5, "fg 32", [&] { s.setColour(32); });
+    expectError(5, "fg -1", [&] { s.setColour(-1); });
+    expectError(5, "bg -1", [&] { s.setColour(7, -1); });
     EXPECT_EQ(s.attribute(), 0x1C) << "a refused colour changes nothing";
 }
 
@@ -201,14 +196,12 @@ TEST(ScreenBuffer, MoveCursorKeepsWhatIsOmittedAndRefusesOffScreen) {
     EXPECT_EQ(s.cursorRow(), 25);
     s.moveCursor(25, 80);
     const std::pair<int, int> bad[] = {{1, 0}, {0, 1}, {26, 1}, {1, 81}, {-3, 5}};
-    for (auto [r, c] : bad) {
-        expectError(
-            5, [&] { s.moveCursor(r, c); }, "moveCursor");
+    for (const auto& cell : bad) {
+        expectError(5, "moveCursor", [&] { s.moveCursor(cell.first, cell.second); });
         EXPECT_EQ(s.cursorRow(), 25);
         EXPECT_EQ(s.cursorColumn(), 80);
     }
-    expectError(
-        5, [&] { s.moveCursor(std::nullopt, 0); }, "column 0 alone");
+    expectError(5, "column 0 alone", [&] { s.moveCursor(std::nullopt, 0); });
 }
 
 TEST(ScreenBuffer, ClearScreenBlanksInTheCurrentColourAndHomesTheCursor) {
@@ -245,10 +238,8 @@ TEST(ScreenBuffer, PutAtLeavesTheCursorAndCursorChangesCount) {
     s.setCursorShape(0, 7);
     EXPECT_GT(s.version(), before);
     EXPECT_EQ(s.cursorShape(), std::make_pair(0, 7));
-    expectError(
-        5, [&] { s.setCursorShape(0, 32); }, "shape 32");
-    expectError(
-        5, [&] { s.putAt(0, 1, 'x'); }, "putAt row 0");
+    expectError(5, "shape 32", [&] { s.setCursorShape(0, 32); });
+    expectError(5, "putAt row 0", [&] { s.putAt(0, 1, 'x'); });
 }
 
 }  // namespace
