@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <clocale>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <cwchar>
@@ -118,7 +119,10 @@ TerminalPlatform::~TerminalPlatform() {
 void TerminalPlatform::restore() {
     if (restored_) return;
     restored_ = true;
-    if (shapeSent_ != 0 && !resetShape_.empty()) putp(resetShape_.c_str());
+    if (shapeSent_ != 0 && !resetShape_.empty()) {
+        putp(resetShape_.c_str());
+        std::fflush(stdout);
+    }
     curs_set(1);
     endwin();
     delscreen(activeScreen);
@@ -245,11 +249,14 @@ void TerminalPlatform::paint() {
         cursorState_ = cursor;
         if (cursor) shapeSent_ = 0;  // the terminal may have reset it with the cursor
     }
+    wrefresh(stdscr);
+    // putp goes through standard output's buffer, curses writes past it:
+    // after the refresh and flushed at once, the shape follows the cursor.
     if (cursor && !setShape_.empty() && shapeSent_ != wanted_.cursorShape) {
         putp(tiparm(setShape_.c_str(), wanted_.cursorShape));
+        std::fflush(stdout);
         shapeSent_ = wanted_.cursorShape;
     }
-    wrefresh(stdscr);
 }
 
 void TerminalPlatform::paintEnlargeRequest() {
