@@ -61,19 +61,30 @@ termios freshModes() {
 
 }  // namespace
 
-PtySession::PtySession()
-    : PtySession({TESTORIA_BINARY, "--dir", std::string(TESTORIA_SOURCE_DIR) + "/examples"}) {}
-
-PtySession::PtySession(std::vector<std::string> args, int rows, int cols) {
+PtySession::PtySession(Launch launch) {
+    namespace fs = std::filesystem;
     static int sessions = 0;
-    stderrFile_ = std::filesystem::temp_directory_path() /
-                  ("testoria-pty-" + std::to_string(getpid()) + "-" + std::to_string(++sessions) + ".err");
+    sessionDir_ = fs::temp_directory_path() /
+                  ("testoria-pty-" + std::to_string(getpid()) + "-" + std::to_string(++sessions));
+    fs::remove_all(sessionDir_);
+    stderrFile_ = sessionDir_ / "stderr.txt";
+    runtimeDir_ = sessionDir_ / "run";
+    fs::create_directories(runtimeDir_);
+    fs::permissions(runtimeDir_, fs::perms::owner_all);
+    const fs::path examples = fs::path(TESTORIA_SOURCE_DIR) / "examples";
+    contentDir_ = examples;
+    if (launch.copyExamples) {
+        contentDir_ = sessionDir_ / "content";
+        fs::copy(examples, contentDir_, fs::copy_options::recursive);
+    }
+    const int rows = launch.rows, cols = launch.cols;
 
-    std::vector<std::string> env = {"TERM=xterm-256color", "LANG=C.UTF-8",
-                                    "HOME=" + stderrFile_.parent_path().string(),
+    std::vector<std::string> args = {TESTORIA_BINARY, "--dir", contentDir_.string()};
+    std::vector<std::string> env = {"TERM=xterm-256color", "LANG=C.UTF-8", "HOME=" + sessionDir_.string(),
+                                    "XDG_RUNTIME_DIR=" + runtimeDir_.string(),
                                     // No sound system to wait for: tones go nowhere.
                                     "SDL_AUDIODRIVER=dummy"};
-    for (const char* keep : {"PATH", "ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS", "XDG_RUNTIME_DIR"})
+    for (const char* keep : {"PATH", "ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS"})
         if (const char* v = std::getenv(keep)) env.push_back(std::string(keep) + "=" + v);
     std::vector<char*> argv, envp;
     for (auto& a : args) argv.push_back(a.data());
@@ -116,7 +127,7 @@ PtySession::~PtySession() {
     if (master_ >= 0) close(master_);
     if (vt_) vterm_free(vt_);
     std::error_code ec;
-    std::filesystem::remove(stderrFile_, ec);
+    std::filesystem::remove_all(sessionDir_, ec);
 }
 
 void PtySession::output(const char* s, std::size_t len, void* self) {
@@ -127,6 +138,8 @@ int PtySession::setTermProp(VTermProp prop, VTermValue* val, void* self) {
     auto* p = static_cast<PtySession*>(self);
     if (prop == VTERM_PROP_CURSORVISIBLE) p->cursorVisible_ = val->boolean != 0;
     if (prop == VTERM_PROP_ALTSCREEN) p->altScreen_ = val->boolean != 0;
+    if (prop == VTERM_PROP_CURSORSHAPE) p->cursorShape_ = val->number;
+    if (prop == VTERM_PROP_CURSORBLINK) p->cursorBlink_ = val->boolean != 0;
     return 1;
 }
 

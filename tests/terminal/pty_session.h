@@ -26,13 +26,19 @@ struct ScreenCell {
     bool blink = false, bold = false;
 };
 
+struct Launch {
+    int rows = 25, cols = 80;
+    // Run on a copy of the examples directory, for visits that write to it
+    // (the protocol file); otherwise on the examples directory itself.
+    bool copyExamples = false;
+};
+
 class PtySession {
 public:
-    // Starts the binary with `args` in a `rows` x `cols` terminal, TERM
-    // xterm-256color and LANG C.UTF-8. Standard error goes to a file.
-    explicit PtySession(std::vector<std::string> args, int rows = 25, int cols = 80);
-    // Started in the examples directory: --dir <source>/examples.
-    PtySession();
+    // Starts the station with --dir on the examples in a terminal of the
+    // given size, TERM xterm-256color, LANG C.UTF-8, its working file in a
+    // fresh runtime folder and its standard error going to a file.
+    explicit PtySession(Launch launch = {});
     ~PtySession();
     PtySession(const PtySession&) = delete;
     PtySession& operator=(const PtySession&) = delete;
@@ -51,6 +57,9 @@ public:
     // Cursor row and column, 1-based.
     std::pair<int, int> cursor() const;
     bool cursorVisible() const { return cursorVisible_; }
+    // VTERM_PROP_CURSORSHAPE_BLOCK or _UNDERLINE, as last set by the child.
+    int cursorShape() const { return cursorShape_; }
+    bool cursorBlinking() const { return cursorBlink_; }
     bool altScreen() const { return altScreen_; }
     // Everything on the screen, for failure messages.
     std::string dump() const;
@@ -73,6 +82,8 @@ public:
     termios modes() const;
     const termios& initialModes() const { return initialModes_; }
     std::string errorOutput() const;
+    const std::filesystem::path& contentDir() const { return contentDir_; }
+    const std::filesystem::path& runtimeDir() const { return runtimeDir_; }
 
 private:
     void feed(int timeoutMs);
@@ -89,8 +100,10 @@ private:
     VTermScreen* screen_ = nullptr;
     VTermScreenCallbacks callbacks_{};
     bool cursorVisible_ = true;
+    int cursorShape_ = VTERM_PROP_CURSORSHAPE_BLOCK;
+    bool cursorBlink_ = false;
     bool altScreen_ = false;
-    std::filesystem::path stderrFile_;
+    std::filesystem::path sessionDir_, stderrFile_, runtimeDir_, contentDir_;
 };
 
 }  // namespace testoria::terminal

@@ -10,13 +10,13 @@
 #include <string>
 
 #include "pty_session.h"
+#include "station_checks.h"
 
 namespace testoria::terminal {
 namespace {
 
 constexpr int yellow = 11, cyan = 6, lightGrey = 7, black = 0;
 
-const std::string titleName = "Т Е С Т О Р И Я   верс.1, авт.Ю. Ксеноров";
 const std::string rulesFirstRow =
     "После  проверки  компьютер  пометит  верные  ответы  и  покажет Ваш рейтинг,";
 
@@ -24,28 +24,6 @@ std::string repeat(const std::string& s, int n) {
     std::string out;
     for (int i = 0; i < n; ++i) out += s;
     return out;
-}
-
-// Starts the station and waits for its title screen.
-void startAtTitle(PtySession& s) {
-    ASSERT_TRUE(s.waitForRow(5, titleName)) << s.dump();
-    // The lower window comes last.
-    ASSERT_TRUE(s.waitForRow(21, "НАЖМИТЕ <ENTER>")) << s.dump();
-}
-
-// The terminal is as the shell had it: line editing, echo and signals from
-// the keyboard back on, the alternate screen left, the cursor shown.
-void expectTerminalRestored(PtySession& s) {
-    termios now = s.modes();
-    const termios& before = s.initialModes();
-    EXPECT_TRUE(now.c_lflag & ECHO);
-    EXPECT_TRUE(now.c_lflag & ICANON);
-    EXPECT_TRUE(now.c_lflag & ISIG);
-    EXPECT_EQ(now.c_lflag, before.c_lflag);
-    EXPECT_EQ(now.c_iflag, before.c_iflag);
-    EXPECT_EQ(now.c_oflag, before.c_oflag);
-    EXPECT_FALSE(s.altScreen());
-    EXPECT_TRUE(s.cursorVisible());
 }
 
 TEST(TitleScreenOnTheTerminal, FramesAndTextsInTheirColours) {
@@ -101,7 +79,7 @@ TEST(TitleScreenOnTheTerminal, FramesAndTextsInTheirColours) {
     EXPECT_FALSE(running.c_lflag & ISIG);
 }
 
-TEST(TitleScreenOnTheTerminal, EnterLeadsToTheRulesAndTheNextKeyEndsTheFirstFlow) {
+TEST(TitleScreenOnTheTerminal, EnterLeadsToTheRulesAndThenToTheRegistration) {
     PtySession s;
     startAtTitle(s);
     s.key(VTERM_KEY_ENTER);
@@ -111,11 +89,23 @@ TEST(TitleScreenOnTheTerminal, EnterLeadsToTheRulesAndTheNextKeyEndsTheFirstFlow
     EXPECT_EQ(s.row(13), "");
     EXPECT_EQ(s.row(14), "    Все ясно ? Если НЕТ, нажмите клавишу Esc (в верхнем левом углу).");
 
-    s.escape();
-    auto status = s.waitExit();
-    ASSERT_TRUE(status) << s.dump();
-    EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << s.dump();
-    expectTerminalRestored(s);
+    s.key(VTERM_KEY_ENTER);
+    ASSERT_TRUE(s.waitForRow(10, "Ваша фамилия?")) << s.dump();
+    EXPECT_EQ(s.row(10), std::string(23, ' ') + "Ваша фамилия?");
+    // The field's cursor: shown, where the surname goes, a blinking block.
+    EXPECT_TRUE(s.waitFor([&] {
+        return s.cursorVisible() && s.cursor() == std::pair(10, 39) &&
+               s.cursorShape() == VTERM_PROP_CURSORSHAPE_BLOCK && s.cursorBlinking();
+    })) << "cursor at "
+        << s.cursor().first << "," << s.cursor().second << " visible " << s.cursorVisible() << " shape "
+        << s.cursorShape() << " blinking " << s.cursorBlinking();
+
+    // Cyrillic from a Russian layout arrives as its own letter; Backspace
+    // (sent as DEL) takes one back.
+    s.type(U"иванов");
+    ASSERT_TRUE(s.waitForRow(10, "ИВАНОВ")) << s.dump();
+    s.key(VTERM_KEY_BACKSPACE);
+    ASSERT_TRUE(s.waitFor([&] { return s.row(10).ends_with("ИВАНО"); })) << s.dump();
 }
 
 struct LeadingKey {
@@ -172,7 +162,7 @@ TEST(TitleScreenOnTheTerminal, ACrashStillPutsTheTerminalBack) {
 }
 
 TEST(TitleScreenOnTheTerminal, ATooSmallTerminalIsAskedToGrow) {
-    PtySession s({TESTORIA_BINARY, "--dir", std::string(TESTORIA_SOURCE_DIR) + "/examples"}, 20, 60);
+    PtySession s(Launch{.rows = 20, .cols = 60});
     ASSERT_TRUE(s.waitForRow(2, "80x25")) << s.dump();
     EXPECT_EQ(s.row(5), "");
     s.resize(25, 80);

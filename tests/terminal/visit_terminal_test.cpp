@@ -1,0 +1,104 @@
+// A visit on a real (pseudo-)terminal, up to a question: the program ended
+// by the supervisor leaves its record and a usable terminal; ended by a
+// signal in the middle of a question it leaves no working file either.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "pty_session.h"
+#include "station_checks.h"
+
+namespace testoria::terminal {
+namespace {
+
+namespace fs = std::filesystem;
+
+// The supervisor's code is line 5 of the examples' CONFIG.QZ.
+const std::u32string supervisorCode = U"123";
+
+fs::path workingFile(const PtySession& s) {
+    return s.runtimeDir() / "testoria" / "TFILE.QZ";
+}
+
+void enterLine(PtySession& s, std::u32string_view text) {
+    s.type(text);
+    s.key(VTERM_KEY_ENTER);
+}
+
+// From the title screen to the first question of block 1, topic 1.
+void goToFirstQuestion(PtySession& s) {
+    startAtTitle(s);
+    s.key(VTERM_KEY_ENTER);
+    ASSERT_TRUE(s.waitForRow(14, "Все ясно ?")) << s.dump();
+    s.key(VTERM_KEY_ENTER);
+    ASSERT_TRUE(s.waitForRow(10, "Ваша фамилия?")) << s.dump();
+    enterLine(s, U"иванов");
+    ASSERT_TRUE(s.waitForRow(10, "Номер группы?")) << s.dump();
+    enterLine(s, U"101");
+    ASSERT_TRUE(s.waitForRow(10, "Факультет?")) << s.dump();
+    enterLine(s, U"физ");
+    ASSERT_TRUE(s.waitFor([&] { return s.dump().find("БЛОКА ТЕМ") != std::string::npos; })) << s.dump();
+    enterLine(s, U"1");
+    ASSERT_TRUE(s.waitFor([&] { return s.dump().find("ВАС ТЕМЫ") != std::string::npos; })) << s.dump();
+    enterLine(s, U"1");
+    ASSERT_TRUE(s.waitForRow(21, "Строку выбирать")) << s.dump();
+    // The pointer comes last, when the answer entry is ready for keys.
+    auto pointerShown = [&] {
+        for (int r = 5; r <= 18; ++r)
+            if (s.cell(r, 2).text == "→") return true;
+        return false;
+    };
+    ASSERT_TRUE(s.waitFor(pointerShown)) << s.dump();
+}
+
+std::string contents(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+}
+
+TEST(VisitOnTheTerminal, TheSupervisorEndsTheProgramAndTheTerminalIsTheShellsAgain) {
+    PtySession s(Launch{.copyExamples = true});
+    goToFirstQuestion(s);
+    EXPECT_TRUE(fs::exists(workingFile(s)));
+
+    s.key(VTERM_KEY_ENTER);  // no marks
+    ASSERT_TRUE(s.waitForRow(22, "Нажмите клавишу <ENTER> для продолжения работы")) << s.dump();
+    s.escape();
+    s.type(supervisorCode);
+    ASSERT_TRUE(s.waitFor([&] {
+        return s.dump().find("Ваш окончательный рейтинг, ИВАНОВ") != std::string::npos;
+    })) << s.dump();
+    s.escape();
+    s.type(supervisorCode);
+    ASSERT_TRUE(s.waitForRow(15, "ДЛЯ ВЫХОДА ИЗ ПРОГРАММЫ НАЖАТЬ Esc")) << s.dump();
+    s.escape();
+
+    auto status = s.waitExit();
+    ASSERT_TRUE(status) << s.dump();
+    EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << s.dump();
+    expectTerminalRestored(s);
+    EXPECT_FALSE(fs::exists(workingFile(s)));
+    EXPECT_NE(contents(s.contentDir() / "PROTOCOL.QZ").find("101"), std::string::npos);
+    EXPECT_EQ(s.errorOutput(), "");
+}
+
+TEST(VisitOnTheTerminal, EndedByASignalDuringAQuestionItLeavesNoWorkingFile) {
+    PtySession s(Launch{.copyExamples = true});
+    goToFirstQuestion(s);
+    ASSERT_TRUE(fs::exists(workingFile(s)));
+
+    s.signal(SIGTERM);
+    auto status = s.waitExit();
+    ASSERT_TRUE(status) << s.dump();
+    EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << s.dump();
+    expectTerminalRestored(s);
+    EXPECT_FALSE(fs::exists(workingFile(s)));
+}
+
+}  // namespace
+}  // namespace testoria::terminal
