@@ -1,0 +1,267 @@
+// What an idle station costs: the real station (terminal backend, main
+// cycle) runs on a pseudo-terminal in a child process and is left alone,
+// first on the title screen, then in the answer entry of a question, each
+// for TESTORIA_IDLE_SECONDS (30 unless set). The child's CPU time over that
+// window is read from /proc/PID/stat (user and system time). Aim: under 1% of
+// one core in both places.
+//
+// The counters: cpu_percent (CPU time over wall time, in percent of one
+// core), cpu_ms (CPU time used in the window) and wakeups_per_s (voluntary
+// context switches a second, the sleeps the station wakes from).
+//
+// The audio driver is SDL's "dummy" unless SDL_AUDIODRIVER says otherwise,
+// so the cost of a running audio device is counted too.
+#include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "console/console.h"
+#include "console/terminal/terminal_platform.h"
+#include "main/run_station.h"
+#include "state/cp866.h"
+
+namespace testoria {
+namespace {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+constexpr int screenTimeoutMs = 20000;
+
+double idleSeconds() {
+    const char* s = std::getenv("TESTORIA_IDLE_SECONDS");
+    double v = s ? std::atof(s) : 0;
+    return v > 0 ? v : 30;
+}
+
+// A content directory of one block, one topic and one question, and a
+// runtime folder for the working file; both removed at the end.
+struct Content {
+    fs::path dir, runtime;
+    Content() {
+        auto base = fs::temp_directory_path() / ("testoria-idle-" + std::to_string(getpid()));
+        dir = base / "content";
+        runtime = base / "runtime";
+        fs::create_directories(dir);
+        fs::create_directories(runtime);
+        write("CONFIG.QZ", "1\r\n1\r\n1\r\n30\r\nABC\r\n0\r\n");
+        write("CATALOG.QZ", "1 Физика\r\n#\r\n1 Кинематика\r\n#\r\n");
+        write("11.QZ",
+              "1\r\nКинематика\r\nвступление\r\n*1\r\nКакие величины векторные?\r\n$скорость\r\n"
+              "$сила\r\n?масса\r\n?время\r\n?путь\r\n?объём\r\n?работа\r\n*\r\n");
+    }
+    ~Content() {
+        std::error_code ec;
+        fs::remove_all(dir.parent_path(), ec);
+    }
+    void write(const char* name, std::string_view utf8) {
+        std::ofstream(dir / name, std::ios::binary) << utf8ToCp866(utf8);
+    }
+};
+
+// The child: the whole station on the slave side of the pseudo-terminal.
+[[noreturn]] void runStationOn(int slave, const Content& content) {
+    setsid();
+    ioctl(slave, TIOCSCTTY, 0);
+    dup2(slave, STDIN_FILENO);
+    dup2(slave, STDOUT_FILENO);
+    if (slave > STDOUT_FILENO) close(slave);
+    int devNull = open("/dev/null", O_WRONLY);
+    if (devNull >= 0) dup2(devNull, STDERR_FILENO);
+    setenv("TERM", "xterm-256color", 1);
+    setenv("LANG", "C.UTF-8", 1);
+    setenv("SDL_AUDIODRIVER", "dummy", 0);
+    setenv("XDG_RUNTIME_DIR", content.runtime.c_str(), 1);
+    int status = 0;
+    try {
+        TerminalPlatform platform;
+        Console console(platform, content.dir);
+        Station st(console);
+        try {
+            runStation(st);
+        } catch (...) {
+            stopStation(st);
+            throw;
+        }
+    } catch (const std::exception&) {
+        // TerminationRequested: the measurement is over.
+    } catch (...) {
+        status = 1;
+    }
+    _exit(status);
+}
+
+struct Usage {
+    double cpuSeconds = 0;
+    long voluntarySwitches = 0;
+};
+
+Usage usageOf(pid_t pid) {
+    Usage u;
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string all((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+    auto close = all.rfind(')');
+    if (close == std::string::npos) throw std::runtime_error("no /proc stat for the station");
+    std::istringstream fields(all.substr(close + 2));
+    std::vector<std::string> f;
+    for (std::string w; fields >> w;) f.push_back(w);
+    // Fields 14 and 15 of stat (utime, stime) are the 12th and 13th after
+    // the command name.
+    const double tick = static_cast<double>(sysconf(_SC_CLK_TCK));
+    u.cpuSeconds = (std::stod(f.at(11)) + std::stod(f.at(12))) / tick;
+    // Threads (audio) count in their own status; the main thread's is enough
+    // for the sleeps of the station's loop.
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    for (std::string line; std::getline(status, line);)
+        if (line.rfind("voluntary_ctxt_switches:", 0) == 0) u.voluntarySwitches = std::stol(line.substr(24));
+    return u;
+}
+
+class StationProcess {
+public:
+    explicit StationProcess(const Content& content) {
+        master_ = posix_openpt(O_RDWR | O_NOCTTY);
+        if (master_ < 0 || grantpt(master_) != 0 || unlockpt(master_) != 0)
+            throw std::runtime_error("no pseudo-terminal");
+        winsize size{};
+        size.ws_row = screenRows;
+        size.ws_col = screenColumns;
+        ioctl(master_, TIOCSWINSZ, &size);
+        int slave = open(ptsname(master_), O_RDWR | O_NOCTTY);
+        if (slave < 0) throw std::runtime_error("cannot open the pseudo-terminal's slave side");
+        std::fflush(nullptr);
+        child_ = fork();
+        if (child_ < 0) throw std::runtime_error("cannot start the station");
+        if (child_ == 0) {
+            close(master_);
+            runStationOn(slave, content);
+        }
+        close(slave);
+    }
+    ~StationProcess() {
+        kill(child_, SIGTERM);
+        for (int i = 0; i < 200 && waitpid(child_, nullptr, WNOHANG) != child_; ++i) drain(10);
+        kill(child_, SIGKILL);
+        waitpid(child_, nullptr, 0);
+        close(master_);
+    }
+    pid_t pid() const { return child_; }
+
+    // Reads the station's output until `text` (UTF-8) has come since the
+    // last wait, then until the terminal is quiet.
+    bool waitFor(const std::string& text) {
+        auto end = Clock::now() + std::chrono::milliseconds(screenTimeoutMs);
+        while (Clock::now() < end) {
+            auto at = output_.find(text, searchFrom_);
+            if (at != std::string::npos) {
+                searchFrom_ = at + text.size();
+                drain(50);
+                return true;
+            }
+            drain(20);
+        }
+        return false;
+    }
+    void type(const std::string& bytes) {
+        if (write(master_, bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size()))
+            throw std::runtime_error("the station's terminal took no keys");
+    }
+    // Reads whatever comes for `seconds`.
+    void leaveAlone(double seconds) {
+        auto end = Clock::now() + std::chrono::duration<double>(seconds);
+        while (Clock::now() < end) drain(100);
+    }
+
+private:
+    void drain(int ms) {
+        pollfd p{master_, POLLIN, 0};
+        char buf[4096];
+        while (poll(&p, 1, ms) > 0) {
+            ssize_t n = read(master_, buf, sizeof buf);
+            if (n <= 0) break;
+            output_.append(buf, static_cast<std::size_t>(n));
+            ms = 0;
+        }
+    }
+
+    int master_ = -1;
+    pid_t child_ = -1;
+    std::string output_;
+    std::size_t searchFrom_ = 0;
+};
+
+void measureIdle(benchmark::State& state, StationProcess& station) {
+    const double seconds = idleSeconds();
+    for (auto _ : state) {
+        Usage before = usageOf(station.pid());
+        auto start = Clock::now();
+        station.leaveAlone(seconds);
+        Usage after = usageOf(station.pid());
+        double wall = std::chrono::duration<double>(Clock::now() - start).count();
+        double cpu = after.cpuSeconds - before.cpuSeconds;
+        state.SetIterationTime(wall);
+        state.counters["cpu_percent"] = 100.0 * cpu / wall;
+        state.counters["cpu_ms"] = cpu * 1000.0;
+        state.counters["wakeups_per_s"] =
+            static_cast<double>(after.voluntarySwitches - before.voluntarySwitches) / wall;
+    }
+}
+
+void titleScreen(benchmark::State& state) {
+    Content content;
+    StationProcess station(content);
+    if (!station.waitFor("пользователь")) {
+        state.SkipWithError("the title screen did not come");
+        return;
+    }
+    measureIdle(state, station);
+}
+
+void answerEntry(benchmark::State& state) {
+    Content content;
+    StationProcess station(content);
+    // Title, rules, registration (on a Latin keyboard), block and topic.
+    const std::pair<const char*, const char*> steps[] = {
+        {"пользователь", "\r"}, {"ПОЯСНЕНИЙ", "\r"}, {"фамилия", "bdfyjd\r"}, {"группы", "101\r"},
+        {"Факультет", "abp\r"}, {"БЛОКА", "1\r"},    {"ТЕМЫ", "1\r"},
+    };
+    for (auto [screen, keys] : steps) {
+        if (!station.waitFor(screen)) {
+            state.SkipWithError((std::string("no screen with ") + screen).c_str());
+            return;
+        }
+        station.type(keys);
+    }
+    // The question's hint lines; the entry begins a second later and lasts
+    // 80 seconds (seven answers).
+    if (!station.waitFor("расстановки")) {
+        state.SkipWithError("the question did not come");
+        return;
+    }
+    station.leaveAlone(1.5);
+    measureIdle(state, station);
+}
+
+BENCHMARK(titleScreen)->UseManualTime()->Iterations(1)->Unit(benchmark::kSecond);
+BENCHMARK(answerEntry)->UseManualTime()->Iterations(1)->Unit(benchmark::kSecond);
+
+}  // namespace
+}  // namespace testoria
+
+BENCHMARK_MAIN();
