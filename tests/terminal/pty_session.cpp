@@ -73,7 +73,12 @@ PtySession::PtySession(Launch launch) {
     fs::permissions(runtimeDir_, fs::perms::owner_all);
     const fs::path examples = fs::path(TESTORIA_SOURCE_DIR) / "examples";
     contentDir_ = examples;
-    if (launch.copyExamples) {
+    if (launch.content) {
+        contentDir_ = sessionDir_ / "content";
+        fs::create_directories(contentDir_);
+        for (const auto& [name, bytes] : *launch.content)
+            std::ofstream(contentDir_ / name, std::ios::binary) << bytes;
+    } else if (launch.copyExamples) {
         contentDir_ = sessionDir_ / "content";
         fs::copy(examples, contentDir_, fs::copy_options::recursive);
     }

@@ -13,6 +13,7 @@
 #include <chrono>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -31,6 +32,25 @@ struct Launch {
     // Run on a copy of the examples directory, for visits that write to it
     // (the protocol file); otherwise on the examples directory itself.
     bool copyExamples = false;
+    // Run on a fresh directory holding just these files (name, bytes) instead.
+    std::optional<std::map<std::string, std::string>> content;
+
+    static Launch sized(int rows, int cols) {
+        Launch l;
+        l.rows = rows;
+        l.cols = cols;
+        return l;
+    }
+    static Launch onCopyOfExamples() {
+        Launch l;
+        l.copyExamples = true;
+        return l;
+    }
+    static Launch onFiles(std::map<std::string, std::string> files) {
+        Launch l;
+        l.content = std::move(files);
+        return l;
+    }
 };
 
 class PtySession {

@@ -7,7 +7,9 @@
 #include <csignal>
 #include <cstring>
 #include <functional>
+#include <map>
 #include <string>
+#include <vector>
 
 #include "pty_session.h"
 #include "station_checks.h"
@@ -162,13 +164,38 @@ TEST(TitleScreenOnTheTerminal, ACrashStillPutsTheTerminalBack) {
 }
 
 TEST(TitleScreenOnTheTerminal, ATooSmallTerminalIsAskedToGrow) {
-    PtySession s(Launch{.rows = 20, .cols = 60});
+    PtySession s(Launch::sized(20, 60));
     ASSERT_TRUE(s.waitForRow(2, "80x25")) << s.dump();
     EXPECT_EQ(s.row(5), "");
     s.resize(25, 80);
     startAtTitle(s);
     EXPECT_EQ(s.row(1).substr(0, 3), "╔");
     EXPECT_EQ(s.row(2).find("80x25"), std::string::npos);
+}
+
+// An error the station cannot go on from is reported after the terminal is
+// put back, so the report stays readable on the shell's screen.
+TEST(StartOnTheTerminal, AnUnusableConfigurationIsReportedOnTheRestoredTerminal) {
+    struct Case {
+        const char* what;
+        std::map<std::string, std::string> files;
+        std::vector<std::string> reported;
+    };
+    const Case cases[] = {
+        {"missing", {}, {"CONFIG.QZ", "Error: 53"}},
+        {"short", {{"CONFIG.QZ", "reserved\r\n5\r\n"}}, {"CONFIG.QZ", "Line:  3", "Error: 62"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        PtySession s(Launch::onFiles(c.files));
+        auto status = s.waitExit();
+        ASSERT_TRUE(status) << s.dump();
+        EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 1) << s.dump();
+        expectTerminalRestored(s);
+        std::string report = s.errorOutput();
+        EXPECT_EQ(report.find("testoria stopped on an error."), 0u) << report;
+        for (const auto& part : c.reported) EXPECT_NE(report.find(part), std::string::npos) << report;
+    }
 }
 
 }  // namespace

@@ -62,7 +62,7 @@ std::string contents(const fs::path& file) {
 }
 
 TEST(VisitOnTheTerminal, TheSupervisorEndsTheProgramAndTheTerminalIsTheShellsAgain) {
-    PtySession s(Launch{.copyExamples = true});
+    PtySession s(Launch::onCopyOfExamples());
     goToFirstQuestion(s);
     EXPECT_TRUE(fs::exists(workingFile(s)));
 
@@ -88,7 +88,7 @@ TEST(VisitOnTheTerminal, TheSupervisorEndsTheProgramAndTheTerminalIsTheShellsAga
 }
 
 TEST(VisitOnTheTerminal, EndedByASignalDuringAQuestionItLeavesNoWorkingFile) {
-    PtySession s(Launch{.copyExamples = true});
+    PtySession s(Launch::onCopyOfExamples());
     goToFirstQuestion(s);
     ASSERT_TRUE(fs::exists(workingFile(s)));
 
