@@ -128,6 +128,7 @@ void TerminalPlatform::restore() {
     delscreen(activeScreen);
     activeScreen = nullptr;
     std::fflush(stdout);
+    setTerminalResetSequence({});  // nothing left to undo on a later crash
     if (savedStderr_ >= 0) {
         dup2(savedStderr_, STDERR_FILENO);
         close(savedStderr_);
