@@ -87,8 +87,7 @@ PtySession::PtySession(Launch launch) {
     std::vector<std::string> args = {TESTORIA_BINARY, "--dir", contentDir_.string()};
     std::vector<std::string> env = {"TERM=xterm-256color", "LANG=C.UTF-8", "HOME=" + sessionDir_.string(),
                                     "XDG_RUNTIME_DIR=" + runtimeDir_.string(),
-                                    // No sound system to wait for: tones go nowhere.
-                                    "SDL_AUDIODRIVER=dummy"};
+                                    "SDL_AUDIODRIVER=" + launch.audioDriver};
     for (const char* keep : {"PATH", "ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS"})
         if (const char* v = std::getenv(keep)) env.push_back(std::string(keep) + "=" + v);
     std::vector<char*> argv, envp;
@@ -118,6 +117,7 @@ PtySession::PtySession(Launch launch) {
     vterm_output_set_callback(vt_, &PtySession::output, this);
     screen_ = vterm_obtain_screen(vt_);
     callbacks_.settermprop = &PtySession::setTermProp;
+    callbacks_.bell = &PtySession::ringBell;
     vterm_screen_set_callbacks(screen_, &callbacks_, this);
     vterm_screen_enable_altscreen(screen_, 1);
     vterm_screen_reset(screen_, 1);
@@ -145,6 +145,11 @@ int PtySession::setTermProp(VTermProp prop, VTermValue* val, void* self) {
     if (prop == VTERM_PROP_ALTSCREEN) p->altScreen_ = val->boolean != 0;
     if (prop == VTERM_PROP_CURSORSHAPE) p->cursorShape_ = val->number;
     if (prop == VTERM_PROP_CURSORBLINK) p->cursorBlink_ = val->boolean != 0;
+    return 1;
+}
+
+int PtySession::ringBell(void* self) {
+    ++static_cast<PtySession*>(self)->bells_;
     return 1;
 }
 

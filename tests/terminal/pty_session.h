@@ -34,6 +34,9 @@ struct Launch {
     bool copyExamples = false;
     // Run on a fresh directory holding just these files (name, bytes) instead.
     std::optional<std::map<std::string, std::string>> content;
+    // SDL's audio driver: "dummy" plays into nothing; a name SDL does not
+    // know leaves the station without a tone device.
+    std::string audioDriver = "dummy";
 
     static Launch sized(int rows, int cols) {
         Launch l;
@@ -44,6 +47,12 @@ struct Launch {
     static Launch onCopyOfExamples() {
         Launch l;
         l.copyExamples = true;
+        return l;
+    }
+    static Launch withoutSoundDevice() {
+        Launch l;
+        l.copyExamples = true;
+        l.audioDriver = "no-such-driver";
         return l;
     }
     static Launch onFiles(std::map<std::string, std::string> files) {
@@ -81,6 +90,8 @@ public:
     int cursorShape() const { return cursorShape_; }
     bool cursorBlinking() const { return cursorBlink_; }
     bool altScreen() const { return altScreen_; }
+    // Times the terminal bell (BEL) has rung.
+    int bells() const { return bells_; }
     // Everything on the screen, for failure messages.
     std::string dump() const;
 
@@ -110,6 +121,7 @@ private:
     void writeToChild(const char* bytes, std::size_t len);
     static void output(const char* s, std::size_t len, void* self);
     static int setTermProp(VTermProp prop, VTermValue* val, void* self);
+    static int ringBell(void* self);
 
     pid_t child_ = -1;
     int master_ = -1;
@@ -123,6 +135,7 @@ private:
     int cursorShape_ = VTERM_PROP_CURSORSHAPE_BLOCK;
     bool cursorBlink_ = false;
     bool altScreen_ = false;
+    int bells_ = 0;
     std::filesystem::path sessionDir_, stderrFile_, runtimeDir_, contentDir_;
 };
 

@@ -68,7 +68,7 @@ TEST(VisitOnTheTerminal, TheSupervisorEndsTheProgramAndTheTerminalIsTheShellsAga
 
     s.key(VTERM_KEY_ENTER);  // no marks
     ASSERT_TRUE(s.waitForRow(22, "Нажмите клавишу <ENTER> для продолжения работы")) << s.dump();
-    s.escape();
+    s.escape();  // beeps: with a tone device open, not on the terminal's bell
     s.type(supervisorCode);
     ASSERT_TRUE(s.waitFor([&] {
         return s.dump().find("Ваш окончательный рейтинг, ИВАНОВ") != std::string::npos;
@@ -85,6 +85,17 @@ TEST(VisitOnTheTerminal, TheSupervisorEndsTheProgramAndTheTerminalIsTheShellsAga
     EXPECT_FALSE(fs::exists(workingFile(s)));
     EXPECT_NE(contents(s.contentDir() / "PROTOCOL.QZ").find("101"), std::string::npos);
     EXPECT_EQ(s.errorOutput(), "");
+    EXPECT_EQ(s.bells(), 0);
+}
+
+TEST(VisitOnTheTerminal, WithoutAToneDeviceTheBeepRingsTheTerminalBell) {
+    PtySession s(Launch::withoutSoundDevice());
+    goToFirstQuestion(s);
+    s.key(VTERM_KEY_ENTER);
+    ASSERT_TRUE(s.waitForRow(22, "Нажмите клавишу <ENTER> для продолжения работы")) << s.dump();
+    EXPECT_EQ(s.bells(), 0);
+    s.escape();
+    EXPECT_TRUE(s.waitFor([&] { return s.bells() == 1; })) << "bells: " << s.bells();
 }
 
 TEST(VisitOnTheTerminal, EndedByASignalDuringAQuestionItLeavesNoWorkingFile) {
