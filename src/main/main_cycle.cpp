@@ -34,13 +34,6 @@ constexpr int finalNameRow = 10, finalNameColumn = 5;
 constexpr int finalRatingRow = 11, finalRatingColumn = 20;
 constexpr int exitPromptRow = 15, exitPromptColumn = 20;
 
-// Seconds since midnight from the console's clock.
-double secondsSinceMidnight(Console& c) {
-    const std::string t = c.timeText();  // HH:MM:SS
-    auto part = [&](std::size_t at) { return (t[at] - '0') * 10 + (t[at + 1] - '0'); };
-    return part(0) * 3600.0 + part(3) * 60.0 + part(6);
-}
-
 bool isEsc(const std::string& key) {
     return !key.empty() && key[0] == esc;
 }
@@ -68,7 +61,7 @@ void startUp(Station& st) {
     readConfiguration(st);
     for (int i = 0; i < keysDiscardedAtStart; ++i) c.pollKey();
     buildKeyMap(st);
-    c.seedRandom(secondsSinceMidnight(c));
+    c.seedRandom(c.secondsSinceMidnight());
 }
 
 void titleScreenAndWait(Station& st) {
