@@ -4,6 +4,7 @@
 #include <sys/file.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <system_error>
@@ -127,9 +128,14 @@ TextFiles::File& TextFiles::get(int number, char mode) {
 }
 
 int TextFiles::peek(File& f) {
-    int c = std::getc(f.stream);
-    if (c != EOF) std::ungetc(c, f.stream);
-    return c;
+    if (f.inputPos == f.input.size()) {
+        constexpr std::size_t chunk = 64 * 1024;
+        f.input.resize(chunk);
+        f.input.resize(std::fread(f.input.data(), 1, chunk, f.stream));
+        f.inputPos = 0;
+        if (f.input.empty()) return EOF;
+    }
+    return static_cast<unsigned char>(f.input[f.inputPos]);
 }
 
 bool TextFiles::atEnd(int number) {
@@ -152,13 +158,13 @@ std::string TextFiles::readLine(int number) {
             break;
         }
         if (c == '\r') {
-            std::getc(f.stream);
-            if (peek(f) == '\n') std::getc(f.stream);
+            take(f);
+            if (peek(f) == '\n') take(f);
             f.midLine = false;
             break;
         }
         if (c == '\n') {  // a line end written by a Unix editor
-            std::getc(f.stream);
+            take(f);
             f.midLine = false;
             break;
         }
@@ -166,8 +172,12 @@ std::string TextFiles::readLine(int number) {
             f.midLine = true;  // the rest comes with the next read
             break;
         }
-        std::getc(f.stream);
-        line += static_cast<char>(c);
+        // Copy the run of plain bytes up to the next line end, Ctrl-Z or limit.
+        std::size_t from = f.inputPos, to = from;
+        std::size_t room = std::min(f.input.size(), from + (maxLine - line.size()));
+        while (to < room && f.input[to] != '\r' && f.input[to] != '\n' && f.input[to] != ctrlZ) ++to;
+        line.append(f.input, from, to - from);
+        f.inputPos = to;
     }
     return line;
 }
@@ -175,7 +185,7 @@ std::string TextFiles::readLine(int number) {
 double TextFiles::readNumber(int number) {
     File& f = get(number, 'I');
     auto blank = [](int c) { return c == ' ' || c == '\t'; };
-    while (blank(peek(f))) std::getc(f.stream);
+    while (blank(peek(f))) take(f);
     int c = peek(f);
     if (c == EOF || c == ctrlZ)
         throw StationError(errors::inputPastEnd, "Input past end of file", f.name, f.line + 1);
@@ -184,19 +194,20 @@ double TextFiles::readNumber(int number) {
     while (true) {
         c = peek(f);
         if (c == EOF || c == ctrlZ || c == '\r' || c == '\n' || c == ',' || blank(c)) break;
-        token += static_cast<char>(std::getc(f.stream));
+        token += static_cast<char>(c);
+        take(f);
     }
-    while (blank(peek(f))) std::getc(f.stream);
+    while (blank(peek(f))) take(f);
     c = peek(f);
     f.midLine = true;
     if (c == ',') {
-        std::getc(f.stream);
+        take(f);
     } else if (c == '\r') {
-        std::getc(f.stream);
-        if (peek(f) == '\n') std::getc(f.stream);
+        take(f);
+        if (peek(f) == '\n') take(f);
         f.midLine = false;
     } else if (c == '\n') {
-        std::getc(f.stream);
+        take(f);
         f.midLine = false;
     } else if (c == EOF || c == ctrlZ) {
         f.midLine = false;

@@ -51,9 +51,12 @@ private:
         std::string pending;  // what an append-mode file has been given
         long line = 0;
         bool midLine = false;  // the last read stopped inside a long line
+        std::string input;     // bytes read ahead from the stream, from inputPos on
+        std::size_t inputPos = 0;
     };
     File& get(int number, char mode);
     int peek(File& f);
+    void take(File& f) { ++f.inputPos; }
     void flushAppend(File& f);
 
     std::filesystem::path directory_;
