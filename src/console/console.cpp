@@ -50,16 +50,20 @@ bool Console::keyWaiting() {
     return !keyQueue_.empty();
 }
 
+std::string Console::waitForKey() {
+    takeArrivedKeys(false);
+    while (keyQueue_.empty()) {
+        platform_.show(screen_);
+        platform_.waitUntil(forever, true);
+        takeArrivedKeys(false);
+    }
+    return nextQueuedKey();
+}
+
 std::string Console::waitKeys(int count) {
     std::string out;
     for (int i = 0; i < count; ++i) {
-        takeArrivedKeys(false);
-        while (keyQueue_.empty()) {
-            platform_.show(screen_);
-            platform_.waitUntil(forever, true);
-            takeArrivedKeys(false);
-        }
-        std::string k = nextQueuedKey();
+        std::string k = waitForKey();
         out += keys::isExtended(k) ? std::string(1, '\0') : k;
     }
     return out;
@@ -88,13 +92,7 @@ std::string Console::readKeyboardLine(std::string_view prompt) {
         screen_.moveCursor(row, e.col);
     };
     while (true) {
-        takeArrivedKeys(false);
-        while (keyQueue_.empty()) {
-            platform_.show(screen_);
-            platform_.waitUntil(forever, true);
-            takeArrivedKeys(false);
-        }
-        std::string k = nextQueuedKey();
+        std::string k = waitForKey();
         if (k == keys::enter) break;
         if (k == keys::backspace || k == keys::left) {
             if (!typed.empty()) eraseLast();

@@ -105,6 +105,8 @@ private:
     void takeArrivedKeys(bool boundary);
     void stepBoundary();
     std::string nextQueuedKey();
+    // The next keystroke, waiting for one without delivering events.
+    std::string waitForKey();
 
     Platform& platform_;
     ScreenBuffer screen_;
