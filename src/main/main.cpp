@@ -1,9 +1,11 @@
 // testoria: the classroom testing station on a text terminal.
 //
 //   testoria [--dir DIR]
+//   testoria --check [DIR] | --report [DIR] | --help | --version
 //
 // --dir DIR   the content directory (CONFIG.QZ, CATALOG.QZ, the topic files,
 //             PROTOCOL.QZ); the current directory when not given.
+// The other options run the teachers' and supervisors' tools (tools/).
 //
 // Exit status: 0 when the station ends, also when it is told to end by
 // SIGTERM, SIGHUP or SIGINT (the visit is dropped, the terminal put back);
@@ -13,6 +15,7 @@
 #include <cstdio>
 #include <exception>
 #include <filesystem>
+#include <iostream>
 #include <string>
 #include <string_view>
 
@@ -23,6 +26,7 @@
 #include "state/cp866.h"
 #include "state/station.h"
 #include "state/station_error.h"
+#include "tools/command_line.h"
 
 namespace {
 
@@ -71,6 +75,8 @@ void reportStationError(const StationError& e) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // The tools run without the terminal.
+    if (auto status = runCommandLineTool(argc, argv, std::cout, std::cerr)) return *status;
     Options options;
     if (!parseOptions(argc, argv, options)) return exitUsage;
     // Objects go in this order so that the terminal is put back (the
@@ -85,6 +91,8 @@ int main(int argc, char** argv) {
             stopStation(st);
         }
         return 0;
+    } catch (const TerminationRequested&) {
+        return 0;  // told again while stopping
     } catch (const StationError& e) {
         reportStationError(e);
     } catch (const std::exception& e) {

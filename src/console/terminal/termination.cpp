@@ -87,12 +87,11 @@ const sigset_t& sleepingSignalMask() {
     return sleepMask;
 }
 
-int terminationSignal() {
-    return arrivedSignal;
-}
-
 void checkTermination() {
-    if (int sig = arrivedSignal) throw TerminationRequested(sig);
+    if (int sig = arrivedSignal) {
+        arrivedSignal = 0;  // taken: the waits of the cleanup that follows can run
+        throw TerminationRequested(sig);
+    }
 }
 
 void setTerminalResetSequence(const std::string& bytes) {

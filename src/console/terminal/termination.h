@@ -27,9 +27,8 @@ void installTerminationHandlers();
 // The signal mask to sleep with: the ending signals and SIGWINCH let through.
 const sigset_t& sleepingSignalMask();
 
-// The ending signal that has arrived, or 0.
-int terminationSignal();
-// Throws TerminationRequested when an ending signal has arrived.
+// Throws TerminationRequested when an ending signal has arrived, once for
+// each arrival.
 void checkTermination();
 
 // The bytes that put the terminal back (leave the alternate screen, show the
