@@ -18,6 +18,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
+constexpr int lightCyan = 14;  // the palette's bright cyan
+
 // The supervisor's code is line 5 of the examples' CONFIG.QZ.
 const std::u32string supervisorCode = U"123";
 
@@ -68,6 +70,14 @@ TEST(VisitOnTheTerminal, TheSupervisorEndsTheProgramAndTheTerminalIsTheShellsAga
 
     s.key(VTERM_KEY_ENTER);  // no marks
     ASSERT_TRUE(s.waitForRow(22, "Нажмите клавишу <ENTER> для продолжения работы")) << s.dump();
+    // The correct answers are marked with a blinking light cyan √.
+    bool blinkingMark = false;
+    for (int r = 5; r <= 18; ++r)
+        for (int col = 1; col <= 80; ++col) {
+            ScreenCell cell = s.cell(r, col);
+            if (cell.text == "√" && cell.blink && cell.foreground == lightCyan) blinkingMark = true;
+        }
+    EXPECT_TRUE(blinkingMark) << s.dump();
     s.escape();  // beeps: with a tone device open, not on the terminal's bell
     s.type(supervisorCode);
     ASSERT_TRUE(s.waitFor([&] {
