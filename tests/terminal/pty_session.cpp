@@ -81,6 +81,8 @@ PtySession::PtySession(Launch launch) {
     } else if (launch.copyExamples) {
         contentDir_ = sessionDir_ / "content";
         fs::copy(examples, contentDir_, fs::copy_options::recursive);
+        // A protocol left in examples/ by `make run` is not part of the content.
+        fs::remove(contentDir_ / "PROTOCOL.QZ");
     }
     const int rows = launch.rows, cols = launch.cols;
 

@@ -25,6 +25,8 @@ constexpr int bufferSamples = 512;
 constexpr double staleTicks = 9.0;
 // The device's own clock is followed, unless it strays this far from ours.
 constexpr double resyncSeconds = 0.25;
+// How long the device keeps running after the last tone before it pauses.
+constexpr auto quietBeforePause = std::chrono::milliseconds(500);
 }  // namespace
 
 struct AudioOutput::Impl {
@@ -43,6 +45,8 @@ struct AudioOutput::Impl {
     double shift = 0;                     // ticks the current run of tones was moved by
     std::int64_t position = 0;            // sample the next buffer starts at; tick 0 is sample 0
     bool positioned = false;
+    bool paused = true;  // the device starts paused until there is a tone to play
+    std::chrono::steady_clock::time_point lastToneEnd{};
 
     void openDevice();
     void fill(std::int16_t* out, std::size_t count);
@@ -67,15 +71,20 @@ void AudioOutput::Impl::openDevice() {
         dev = SDL_OpenAudioDevice(nullptr, 0, &want, &have, SDL_AUDIO_ALLOW_FREQUENCY_CHANGE);
         if (dev == 0) SDL_QuitSubSystem(SDL_INIT_AUDIO);
     }
+    bool start = false;
     {
         std::lock_guard lock(mutex);
         device = dev;
         if (dev != 0) rate = have.freq;
         opening = false;
         open = dev != 0;
+        // Tones handed over while the device opened start it at once; else
+        // the first play() does.
+        start = open && !incoming.empty();
+        if (start) paused = false;
     }
     settled.notify_all();
-    if (dev != 0) SDL_PauseAudioDevice(dev, 0);
+    if (start) SDL_PauseAudioDevice(dev, 0);
 }
 
 void AudioOutput::Impl::fill(std::int16_t* out, std::size_t count) {
@@ -126,8 +135,32 @@ AudioOutput::~AudioOutput() {
 }
 
 void AudioOutput::play(const ScheduledTone& tone) {
-    std::lock_guard lock(impl_->mutex);
-    impl_->incoming.push_back(tone);
+    SDL_AudioDeviceID resume = 0;
+    {
+        std::lock_guard lock(impl_->mutex);
+        impl_->incoming.push_back(tone);
+        auto end = impl_->tickZero + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                                         std::chrono::duration<double>(tone.endTick * secondsPerTick));
+        impl_->lastToneEnd = std::max(impl_->lastToneEnd, end);
+        if (impl_->paused && impl_->open) {
+            impl_->paused = false;
+            resume = impl_->device;
+        }
+    }
+    // Outside the lock: pausing and resuming wait for a running callback.
+    if (resume != 0) SDL_PauseAudioDevice(resume, 0);
+}
+
+void AudioOutput::pauseWhenQuiet() {
+    SDL_AudioDeviceID pause = 0;
+    {
+        std::lock_guard lock(impl_->mutex);
+        if (!impl_->open || impl_->paused || !impl_->incoming.empty() || !impl_->active.empty()) return;
+        if (std::chrono::steady_clock::now() - impl_->lastToneEnd < quietBeforePause) return;
+        impl_->paused = true;
+        pause = impl_->device;
+    }
+    SDL_PauseAudioDevice(pause, 1);
 }
 
 void AudioOutput::silence() {
@@ -160,6 +193,7 @@ AudioOutput::AudioOutput(std::chrono::steady_clock::time_point) : impl_(std::mak
 AudioOutput::~AudioOutput() = default;
 void AudioOutput::play(const ScheduledTone&) {}
 void AudioOutput::silence() {}
+void AudioOutput::pauseWhenQuiet() {}
 bool AudioOutput::deviceOpen() const {
     return false;
 }

@@ -26,6 +26,9 @@ public:
     void play(const ScheduledTone& tone);
     // Drops every tone not yet played.
     void silence();
+    // Pauses the device once every tone has played and a moment has passed,
+    // so a quiet station keeps no audio thread busy; play() resumes it.
+    void pauseWhenQuiet();
     // A device is open and playing. False while it opens, and for good when
     // none could be opened.
     bool deviceOpen() const;

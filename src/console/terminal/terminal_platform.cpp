@@ -149,6 +149,7 @@ void TerminalPlatform::waitUntil(Tick until, bool wakeOnKey) {
         forever ? 0
                 : static_cast<std::int64_t>(
                       (static_cast<__int128>(until) * pitDivisor * nanosPerSecond + pitHz - 1) / pitHz));
+    if (audio_) audio_->pauseWhenQuiet();
     while (true) {
         checkTermination();
         takeInput();
