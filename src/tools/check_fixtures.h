@@ -1,0 +1,318 @@
+// For tests: small content directories, each broken in one way, with the
+// findings `testoria --check` must give for it and the way the station fails
+// on it. The checker's tests hold the checker to the findings; the agreement
+// scenarios hold the station to the failure, so the two cannot drift apart.
+//
+// Every fixture starts from a clean three-question topic (CONFIG.QZ asks
+// three questions, CATALOG.QZ lists block 1 with topic 1, 11.QZ) and replaces
+// or removes files. Texts are UTF-8 with explicit CR LF, written as CP866.
+#pragma once
+
+#include <map>
+#include <optional>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "content/content_test_dir.h"
+#include "tools/content_check.h"
+
+namespace testoria::fixtures {
+
+inline const std::string config =
+    "1\r\n3 вопроса в тесте\r\n1\r\n30 секунд на результат\r\nK7q код руководителя\r\n0\r\n";
+inline const std::string catalog = "1 Механика\r\n#\r\n1 Кинематика\r\n#\r\n";
+// Lines: 1 count, 2 title, 3 ignored, 4 *1, 5 sole wording, 6-8 answers,
+// 9 *2, 10 group of three, 11-12 wordings, 13-14 answers, 15 *3, 16 text,
+// 17-18 answers, 19 closing line.
+inline const std::string topicHead = "3\r\nКинематика\r\nВопросы составлены для первого курса\r\n";
+inline const std::string question1 =
+    "*1\r\n#1Что изучает кинематика?\r\n$Движение тел без учёта его причин\r\n?Причины движения тел\r\n"
+    "?Равновесие тел\r\n";
+inline const std::string question2 =
+    "*2\r\n#3\r\n#2Какова единица скорости?\r\n#3В чём измеряют скорость?\r\n$метр в секунду\r\n?метр\r\n";
+inline const std::string question3 =
+    "*3\r\nУскорение - это\r\n?скорость тела\r\n$изменение скорости за единицу времени\r\n";
+inline const std::string topic = topicHead + question1 + question2 + question3 + "*\r\n";
+
+// How the station fails on a fixture whose findings hold an error.
+enum class Failure {
+    none,             // a whole test runs
+    stopsAtStartUp,   // readConfiguration raises the error of the finding
+    stopsAtCatalog,   // chooseTopic, with `keys` typed, raises the error of the finding
+    refusesBlock,     // chooseTopic refuses the block typed in `keys` and asks again
+    rejectsTopic,     // the test run, with `keys` typed, rejects the topic file
+    losesLastLine,    // the working file lacks the topic file's last line
+    mergesQuestions,  // question 2 runs on into question 3; the test is a question short
+    wordingRunsOn,    // the wording group of question `question` reads on past its answers
+    splitsLongLine,   // the rest of a long line of question 3 shows as an answer of its own
+    neverUnlocks,     // no code typed after Esc leaves the final screen
+};
+
+struct Expected {
+    std::string file;
+    long line = 0;
+    Severity severity = Severity::error;
+};
+
+using Files = std::map<std::string, std::optional<std::string>>;
+
+struct Fixture {
+    Fixture(std::string n = {}, Files f = {}, std::vector<Expected> e = {}, Failure fail = Failure::none,
+            std::string k = {}, int q = 0)
+        : name(std::move(n)),
+          files(std::move(f)),
+          findings(std::move(e)),
+          failure(fail),
+          keys(std::move(k)),
+          question(q) {}
+
+    std::string name;
+    Files files;  // replaced, or removed when empty
+    std::vector<Expected> findings;
+    Failure failure = Failure::none;
+    std::string keys;  // for the catalog's failures and the rejected topics: what the student types
+    int question = 0;  // for wordingRunsOn
+};
+
+// gtest names a fixture by its name.
+inline void PrintTo(const Fixture& f, std::ostream* os) {
+    *os << f.name;
+}
+
+inline void write(const ContentDir& dir, const Fixture& f) {
+    std::map<std::string, std::optional<std::string>> files = {
+        {"CONFIG.QZ", config}, {"CATALOG.QZ", catalog}, {"11.QZ", topic}};
+    for (const auto& [name, text] : f.files) files[name] = text;
+    for (const auto& [name, text] : files)
+        if (text) dir.write(name, *text);
+}
+
+inline std::string replaced(std::string text, const std::string& from, const std::string& to) {
+    auto at = text.find(from);
+    if (at != std::string::npos) text.replace(at, from.size(), to);
+    return text;
+}
+
+inline std::string configWith(int line, const std::string& text) {
+    std::vector<std::string> lines = {"1", "3", "1", "30", "K7q", "0"};
+    lines[line - 1] = text;
+    std::string out;
+    for (const auto& l : lines) out += l + "\r\n";
+    return out;
+}
+
+inline std::string lines(const std::string& text, int count) {
+    std::string out;
+    for (int i = 1; i <= count; ++i) out += text + " " + std::to_string(i) + "\r\n";
+    return out;
+}
+
+constexpr Severity E = Severity::error, W = Severity::warning;
+
+inline std::vector<Fixture> all() {
+    const std::string longQuestion =
+        "Ускорение - это " + std::string(239, 'x') + "?лишний ответ";  // 255 + 13
+    std::string tenSections = catalog;
+    for (int k = 2; k <= 10; ++k) tenSections += "(раздел готовится)\r\n#\r\n";
+    return {
+        {"Clean", {}, {}, Failure::none, "1\r1\r"},
+
+        // The configuration.
+        {"ConfigMissing", {{"CONFIG.QZ", std::nullopt}}, {{"CONFIG.QZ", 0, E}}, Failure::stopsAtStartUp},
+        {"ConfigShort",
+         {{"CONFIG.QZ", "1\r\n3\r\n1\r\n30\r\n"}},
+         {{"CONFIG.QZ", 5, E}},
+         Failure::stopsAtStartUp},
+        {"TestLengthZero",
+         {{"CONFIG.QZ", configWith(2, "0 вопросов")}},
+         {{"CONFIG.QZ", 2, E}},
+         Failure::stopsAtStartUp},
+        // Only three characters count: "1e3" is 1000.
+        {"TestLengthOver999",
+         {{"CONFIG.QZ", configWith(2, "1e3")}},
+         {{"CONFIG.QZ", 2, E}},
+         Failure::stopsAtStartUp},
+        {"ResultTimeNegative",
+         {{"CONFIG.QZ", configWith(4, "-5")}},
+         {{"CONFIG.QZ", 4, E}},
+         Failure::stopsAtStartUp},
+        // The second read of the station is the rest of line 1.
+        {"ConfigLongLine",
+         {{"CONFIG.QZ", configWith(1, std::string(300, 'x'))}},
+         {{"CONFIG.QZ", 1, E}, {"CONFIG.QZ", 1, E}},
+         Failure::stopsAtStartUp},
+        {"CodeShort", {{"CONFIG.QZ", configWith(5, "K7")}}, {{"CONFIG.QZ", 5, E}}, Failure::neverUnlocks},
+        {"ResultTimeZero", {{"CONFIG.QZ", configWith(4, "0")}}, {{"CONFIG.QZ", 4, W}}},
+        {"CodeWithBlank", {{"CONFIG.QZ", configWith(5, "K q")}}, {{"CONFIG.QZ", 5, W}}},
+
+        // The catalog.
+        {"CatalogMissing",
+         {{"CATALOG.QZ", std::nullopt}},
+         {{"CATALOG.QZ", 0, E}},
+         Failure::stopsAtCatalog,
+         "1\r"},
+        {"BlockListOpen",
+         {{"CATALOG.QZ", "1 Механика\r\n2 Оптика\r\n"}},
+         {{"CATALOG.QZ", 2, E}},
+         Failure::stopsAtCatalog,
+         "1\r"},
+        {"BlockListEmptyLine",
+         {{"CATALOG.QZ", "1 Механика\r\n\r\n#\r\n1 Кинематика\r\n#\r\n"}},
+         {{"CATALOG.QZ", 2, E}},
+         Failure::stopsAtCatalog,
+         "1\r"},
+        {"TopicListEmptyLine",
+         {{"CATALOG.QZ", "1 Механика\r\n#\r\n1 Кинематика\r\n\r\n#\r\n"}},
+         {{"CATALOG.QZ", 4, E}},
+         Failure::stopsAtCatalog,
+         "1\r"},
+        // An empty line after the last '#': block 2 shows an empty list, block 3 stops the station.
+        {"EmptyLineAtTheEnd",
+         {{"CATALOG.QZ", catalog + "\r\n"}},
+         {{"CATALOG.QZ", 5, E}, {"CATALOG.QZ", 5, W}},
+         Failure::stopsAtCatalog,
+         "3\r"},
+        {"BlockWithoutList",
+         {{"CATALOG.QZ", "1 Механика\r\n2 Оптика\r\n#\r\n1 Кинематика\r\n#\r\n"}},
+         {{"CATALOG.QZ", 2, E}},
+         Failure::refusesBlock,
+         "2\r"},
+        {"TopicWithoutFile",
+         {{"CATALOG.QZ", "1 Механика\r\n#\r\n1 Кинематика\r\n2 Динамика\r\n#\r\n"}},
+         {{"CATALOG.QZ", 4, E}},
+         Failure::rejectsTopic,
+         "1\r2\r"},
+        {"TopicListTooLong",
+         {{"CATALOG.QZ", "1 Механика\r\n#\r\n1 Кинематика\r\n" + lines("  раздел", 12) + "#\r\n"}},
+         {{"CATALOG.QZ", 15, W}}},
+        {"CatalogLineWraps",
+         {{"CATALOG.QZ", "1 Механика\r\n#\r\n1 Кинематика" + std::string(67, '.') + "\r\n#\r\n"}},
+         {{"CATALOG.QZ", 3, W}}},
+        {"LastListUnclosed",
+         {{"CATALOG.QZ", "1 Механика\r\n#\r\n1 Кинематика\r\n2 Динамика\r\n"}},
+         {{"CATALOG.QZ", 4, W}}},
+        {"BlockNumberTen",
+         {{"CATALOG.QZ", "1 Механика\r\n10 Оптика\r\n#\r\n1 Кинематика\r\n#\r\n"}},
+         {{"CATALOG.QZ", 2, W}}},
+        {"TopicListedTwice",
+         {{"CATALOG.QZ", "1 Механика\r\n#\r\n1 Кинематика\r\n1 Динамика\r\n#\r\n"}},
+         {{"CATALOG.QZ", 4, W}}},
+        {"TenTopicLists", {{"CATALOG.QZ", tenSections}}, {{"CATALOG.QZ", 21, W}}},
+        {"TopicNotListed", {{"12.QZ", topic}}, {{"12.QZ", 0, W}}},
+
+        // The topic file: what makes the station reject it.
+        {"CountNotANumber",
+         {{"11.QZ", replaced(topic, "3\r\n", "три\r\n")}},
+         {{"11.QZ", 1, E}},
+         Failure::rejectsTopic,
+         "1\r1\r"},
+        {"CountOver32767",
+         {{"11.QZ", replaced(topic, "3\r\n", "40000\r\n")}},
+         {{"11.QZ", 1, E}},
+         Failure::rejectsTopic,
+         "1\r1\r"},
+        {"EmptyTopicFile", {{"11.QZ", ""}}, {{"11.QZ", 1, E}}, Failure::rejectsTopic, "1\r1\r"},
+        {"EndsAfterTitle",
+         {{"11.QZ", "3\r\nКинематика\r\n"}},
+         {{"11.QZ", 2, E}},
+         Failure::rejectsTopic,
+         "1\r1\r"},
+        {"NoQuestions",
+         {{"11.QZ", "3\r\nКинематика\r\nВопросы готовятся\r\n*\r\n"}},
+         {{"11.QZ", 0, E}},
+         Failure::rejectsTopic,
+         "1\r1\r"},
+        {"EmptyIgnoredLine",
+         {{"11.QZ", replaced(topic, "первого курса\r\n", "первого курса\r\n\r\n")}},
+         {{"11.QZ", 4, E}},
+         Failure::rejectsTopic,
+         "1\r1\r"},
+        {"EmptyAnswerLine",
+         {{"11.QZ", replaced(topic, "?Причины движения тел", "")}},
+         {{"11.QZ", 7, E}},
+         Failure::rejectsTopic,
+         "1\r1\r"},
+        {"QuestionNumberOver32767",
+         {{"11.QZ", replaced(topic, "*2\r\n", "*40000\r\n")}},
+         {{"11.QZ", 1, W}, {"11.QZ", 9, E}},
+         Failure::rejectsTopic,
+         "1\r1\r"},
+        // The working file's closing line copied, and not the last line.
+        {"ClosingLineExamined",
+         {{"11.QZ", topicHead + question1 + question2 + question3 + "*999999\r\n\r\n"}},
+         {{"11.QZ", 19, E}},
+         Failure::rejectsTopic,
+         "1\r1\r"},
+        {"NoneNumberedInRange",
+         {{"11.QZ",
+           replaced(replaced(replaced(topic, "*1\r\n", "*4\r\n"), "*2\r\n", "*5\r\n"), "*3\r\n", "*6\r\n")}},
+         {{"11.QZ", 0, E}, {"11.QZ", 4, W}, {"11.QZ", 9, W}, {"11.QZ", 15, W}},
+         Failure::rejectsTopic,
+         "1\r1\r"},
+
+        // The topic file: what makes the station show a question wrongly.
+        {"NoClosingLine",
+         {{"11.QZ", topicHead + question1 + question2 +
+                        "*3\r\nУскорение - это\r\n$изменение скорости за единицу времени\r\n?скорость тела"}},
+         {{"11.QZ", 18, E}},
+         Failure::losesLastLine},
+        {"QuestionWithoutAnswers",
+         {{"11.QZ", replaced(topic, "$метр в секунду\r\n?метр\r\n", "-метр в секунду\r\n-метр\r\n")}},
+         {{"11.QZ", 9, E}},
+         Failure::mergesQuestions},
+        {"GroupShortOfWordings",
+         {{"11.QZ", replaced(topic, "#3В чём измеряют скорость?\r\n", "")}},
+         {{"11.QZ", 10, E}},
+         Failure::wordingRunsOn,
+         "",
+         2},
+        {"GroupWithoutDigit",
+         {{"11.QZ", replaced(topic, "#1Что изучает", "#-Что изучает")}},
+         {{"11.QZ", 5, E}},
+         Failure::wordingRunsOn,
+         "",
+         1},
+        {"LongLine",
+         {{"11.QZ", replaced(topic, "Ускорение - это", longQuestion)}},
+         {{"11.QZ", 16, E}, {"11.QZ", 16, W}},
+         Failure::splitsLongLine},
+
+        // The topic file: what the station survives but shows badly.
+        {"LongTitle",
+         {{"11.QZ", replaced(topic, "Кинематика", "Кинематика" + std::string(70, '.'))}},
+         {{"11.QZ", 2, W}}},
+        {"QuestionTextWraps",
+         {{"11.QZ", replaced(topic, "Ускорение - это", "Ускорение - это" + std::string(64, '.'))}},
+         {{"11.QZ", 16, W}}},
+        {"SoleWordingWraps",
+         {{"11.QZ",
+           replaced(topic, "#1Что изучает кинематика?", "#1Что изучает кинематика" + std::string(56, '.'))}},
+         {{"11.QZ", 5, W}}},
+        {"LongAnswer",
+         {{"11.QZ", replaced(topic, "?скорость тела", "?скорость тела" + std::string(62, '.'))}},
+         {{"11.QZ", 17, W}}},
+        {"QuestionTooTall",
+         {{"11.QZ", replaced(topic, "Ускорение - это\r\n", lines("Ускорение - это", 12))}},
+         {{"11.QZ", 15, W}}},
+        {"WordingTooTall",
+         {{"11.QZ", replaced(topic, "#3В чём измеряют скорость?\r\n",
+                             "#3В чём измеряют скорость?\r\n" + lines("пояснение", 11))}},
+         {{"11.QZ", 9, W}}},
+        {"TenAnswers",
+         {{"11.QZ", replaced(topic, "?скорость тела\r\n$изменение скорости за единицу времени\r\n",
+                             "$изменение скорости за единицу времени\r\n" + lines("?скорость", 9))}},
+         {{"11.QZ", 26, W}}},
+        {"NoCorrectAnswer", {{"11.QZ", replaced(topic, "$изменение", "?изменение")}}, {{"11.QZ", 15, W}}},
+        {"CountAboveQuestions", {{"11.QZ", replaced(topic, "3\r\n", "4\r\n")}}, {{"11.QZ", 1, W}}},
+        {"CountBelowTestLength", {{"CONFIG.QZ", configWith(2, "5")}}, {{"11.QZ", 1, W}}},
+        {"NumberOutOfRange",
+         {{"11.QZ", topicHead + question1 + question2 + question3 + "*7\r\n$да\r\n*\r\n"}},
+         {{"11.QZ", 19, W}}},
+        {"NumberRepeated",
+         {{"11.QZ", topicHead + question1 + question2 + question3 + "*3\r\n$да\r\n*\r\n"}},
+         {{"11.QZ", 19, W}}},
+    };
+}
+
+}  // namespace testoria::fixtures

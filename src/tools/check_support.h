@@ -1,0 +1,106 @@
+// What the parts of the content check share: the findings they collect, the
+// lines of a file as the station's text files hand them out, the screen rows
+// a text takes, the number a list line begins with, and the private folder
+// the station's procedures run in while the check lasts.
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "console/text_files.h"
+#include "state/station_error.h"
+#include "tools/content_check.h"
+
+namespace testoria::check {
+
+class Findings {
+public:
+    void error(const std::string& file, long line, std::string what) {
+        add(Severity::error, file, line, std::move(what));
+    }
+    void warning(const std::string& file, long line, std::string what) {
+        add(Severity::warning, file, line, std::move(what));
+    }
+    void add(Severity severity, const std::string& file, long line, std::string what);
+    bool hasError(const std::string& file) const;
+    bool hasErrorAt(const std::string& file, long line) const;
+    std::vector<Finding>& list() { return list_; }
+
+private:
+    std::vector<Finding> list_;
+};
+
+// One read of a file: at most 255 bytes, and the number of the line it came
+// from (a longer line gives several reads with the same number).
+struct FileRead {
+    std::string text;
+    long line = 0;
+};
+
+// Reads the open file `number` to its end. `longLines` collects the numbers of
+// lines over 255 bytes; `previousLine` is the line of the read before these
+// (0 when none), so a line split before the first of them is seen too.
+std::vector<FileRead> readToEnd(TextFiles& files, int number, std::vector<long>& longLines,
+                                long previousLine = 0);
+void reportLongLines(Findings& findings, const std::string& file, const std::vector<long>& longLines);
+
+// Screen rows a text takes when written from `column` of an empty row and
+// followed by a new line, by the screen's own wrapping rules.
+int rowsTaken(int column, std::string_view text);
+// Rows the text lines take when listed from `column` from `firstRow` down;
+// `overflowAt` is the index of the first one reaching below `lastRow`.
+struct ListRows {
+    int nextRow = 0;
+    std::optional<std::size_t> overflowAt;
+};
+ListRows listRows(const std::vector<std::string_view>& lines, int column, int firstRow, int lastRow);
+
+// The number a catalog list line begins with (after blanks), as a student
+// reads it: nothing when the line does not begin with a digit.
+std::optional<long> listedNumber(std::string_view line);
+
+// English text of a station error, for a finding.
+std::string describe(const StationError& e);
+// Quoted for a message: CP866 file text as UTF-8.
+std::string quoted(std::string_view cp866);
+
+// While it lives, XDG_RUNTIME_DIR points into a fresh private folder, so the
+// station's procedures keep their working file there; the old value comes
+// back and the folder is removed at the end.
+class ScratchFolder {
+public:
+    ScratchFolder();
+    ~ScratchFolder();
+    ScratchFolder(const ScratchFolder&) = delete;
+    ScratchFolder& operator=(const ScratchFolder&) = delete;
+    const std::filesystem::path& path() const { return path_; }
+
+private:
+    std::filesystem::path path_;
+    std::optional<std::string> oldRuntime_;
+};
+
+// What the catalog check hands on: the topics the blocks list.
+struct ListedTopic {
+    int block = 0, topic = 0;
+    long line = 0;  // the catalog line that lists it
+};
+struct CatalogVerdict {
+    bool read = false;      // the catalog exists and was looked at
+    std::string name;       // its name in the directory
+    bool complete = false;  // its block list is closed, so every list was looked at
+    std::vector<ListedTopic> topics;
+};
+
+// The configuration: findings, and the questions per test when line 2 is usable.
+std::optional<int> checkConfiguration(const std::filesystem::path& dir, const std::filesystem::path& scratch,
+                                      Findings& findings, bool& read);
+CatalogVerdict checkCatalog(const std::filesystem::path& dir, Findings& findings);
+// One topic file, by its name in the directory.
+void checkTopicFile(const std::filesystem::path& dir, const std::string& name, std::optional<int> testLength,
+                    Findings& findings);
+
+}  // namespace testoria::check

@@ -1,0 +1,106 @@
+#include "tools/command_line.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <sstream>
+#include <vector>
+
+#include "content/content_test_dir.h"
+#include "tools/check_fixtures.h"
+
+namespace testoria {
+namespace {
+
+struct Outcome {
+    std::optional<int> status;
+    std::string out, err;
+};
+
+Outcome run(std::vector<std::string> args) {
+    args.insert(args.begin(), "testoria");
+    std::vector<const char*> argv;
+    for (const auto& a : args) argv.push_back(a.c_str());
+    std::ostringstream out, err;
+    Outcome r;
+    r.status = runCommandLineTool(static_cast<int>(argv.size()), argv.data(), out, err);
+    r.out = out.str();
+    r.err = err.str();
+    return r;
+}
+
+TEST(CommandLine, TheStationsOwnCommandLineIsLeftToIt) {
+    for (const auto& args :
+         std::vector<std::vector<std::string>>{{}, {"--dir", "x"}, {"--dir=x"}, {"--dir"}}) {
+        Outcome r = run(args);
+        EXPECT_FALSE(r.status);
+        EXPECT_EQ(r.out + r.err, "");
+    }
+}
+
+TEST(CommandLine, HelpAndVersion) {
+    Outcome version = run({"--version"});
+    EXPECT_EQ(version.status, 0);
+    EXPECT_EQ(version.out, "testoria 1.0.0\n");
+    for (const auto& args :
+         std::vector<std::vector<std::string>>{{"--help"}, {"-h"}, {"--check", "--help"}}) {
+        Outcome help = run(args);
+        EXPECT_EQ(help.status, 0);
+        EXPECT_TRUE(help.out.starts_with("usage: testoria [--dir DIR]\n")) << help.out;
+        EXPECT_NE(help.out.find("--check [DIR]"), std::string::npos);
+        EXPECT_NE(help.out.find("--report [DIR]"), std::string::npos);
+        EXPECT_EQ(help.err, "");
+    }
+}
+
+TEST(CommandLine, WrongUseIsOneLineOnTheErrorStreamAndStatus2) {
+    ContentDir dir;
+    std::string d = dir.path().string();
+    for (const auto& args :
+         std::vector<std::vector<std::string>>{{"--bogus"},
+                                               {"-x"},
+                                               {"stray"},
+                                               {"--check", d, "extra"},
+                                               {"--check", "--report"},
+                                               {"--check", "--check"},
+                                               {"--check", d, "--dir", d},
+                                               {"--check", (dir.path() / "missing").string()},
+                                               {"--report", (dir.path() / "missing").string()}}) {
+        Outcome r = run(args);
+        std::string shown = args.front() + " " + (args.size() > 1 ? args[1] : "");
+        EXPECT_EQ(r.status, 2) << shown;
+        EXPECT_EQ(r.out, "") << shown;
+        EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << shown << ": " << r.err;
+        EXPECT_TRUE(r.err.starts_with("testoria: ")) << r.err;
+    }
+}
+
+TEST(CommandLine, CheckIsWiredWithItsExitStatus) {
+    ContentDir clean, broken;
+    fixtures::write(clean, {});
+    fixtures::write(broken, {"", {{"CONFIG.QZ", std::nullopt}}, {}});
+    std::string c = clean.path().string(), b = broken.path().string();
+    EXPECT_EQ(run({"--check", c}).status, 0);
+    EXPECT_EQ(run({"--check=" + c}).status, 0);
+    EXPECT_EQ(run({"--dir", c, "--check"}).status, 0);
+    Outcome r = run({"--check", b});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, b + "/CONFIG.QZ: error: file not found: the station stops at start-up\n" +
+                         "2 files checked: 1 error, 0 warnings\n");
+}
+
+TEST(CommandLine, ReportIsWiredWithItsExitStatus) {
+    ContentDir dir;
+    std::string d = dir.path().string();
+    EXPECT_EQ(run({"--report", d}).status, 2);  // no protocol file yet
+    dir.write("PROTOCOL.QZ", "12-21-198714:05:09/ИВАНОВ/101ФИЗИЧЕСКИЙ 67/\r\n");
+    Outcome r = run({"--report", d});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_TRUE(r.out.starts_with("date,time,surname,group,faculty,rating,record\r\n1987-12-21,14:05:09,"))
+        << r.out;
+    dir.write("PROTOCOL.QZ", "12-21-198714:05:09/ИВАНОВ/101ФИЗИЧЕСКИЙ 67/\r\nнечто\r\n");
+    EXPECT_EQ(run({"--report", d}).status, 1);
+}
+
+}  // namespace
+}  // namespace testoria

@@ -1,0 +1,138 @@
+#include "tools/content_check.h"
+
+#include <algorithm>
+#include <cctype>
+#include <map>
+#include <ostream>
+
+#include "tools/check_support.h"
+
+namespace testoria {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr const char* configName = "CONFIG.QZ";
+constexpr const char* catalogName = "CATALOG.QZ";
+
+std::string upper(std::string text) {
+    for (char& ch : text) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+    return text;
+}
+
+// Two digits and ".QZ", in any letter case, as the station finds them.
+bool isTopicFileName(const std::string& name) {
+    if (name.size() != 5 || !std::isdigit(static_cast<unsigned char>(name[0])) ||
+        !std::isdigit(static_cast<unsigned char>(name[1])))
+        return false;
+    return upper(name.substr(2)) == ".QZ";
+}
+
+std::string counted(int n, const char* one, const char* many) {
+    return std::to_string(n) + " " + (n == 1 ? one : many);
+}
+
+}  // namespace
+
+int CheckReport::errors() const {
+    return static_cast<int>(std::count_if(findings.begin(), findings.end(),
+                                          [](const Finding& f) { return f.severity == Severity::error; }));
+}
+
+int CheckReport::warnings() const {
+    return static_cast<int>(findings.size()) - errors();
+}
+
+CheckReport checkContent(const fs::path& dir) {
+    if (!fs::is_directory(dir))
+        throw fs::filesystem_error("not a directory", dir, std::make_error_code(std::errc::not_a_directory));
+    check::ScratchFolder scratch;
+    fs::create_directory(scratch.path() / "config");
+    check::Findings findings;
+    CheckReport report;
+
+    bool configRead = false;
+    auto testLength = check::checkConfiguration(dir, scratch.path() / "config", findings, configRead);
+    if (configRead) ++report.filesChecked;
+    auto catalog = check::checkCatalog(dir, findings);
+    if (catalog.read) ++report.filesChecked;
+
+    // The topic files: those the catalog lists, then every other NN.QZ.
+    TextFiles names(dir);
+    std::map<std::string, bool> topicFiles;  // name in the directory -> listed
+    for (const auto& t : catalog.topics) {
+        std::string name = std::to_string(t.block) + std::to_string(t.topic) + ".QZ";
+        auto path = names.resolve(name);
+        if (!fs::exists(path)) {
+            findings.error(catalog.name, t.line,
+                           "block " + std::to_string(t.block) + " lists topic " + std::to_string(t.topic) +
+                               ", but there is no file " + name +
+                               ": the station tells the student the file is not there");
+            continue;
+        }
+        topicFiles[path.filename().string()] = true;
+    }
+    std::error_code ec;
+    for (const auto& entry : fs::directory_iterator(dir, ec)) {
+        std::string name = entry.path().filename().string();
+        if (isTopicFileName(name)) topicFiles.emplace(name, false);
+    }
+    for (const auto& [name, listed] : topicFiles) {
+        ++report.filesChecked;
+        if (!listed && catalog.complete)
+            findings.warning(name, 0, "the catalog lists no topic for this file: students cannot choose it");
+        check::checkTopicFile(dir, name, testLength, findings);
+    }
+
+    // Configuration, catalog, then the topic files by name; lines in order.
+    auto rank = [](const Finding& f) -> std::pair<int, std::string> {
+        if (upper(f.file) == configName) return {0, {}};
+        if (upper(f.file) == catalogName) return {1, {}};
+        return {2, f.file};
+    };
+    report.findings = std::move(findings.list());
+    std::stable_sort(report.findings.begin(), report.findings.end(), [&](const Finding& a, const Finding& b) {
+        auto ra = rank(a), rb = rank(b);
+        if (ra != rb) return ra < rb;
+        return a.line < b.line;
+    });
+    return report;
+}
+
+std::string findingText(const fs::path& dir, const Finding& finding) {
+    std::string text = (dir / finding.file).lexically_normal().string();
+    if (finding.line > 0) text += ":" + std::to_string(finding.line);
+    text += finding.severity == Severity::error ? ": error: " : ": warning: ";
+    return text + finding.what;
+}
+
+std::string summaryText(const CheckReport& report) {
+    return counted(report.filesChecked, "file", "files") +
+           " checked: " + counted(report.errors(), "error", "errors") + ", " +
+           counted(report.warnings(), "warning", "warnings");
+}
+
+int runContentCheck(const fs::path& dir, std::ostream& out, std::ostream& err) {
+    std::error_code ec;
+    if (!fs::exists(dir, ec)) {
+        err << "testoria: no such directory: " << dir.string() << "\n";
+        return 2;
+    }
+    if (!fs::is_directory(dir, ec)) {
+        err << "testoria: not a directory: " << dir.string() << "\n";
+        return 2;
+    }
+    CheckReport report;
+    try {
+        report = checkContent(dir);
+    } catch (const std::exception& e) {
+        err << "testoria: cannot check " << dir.string() << ": " << e.what() << "\n";
+        return 2;
+    }
+    for (const Finding& f : report.findings) out << findingText(dir, f) << "\n";
+    out << summaryText(report) << "\n";
+    return report.errors() > 0 ? 1 : 0;
+}
+
+}  // namespace testoria

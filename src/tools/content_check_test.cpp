@@ -1,0 +1,186 @@
+#include "tools/content_check.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <sstream>
+
+#include "content/content_test_dir.h"
+#include "state/cp866.h"
+#include "tools/check_fixtures.h"
+
+namespace testoria {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string key(const std::string& file, long line, Severity severity) {
+    return file + ":" + std::to_string(line) + ":" + (severity == Severity::error ? "error" : "warning");
+}
+
+std::vector<std::string> keysOf(const CheckReport& report) {
+    std::vector<std::string> keys;
+    for (const Finding& f : report.findings) keys.push_back(key(f.file, f.line, f.severity));
+    std::sort(keys.begin(), keys.end());
+    return keys;
+}
+
+std::vector<std::string> keysOf(const std::vector<fixtures::Expected>& expected) {
+    std::vector<std::string> keys;
+    for (const auto& e : expected) keys.push_back(key(e.file, e.line, e.severity));
+    std::sort(keys.begin(), keys.end());
+    return keys;
+}
+
+std::string texts(const fs::path& dir, const CheckReport& report) {
+    std::string all;
+    for (const Finding& f : report.findings) all += findingText(dir, f) + "\n";
+    return all;
+}
+
+class FixtureCheck : public ::testing::TestWithParam<fixtures::Fixture> {};
+
+// Every fixture gives exactly its findings: the file, the line and the kind.
+TEST_P(FixtureCheck, GivesExactlyItsFindings) {
+    const fixtures::Fixture& f = GetParam();
+    ContentDir dir;
+    fixtures::write(dir, f);
+    CheckReport report = checkContent(dir.path());
+    EXPECT_EQ(keysOf(report), keysOf(f.findings)) << texts(dir.path(), report);
+    for (const Finding& finding : report.findings) EXPECT_FALSE(finding.what.empty());
+    EXPECT_FALSE(fs::exists(dir.workingFile())) << "the check used the station's working file";
+}
+
+INSTANTIATE_TEST_SUITE_P(Fixtures, FixtureCheck, ::testing::ValuesIn(fixtures::all()),
+                         [](const auto& param) { return param.param.name; });
+
+// Names and contents of every file under `dir`.
+std::map<std::string, std::string> snapshot(const fs::path& dir) {
+    std::map<std::string, std::string> files;
+    for (const auto& entry : fs::recursive_directory_iterator(dir))
+        files[fs::relative(entry.path(), dir).string()] =
+            entry.is_regular_file() ? ContentDir::readBytes(entry.path()) : "(folder)";
+    return files;
+}
+
+std::vector<std::string> scratchFolders() {
+    std::vector<std::string> found;
+    std::string prefix = "testoria-check-" + std::to_string(::getpid()) + "-";
+    for (const auto& entry : fs::directory_iterator(fs::temp_directory_path()))
+        if (entry.path().filename().string().starts_with(prefix)) found.push_back(entry.path().string());
+    return found;
+}
+
+TEST(ContentCheck, ChangesNothingAndLeavesNothingBehind) {
+    for (const char* name : {"Clean", "TopicWithoutFile", "NoClosingLine", "CodeShort"}) {
+        auto all = fixtures::all();
+        auto f = std::find_if(all.begin(), all.end(), [&](const auto& x) { return x.name == name; });
+        ASSERT_NE(f, all.end());
+        ContentDir dir;
+        fixtures::write(dir, *f);
+        std::string runtime = std::getenv("XDG_RUNTIME_DIR");
+        auto before = snapshot(dir.path());
+        checkContent(dir.path());
+        EXPECT_EQ(snapshot(dir.path()), before) << name;
+        EXPECT_EQ(std::getenv("XDG_RUNTIME_DIR"), runtime) << name;
+        EXPECT_TRUE(scratchFolders().empty()) << name;
+    }
+}
+
+TEST(ContentCheck, FindsFilesWhateverTheirLetterCaseAndLineEnds) {
+    ContentDir dir;
+    auto lf = [](std::string text) {
+        for (auto at = text.find("\r\n"); at != std::string::npos; at = text.find("\r\n", at))
+            text.erase(at, 1);
+        return text;
+    };
+    dir.write("config.qz", lf(fixtures::config));
+    dir.write("Catalog.QZ", fixtures::catalog);
+    dir.write("11.qz", lf(fixtures::topic));
+    CheckReport report = checkContent(dir.path());
+    EXPECT_TRUE(report.findings.empty()) << texts(dir.path(), report);
+    EXPECT_EQ(report.filesChecked, 3);
+}
+
+TEST(ContentCheck, ATopicFileThatIsAFolder) {
+    ContentDir dir;
+    fixtures::write(dir, {});
+    fs::remove(dir.path() / "11.QZ");
+    fs::create_directory(dir.path() / "11.QZ");
+    CheckReport report = checkContent(dir.path());
+    EXPECT_EQ(keysOf(report), std::vector<std::string>{"11.QZ:0:error"}) << texts(dir.path(), report);
+}
+
+// Beyond 1000 questions the station draws at most 999 at a time; the check
+// still shows every question, so a tall one far down the file is found.
+TEST(ContentCheck, LaysOutQuestionsBeyondTheFirstThousand) {
+    ContentDir dir;
+    std::string topic = "1200\r\nБольшая тема\r\n";
+    for (int k = 1; k <= 1200; ++k) {
+        topic += "*" + std::to_string(k) + "\r\n";
+        topic += k == 1150 ? fixtures::lines("Длинный вопрос", 12) : "Вопрос\r\n";
+        topic += "$да\r\n?нет\r\n";
+    }
+    fixtures::write(dir, {"Big", {{"11.QZ", topic + "*\r\n"}}, {}});
+    CheckReport report = checkContent(dir.path());
+    ASSERT_EQ(report.findings.size(), 1u) << texts(dir.path(), report);
+    EXPECT_EQ(report.findings[0].line, 2 + (1149 * 4) + 1);
+    EXPECT_EQ(report.findings[0].severity, Severity::warning);
+}
+
+TEST(ContentCheck, TheSampleContentIsClean) {
+    fs::path examples = fs::path(TESTORIA_SOURCE_DIR) / "examples";
+    if (!fs::exists(examples / "CONFIG.QZ")) GTEST_SKIP() << "no sample content in examples/";
+    CheckReport report = checkContent(examples);
+    EXPECT_TRUE(report.findings.empty()) << texts(examples, report);
+}
+
+TEST(ContentCheck, PrintsOneLineAFindingThenTheSummary) {
+    auto all = fixtures::all();
+    auto longLine = std::find_if(all.begin(), all.end(), [](const auto& x) { return x.name == "LongLine"; });
+    ContentDir dir;
+    fixtures::write(dir, *longLine);
+    dir.write("12.QZ", fixtures::topic);
+    std::ostringstream out, err;
+    EXPECT_EQ(runContentCheck(dir.path(), out, err), 1);
+    std::string prefix = dir.path().string() + "/";
+    EXPECT_EQ(out.str(),
+              prefix +
+                  "11.QZ:16: error: the line is longer than 255 bytes: the station reads 255 and takes the "
+                  "rest for a line of its own\n" +
+                  prefix +
+                  "11.QZ:16: warning: the text is 255 characters long and wraps from column 2 onto 5 rows\n" +
+                  prefix +
+                  "12.QZ: warning: the catalog lists no topic for this file: students cannot choose it\n" +
+                  "4 files checked: 1 error, 2 warnings\n");
+    EXPECT_EQ(err.str(), "");
+}
+
+TEST(ContentCheck, ExitStatus) {
+    ContentDir clean;
+    fixtures::write(clean, {});
+    std::ostringstream out, err;
+    EXPECT_EQ(runContentCheck(clean.path(), out, err), 0);
+    EXPECT_EQ(out.str(), "3 files checked: 0 errors, 0 warnings\n");
+
+    for (const fs::path& unusable : {clean.path() / "missing", clean.path() / "CONFIG.QZ"}) {
+        std::ostringstream o, e;
+        EXPECT_EQ(runContentCheck(unusable, o, e), 2) << unusable;
+        EXPECT_EQ(o.str(), "") << unusable;
+        std::string problem = e.str();
+        EXPECT_EQ(std::count(problem.begin(), problem.end(), '\n'), 1) << problem;
+    }
+}
+
+TEST(ContentCheck, FindingTextNamesTheLineWhenThereIsOne) {
+    EXPECT_EQ(findingText("dir", Finding{"11.QZ", 4, Severity::warning, "what"}),
+              "dir/11.QZ:4: warning: what");
+    EXPECT_EQ(findingText(".", Finding{"CONFIG.QZ", 0, Severity::error, "what"}), "CONFIG.QZ: error: what");
+}
+
+}  // namespace
+}  // namespace testoria

@@ -1,0 +1,421 @@
+// The check of one topic file. A pass over its lines, read as openTopic
+// reads them, names the lines of what is wrong with its records; openTopic
+// itself, with every question drawn, says whether the station takes the
+// file; presentQuestion itself, on a working file of every question, once
+// for each wording a group can show, says how many rows a question takes.
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <map>
+
+#include "console/virtual/virtual_console.h"
+#include "content/question_presentation.h"
+#include "content/topic_file.h"
+#include "content/working_file.h"
+#include "screen/windows.h"
+#include "state/cp866.h"
+#include "state/numbers.h"
+#include "tools/check_support.h"
+
+namespace testoria::check {
+
+namespace {
+
+constexpr int mostQuestions = 32767;
+constexpr int mostDrawn = 1000;  // the room of drawnNumbers
+constexpr int mostAnswers = 9;
+constexpr std::size_t answerRoom = 74;
+constexpr int textColumn = 2, soleWordingColumn = 3;
+constexpr int lastQuestionRow = 18;    // the status line is on row 19
+constexpr int lastScrollingRow = 24;   // writing below it scrolls the screen
+constexpr double wordingNudge = 0.25;  // k * r = w - 0.25 rounds to wording w
+constexpr char headerMark = '*', wordingMark = '#', correctMark = '$', incorrectMark = '?';
+constexpr const char* closingLine = "*999999";
+
+char firstOf(const std::string& line) {
+    return line.empty() ? '\0' : line[0];
+}
+
+bool isAnswerLine(const std::string& line) {
+    return firstOf(line) == correctMark || firstOf(line) == incorrectMark;
+}
+
+// The number of wordings a group's first line announces: its second character's digit, else 0.
+int wordingDigit(const std::string& line) {
+    if (line.size() <= 1) return 0;
+    return static_cast<int>(roundHalfEven(basicValue(line.substr(1, 1))));
+}
+
+std::string numberShown(double value) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.10g", value);
+    return text;
+}
+
+struct Record {
+    std::size_t header = 0;  // index of the header among the reads
+    std::size_t end = 0;     // one past its last line that reaches the working file
+    int number = 0;
+    bool fits = true;       // the number fits 16 bits
+    bool drawable = false;  // numbered 1 to N
+    bool grouped = false;   // has a wording group before its answers
+    int digit = 0;          // the group's number of wordings
+    // On the screen: the last row it takes, at its tallest, and with which wording.
+    int lastRow = 0, tallestWording = 0;
+};
+
+class TopicCheck {
+public:
+    TopicCheck(const std::string& name, const std::vector<FileRead>& reads, Findings& findings)
+        : name_(name), reads_(reads), findings_(findings) {}
+
+    // What the lines of a drawable record show and miss. `lost` is the file's
+    // last line when it belongs to this record: never copied, but for telling
+    // whether an answer was meant to come, it counts.
+    void analyse(Record& r, const FileRead* lost) {
+        enum class Part { text, group, answers } part = Part::text;
+        long headerLine = reads_[r.header].line;
+        std::string label = "question " + std::to_string(r.number);
+        int wordings = 0, answers = 0;
+        bool shown = true, correct = false;
+        long groupLine = 0;
+        for (std::size_t i = r.header + 1; i < r.end; ++i) {
+            const FileRead& line = reads_[i];
+            const std::string& t = line.text;
+            if (part == Part::text && firstOf(t) == wordingMark) {
+                part = Part::group;
+                r.grouped = true;
+                r.digit = wordingDigit(t);
+                wordings = 1;
+                groupLine = line.line;
+                shown = r.digit == 1;
+                if (shown) checkWrap(line, soleWordingColumn, tail(t));
+                continue;
+            }
+            if (part != Part::answers && isAnswerLine(t)) part = Part::answers;
+            if (part == Part::text) {
+                checkWrap(line, textColumn, t);
+            } else if (part == Part::group) {
+                if (firstOf(t) == wordingMark) {
+                    ++wordings;
+                    shown = r.digit >= 2 ? wordings <= r.digit : r.digit == 0 && wordings == 2;
+                    if (shown) checkWrap(line, textColumn, tail(t));
+                } else if (shown) {
+                    checkWrap(line, textColumn, t);
+                }
+            } else {
+                ++answers;
+                if (answers == mostAnswers + 1)
+                    findings_.warning(name_, line.line,
+                                      label +
+                                          " has more than nine answers: the station shows the first nine "
+                                          "and skips this one and those after it");
+                if (answers > mostAnswers) continue;
+                if (firstOf(t) == correctMark) correct = true;
+                if (t.size() > answerRoom + 1)
+                    findings_.warning(name_, line.line,
+                                      "the answer is " + std::to_string(t.size() - 1) +
+                                          " characters long: the screen shows its first 74");
+            }
+        }
+        bool answered = part == Part::answers || (lost && isAnswerLine(lost->text));
+        if (!answered) {
+            findings_.error(name_, headerLine,
+                            label +
+                                " has no answer line beginning with $ or ?: the station reads on past "
+                                "its end into what follows");
+            return;
+        }
+        int needed = r.digit >= 2 ? r.digit : r.digit == 0 ? 2 : 1;
+        if (r.grouped && wordings < needed)
+            findings_.error(name_, groupLine,
+                            (r.digit >= 2 ? "the wording group announces " + std::to_string(r.digit)
+                                          : std::string("a wording group without a digit 1 to 9 needs 2")) +
+                                " wordings but holds " + std::to_string(wordings) +
+                                ": the station reads on through the answers into what follows");
+        if (answers > 0 && !correct)
+            findings_.warning(name_, headerLine,
+                              label +
+                                  " has no correct answer ($): no marking rates it 100%, and marking "
+                                  "nothing rates it 0%");
+    }
+
+    // Shows every record of `copied` (those in the working file, in file
+    // order) with presentQuestion, a group with wording `round` where it has
+    // one (else its last), and keeps the last row each record takes.
+    void present(Station& st, const std::vector<Record*>& copied, int round) {
+        Console& c = st.console;
+        State& s = st.state;
+        std::vector<long> headerLines;
+        long next = 1;
+        for (const Record* r : copied) {
+            headerLines.push_back(next);
+            next += static_cast<long>(r->end - r->header);
+        }
+        const long closing = next;
+        c.openFile(workingFilePath().string(), workingFile, "I");
+        s.abortFlag = 0;
+        std::size_t j = 0;
+        for (s.questionNumber = 1; j < copied.size(); ++s.questionNumber) {
+            Record& r = *copied[j];
+            int wording = 1;
+            if (r.grouped && r.digit != 1) {
+                wording = r.digit >= 2 ? std::min(round, r.digit) : 2;
+                c.queueRandom({r.digit >= 2 ? (wording - wordingNudge) / r.digit : 0.0});
+            }
+            auto scrolls = c.screen().scrollCount();
+            presentQuestion(st);
+            if (s.abortFlag != 0) break;
+            // The header that ended it tells how many records it took.
+            long at = c.files().lineNumber(workingFile);
+            std::size_t after = copied.size();
+            if (at != closing) {
+                auto it = std::lower_bound(headerLines.begin(), headerLines.end(), at);
+                if (it == headerLines.end() || *it != at) break;
+                after = static_cast<std::size_t>(it - headerLines.begin());
+            }
+            if (after <= j) break;
+            if (after == j + 1) {
+                int first = s.firstAnswerRow, count = s.answerCount;
+                long scrolled = static_cast<long>(c.screen().scrollCount() - scrolls);
+                int lastRow = first + count - 1 + static_cast<int>(scrolled) -
+                              std::max(0, first + count - lastScrollingRow);
+                if (lastRow > r.lastRow) {
+                    r.lastRow = lastRow;
+                    r.tallestWording = wording;
+                }
+            }
+            j = after;
+        }
+        c.closeFile(workingFile);
+    }
+
+    void reportLayout(const Record& r) {
+        if (r.lastRow <= lastQuestionRow) return;
+        std::string with =
+            r.grouped && r.digit >= 3 ? " with wording " + std::to_string(r.tallestWording) : "";
+        findings_.warning(name_, reads_[r.header].line,
+                          "question " + std::to_string(r.number) + with + " takes rows 5 to " +
+                              std::to_string(r.lastRow) +
+                              ": only rows 5 to 18 are above the status line on row 19");
+    }
+
+private:
+    static std::string tail(const std::string& wordingLine) {
+        return wordingLine.size() > 2 ? wordingLine.substr(2) : std::string();
+    }
+
+    void checkWrap(const FileRead& line, int column, const std::string& text) {
+        int rows = rowsTaken(column, text);
+        if (rows > 1)
+            findings_.warning(name_, line.line,
+                              "the text is " + std::to_string(text.size()) +
+                                  " characters long and wraps from column " + std::to_string(column) +
+                                  " onto " + std::to_string(rows) + " rows");
+    }
+
+    const std::string& name_;
+    const std::vector<FileRead>& reads_;
+    Findings& findings_;
+};
+
+// Copies the records numbered `numbers` (at most 1000) into the working file
+// as openTopic does: the station's own copy, after the count and the title.
+void copyQuestions(Station& st, const std::vector<int>& numbers) {
+    Console& c = st.console;
+    State& s = st.state;
+    c.openFile(s.topicFileName, topicFile, "I");
+    c.openFile(workingFilePath().string(), workingFile, "O");
+    c.readFileNumber(topicFile);
+    s.fileLine = c.readFileLine(topicFile);
+    s.drawnCount = static_cast<int>(numbers.size());
+    std::copy(numbers.begin(), numbers.end(), s.drawnNumbers.begin() + 1);
+    s.recordsCopied = 0;
+    copyDrawnQuestions(st);
+    c.closeFile(topicFile);
+    c.writeFileText(workingFile, closingLine);
+    c.closeFile(workingFile);
+}
+
+}  // namespace
+
+void checkTopicFile(const std::filesystem::path& dir, const std::string& name, std::optional<int> testLength,
+                    Findings& findings) {
+    TextFiles files(dir);
+    double count = 0;
+    long countLine = 1;
+    std::vector<FileRead> reads;
+    std::vector<long> longLines;
+    try {
+        files.open(name, topicFile, "I");
+        try {
+            count = files.readNumber(topicFile);
+        } catch (const StationError& e) {
+            if (e.number() != errors::inputPastEnd) throw;
+            findings.error(name, 1, "the file is empty: line 1 must hold the number of questions");
+            return;
+        }
+        countLine = files.lineNumber(topicFile);
+        reads = readToEnd(files, topicFile, longLines);
+        files.close(topicFile);
+    } catch (const StationError& e) {
+        findings.error(name, 0, describe(e));
+        return;
+    }
+    reportLongLines(findings, name, longLines);
+
+    double rounded = roundHalfEven(count);
+    const bool countUsable = rounded >= 1 && rounded <= mostQuestions;
+    const int questionCount = countUsable ? static_cast<int>(rounded) : 0;
+    const std::string countText = std::to_string(questionCount);
+    if (!countUsable)
+        findings.error(name, countLine,
+                       "line 1 must begin with the number of questions, 1 to 32767, but it reads as " +
+                           numberShown(count) + ": the station rejects the file");
+    if (reads.empty()) {
+        findings.error(
+            name, countLine,
+            "the file ends after the number of questions: the title and the questions are missing");
+        return;
+    }
+    const FileRead& title = reads[0];
+    if (title.text.size() > windowLineRoom)
+        findings.warning(name, title.line,
+                         "the title is " + std::to_string(title.text.size()) +
+                             " characters long: the message line shows its first 75");
+    if (reads.size() == 1) {
+        findings.error(name, title.line, "the file ends after the title: it holds no questions");
+        return;
+    }
+
+    // Every line but the last is looked at: its first character decides.
+    const std::size_t last = reads.size() - 1;
+    std::vector<Record> records;
+    for (std::size_t i = 1; i < last; ++i) {
+        const FileRead& line = reads[i];
+        if (line.text.empty()) {
+            findings.error(
+                name, line.line,
+                "the line is empty, but the station looks at its first character: it rejects the file");
+            continue;
+        }
+        if (line.text[0] != headerMark) continue;
+        Record r;
+        r.header = i;
+        double value = basicValue(std::string_view(line.text).substr(1));
+        try {
+            r.number = toInt16(value);
+        } catch (const StationError&) {
+            r.fits = false;
+            findings.error(name, line.line,
+                           "question number " + numberShown(value) +
+                               " is beyond 32767: the station stops reading the file there and rejects it");
+        }
+        records.push_back(r);
+    }
+    for (std::size_t k = 0; k < records.size(); ++k)
+        records[k].end = k + 1 < records.size() ? records[k + 1].header : last;
+
+    std::map<int, long> numbered;  // drawable number -> its first header line
+    for (Record& r : records) {
+        if (!r.fits) continue;
+        long line = reads[r.header].line;
+        r.drawable = r.number >= 1 && (!countUsable || r.number <= questionCount);
+        if (!r.drawable) {
+            if (countUsable && r.end > r.header + 1)
+                findings.warning(name, line,
+                                 "question number " + std::to_string(r.number) + " is outside 1 to " +
+                                     countText + " (line 1): it is never asked");
+            continue;
+        }
+        if (auto [it, fresh] = numbered.emplace(r.number, line); !fresh)
+            findings.warning(
+                name, line,
+                "question number " + std::to_string(r.number) + " is used again (first on line " +
+                    std::to_string(it->second) +
+                    "): both are asked when it is drawn, and the test's last question drops out");
+    }
+
+    TopicCheck topic(name, reads, findings);
+    const FileRead& lastLine = reads[last];
+    const bool lost = !records.empty() && !lastLine.text.empty() && lastLine.text[0] != headerMark;
+    if (lost && records.back().drawable)
+        findings.error(
+            name, lastLine.line,
+            "the file ends without a closing line: the station never copies its last line, so question " +
+                std::to_string(records.back().number) +
+                " loses this line; end the file with a line holding only *");
+    for (Record& r : records)
+        if (r.drawable) topic.analyse(r, lost && &r == &records.back() ? &lastLine : nullptr);
+
+    if (countUsable) {
+        int distinct = static_cast<int>(numbered.size());
+        if (records.empty())
+            findings.error(name, 0, "the file holds no questions: no line after the title begins with *");
+        else if (distinct == 0)
+            findings.error(name, 0,
+                           "no question is numbered 1 to " + countText +
+                               ": the station finds none of the drawn ones and rejects the file");
+        else if (distinct < questionCount)
+            findings.warning(name, countLine,
+                             "line 1 says " + countText + " questions, but only " + std::to_string(distinct) +
+                                 " of the numbers 1 to " + countText +
+                                 " have one: a test that draws a missing number asks fewer questions");
+        if (testLength && questionCount < *testLength)
+            findings.warning(
+                name, countLine,
+                "the file has " + countText + " questions, fewer than the " + std::to_string(*testLength) +
+                    " a test asks (CONFIG.QZ, line 2): a test of this topic asks only " + countText);
+    }
+
+    // The station's verdict: openTopic with every question drawn (at most
+    // 1000 at a time), on a virtual console.
+    VirtualConsole console(dir);
+    Station st(console);
+    st.state.topicFileName = name;
+    st.state.testLength = countUsable ? std::min(questionCount, mostDrawn) : 1;
+    openTopic(st);
+    if (st.state.abortFlag != 0) {
+        if (!findings.hasError(name))
+            findings.error(name, 0, "the station rejects the file: " + cp866ToUtf8(st.state.topicProblem));
+        return;
+    }
+
+    // The layout of every question, first with the second wording of each
+    // group; then, for groups of three or more, with each further one. Up to
+    // 1000 questions come from the working file openTopic wrote; more, and
+    // the groups' further wordings, from copies made as openTopic makes them.
+    std::vector<int> numbers;
+    for (const auto& [number, line] : numbered) numbers.push_back(number);
+    auto copiedOf = [&](const std::vector<int>& drawn) {
+        std::vector<Record*> copied;
+        for (Record& r : records)
+            if (r.drawable && std::binary_search(drawn.begin(), drawn.end(), r.number)) copied.push_back(&r);
+        return copied;
+    };
+    for (std::size_t from = 0; from < numbers.size(); from += mostDrawn) {
+        std::vector<int> chunk(
+            numbers.begin() + static_cast<long>(from),
+            numbers.begin() + static_cast<long>(std::min(numbers.size(), from + mostDrawn)));
+        if (questionCount > mostDrawn) copyQuestions(st, chunk);
+        auto copied = copiedOf(chunk);
+        if (st.state.abortFlag != 0 || static_cast<int>(copied.size()) != st.state.recordsCopied) return;
+        topic.present(st, copied, 2);
+        int rounds = 2;
+        for (const Record* r : copied)
+            if (r->grouped) rounds = std::max(rounds, r->digit);
+        for (int round = 3; round <= rounds; ++round) {
+            std::vector<int> grouped;
+            for (const Record* r : copied)
+                if (r->grouped && r->digit >= round) grouped.push_back(r->number);
+            std::sort(grouped.begin(), grouped.end());
+            grouped.erase(std::unique(grouped.begin(), grouped.end()), grouped.end());
+            copyQuestions(st, grouped);
+            topic.present(st, copiedOf(grouped), round);
+        }
+    }
+    for (const Record& r : records)
+        if (r.drawable) topic.reportLayout(r);
+}
+
+}  // namespace testoria::check
