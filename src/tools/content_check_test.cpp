@@ -12,6 +12,7 @@
 #include "content/content_test_dir.h"
 #include "state/cp866.h"
 #include "tools/check_fixtures.h"
+#include "tools/protocol_report.h"
 
 namespace testoria {
 namespace {
@@ -137,6 +138,49 @@ TEST(ContentCheck, TheSampleContentIsClean) {
     if (!fs::exists(examples / "CONFIG.QZ")) GTEST_SKIP() << "no sample content in examples/";
     CheckReport report = checkContent(examples);
     EXPECT_TRUE(report.findings.empty()) << texts(examples, report);
+}
+
+// The first code block after `heading` in the README's section for teachers.
+std::string readmeExample(const std::string& heading) {
+    std::string readme = ContentDir::readBytes(fs::path(TESTORIA_SOURCE_DIR) / "README.md");
+    auto section = readme.find("## For teachers");
+    auto at = readme.find(heading, section == std::string::npos ? readme.size() : section);
+    if (at == std::string::npos) return {};
+    auto open = readme.find("```\n", at);
+    auto close = readme.find("```", open + 4);
+    if (open == std::string::npos || close == std::string::npos) return {};
+    return readme.substr(open + 4, close - open - 4);
+}
+
+// What iconv -f UTF-8 -t CP866 and sed 's/$/\r/' make of a UTF-8 text.
+std::string converted(const std::string& utf8) {
+    std::string text = utf8ToCp866(utf8);
+    for (auto at = text.find('\n'); at != std::string::npos; at = text.find('\n', at + 2))
+        text.insert(at, "\r");
+    return text;
+}
+
+// A teacher who copies the README's examples gets what it shows.
+TEST(ContentCheck, TheReadmesExamplesCheckAsShown) {
+    ContentDir dir;
+    std::string shown = readmeExample("### Checking the content");
+    ASSERT_TRUE(shown.starts_with("$ testoria --check\n")) << shown;
+    for (auto [heading, name] :
+         {std::pair{"### CONFIG.QZ", "CONFIG.QZ"}, std::pair{"### CATALOG.QZ", "CATALOG.QZ"},
+          std::pair{"### A topic file", "11.QZ"}}) {
+        std::string example = readmeExample(heading);
+        ASSERT_FALSE(example.empty()) << heading;
+        ContentDir::writeBytes(dir.path() / name, converted(example));
+    }
+    CheckReport report = checkContent(dir.path());
+    std::string printed = "$ testoria --check\n";
+    for (const Finding& f : report.findings) printed += findingText(".", f) + "\n";
+    EXPECT_EQ(printed + summaryText(report) + "\n", shown);
+
+    std::string record = readmeExample("### PROTOCOL.QZ");
+    ASSERT_FALSE(record.empty());
+    record.pop_back();  // its line end
+    EXPECT_TRUE(parseProtocolRecord(utf8ToCp866(record)));
 }
 
 TEST(ContentCheck, PrintsOneLineAFindingThenTheSummary) {
