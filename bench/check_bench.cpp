@@ -1,9 +1,10 @@
 // `testoria --check` on a large content directory: 81 topic files (blocks
 // 1-9, topics 1-9, all listed in the catalog) of 1,000 questions each, with
 // plain questions, sole wordings and groups of three wordings. The check
-// should take under a second on one core; every question is read by the
-// station's readers three times (the check's own pass, openTopic, and
-// presentQuestion once for each wording a group can show).
+// should take under a second on one core. Each topic file goes through the
+// station's line reader three times (the check's own pass, openTopic, and
+// the copy of the groups for their third wordings), and presentQuestion
+// shows every question once, and a group's once more for its third wording.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 

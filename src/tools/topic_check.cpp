@@ -140,9 +140,11 @@ public:
                                   "nothing rates it 0%");
     }
 
-    // Shows every record of `copied` (those in the working file, in file
-    // order) with presentQuestion, a group with wording `round` where it has
-    // one (else its last), and keeps the last row each record takes.
+    // Shows records of `copied` (those in the working file, in file order)
+    // with presentQuestion and keeps the last row each one takes. Round 2
+    // shows every record, a group with its second wording; round w > 2 only
+    // the groups of w wordings or more, with wording w, passing over the
+    // lines of the others.
     void present(Station& st, const std::vector<Record*>& copied, int round) {
         Console& c = st.console;
         State& s = st.state;
@@ -153,10 +155,18 @@ public:
             next += static_cast<long>(r->end - r->header);
         }
         const long closing = next;
+        auto shown = [&](const Record& r) { return round == 2 || (r.grouped && r.digit >= round); };
         c.openFile(workingFilePath().string(), workingFile, "I");
         s.abortFlag = 0;
+        // presentQuestion goes on from the header in questionLine, as it
+        // does from the second question of a test on.
+        s.questionNumber = 2;
         std::size_t j = 0;
-        for (s.questionNumber = 1; j < copied.size(); ++s.questionNumber) {
+        while (true) {
+            while (j < copied.size() && !shown(*copied[j])) ++j;
+            if (j == copied.size()) break;
+            while (c.files().lineNumber(workingFile) < headerLines[j])
+                s.questionLine = c.readFileLine(workingFile);
             Record& r = *copied[j];
             int wording = 1;
             if (r.grouped && r.digit != 1) {
@@ -383,8 +393,8 @@ void checkTopicFile(const std::filesystem::path& dir, const std::string& name, s
 
     // The layout of every question, first with the second wording of each
     // group; then, for groups of three or more, with each further one. Up to
-    // 1000 questions come from the working file openTopic wrote; more, and
-    // the groups' further wordings, from copies made as openTopic makes them.
+    // 1000 questions come from the working file openTopic wrote; more from
+    // copies made as openTopic makes them, 1000 at a time.
     std::vector<int> numbers;
     for (const auto& [number, line] : numbered) numbers.push_back(number);
     auto copiedOf = [&](const std::vector<int>& drawn) {
@@ -400,19 +410,10 @@ void checkTopicFile(const std::filesystem::path& dir, const std::string& name, s
         if (questionCount > mostDrawn) copyQuestions(st, chunk);
         auto copied = copiedOf(chunk);
         if (st.state.abortFlag != 0 || static_cast<int>(copied.size()) != st.state.recordsCopied) return;
-        topic.present(st, copied, 2);
         int rounds = 2;
         for (const Record* r : copied)
             if (r->grouped) rounds = std::max(rounds, r->digit);
-        for (int round = 3; round <= rounds; ++round) {
-            std::vector<int> grouped;
-            for (const Record* r : copied)
-                if (r->grouped && r->digit >= round) grouped.push_back(r->number);
-            std::sort(grouped.begin(), grouped.end());
-            grouped.erase(std::unique(grouped.begin(), grouped.end()), grouped.end());
-            copyQuestions(st, grouped);
-            topic.present(st, copiedOf(grouped), round);
-        }
+        for (int round = 2; round <= rounds; ++round) topic.present(st, copied, round);
     }
     for (const Record& r : records)
         if (r.drawable) topic.reportLayout(r);
