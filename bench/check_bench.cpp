@@ -2,9 +2,9 @@
 // 1-9, topics 1-9, all listed in the catalog) of 1,000 questions each, with
 // plain questions, sole wordings and groups of three wordings. The check
 // should take under a second on one core. Each topic file goes through the
-// station's line reader three times (the check's own pass, openTopic, and
-// the copy of the groups for their third wordings), and presentQuestion
-// shows every question once, and a group's once more for its third wording.
+// station's line reader twice (the check's own pass and openTopic's copy);
+// presentQuestion shows every question from the working file, and a group
+// of three once more for its third wording.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
