@@ -137,8 +137,10 @@ CatalogVerdict checkCatalog(const std::filesystem::path& dir, Findings& findings
         if (e.number() == errors::illegalFunctionCall && e.description() == "Empty line")
             key.second = "the line is empty, but the station looks at its first character";
         else if (e.number() == errors::inputPastEnd && !closed)
-            key = {reads.empty() ? 1 : reads.back().line,
-                   "the block list has no closing line beginning with '#'"};
+            key = reads.empty()
+                      ? std::pair<long, std::string>{1, "the file is empty"}
+                      : std::pair<long, std::string>{reads.back().line,
+                                                     "the block list has no closing line beginning with '#'"};
         stops[key].push_back(block);
     }
     for (const auto& [key, blocks] : stops) {

@@ -157,6 +157,7 @@ inline std::vector<Fixture> all() {
          {{"CATALOG.QZ", 2, E}},
          Failure::stopsAtCatalog,
          "1\r"},
+        {"CatalogEmpty", {{"CATALOG.QZ", ""}}, {{"CATALOG.QZ", 1, E}}, Failure::stopsAtCatalog, "1\r"},
         {"BlockListEmptyLine",
          {{"CATALOG.QZ", "1 Механика\r\n\r\n#\r\n1 Кинематика\r\n#\r\n"}},
          {{"CATALOG.QZ", 2, E}},
