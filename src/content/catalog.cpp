@@ -71,6 +71,9 @@ bool reachChosenSection(Station& st) {
     while (s.blockNumber != s.sectionCounter) {
         if (c.atFileEnd(catalogFile)) return false;
         s.fileLine = c.readFileLine(catalogFile);
+        // The last line cannot open a section, whatever it holds (editors
+        // often leave it empty): the block is simply not in the catalog.
+        if (c.atFileEnd(catalogFile)) return false;
         if (testedFirstCharacter(c, catalogFile, s.fileLine) == sectionEnd) ++s.sectionCounter;
     }
     return !c.atFileEnd(catalogFile);

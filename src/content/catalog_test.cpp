@@ -183,6 +183,15 @@ TEST_F(CatalogTest, BlockBeyondTheCatalogThenASmallerOne) {
     EXPECT_EQ(st.state.abortFlag, 0);
 }
 
+TEST_F(CatalogTest, AnEmptyLastLineDoesNotStopTheStationForABlockBeyondTheCatalog) {
+    // Editors often end a file with an empty line; no block begins there.
+    catalog("1 Механика\r\n2 Оптика\r\n#\r\n1 Кинематика\r\n#\r\n1 Линзы\r\n#\r\n\r\n");
+    console.type("4\r5\r2\r1\r");
+    ASSERT_TRUE(choose());
+    EXPECT_EQ(st.state.topicFileName, "21.QZ");
+    EXPECT_TRUE(console.bells().empty());
+}
+
 TEST_F(CatalogTest, TheListIsWrittenInTheCurrentColour) {
     catalog(twoBlocks);
     console.setColour(2, 1);

@@ -168,12 +168,8 @@ inline std::vector<Fixture> all() {
          {{"CATALOG.QZ", 4, E}},
          Failure::stopsAtCatalog,
          "1\r"},
-        // An empty line after the last '#': block 2 shows an empty list, block 3 stops the station.
-        {"EmptyLineAtTheEnd",
-         {{"CATALOG.QZ", catalog + "\r\n"}},
-         {{"CATALOG.QZ", 5, E}, {"CATALOG.QZ", 5, W}},
-         Failure::stopsAtCatalog,
-         "3\r"},
+        // An empty line after the last '#': block 2 shows an empty list; blocks beyond are refused.
+        {"EmptyLineAtTheEnd", {{"CATALOG.QZ", catalog + "\r\n"}}, {{"CATALOG.QZ", 5, W}}},
         {"BlockWithoutList",
          {{"CATALOG.QZ", "1 Механика\r\n2 Оптика\r\n#\r\n1 Кинематика\r\n#\r\n"}},
          {{"CATALOG.QZ", 2, E}},
