@@ -13,10 +13,16 @@ namespace testoria::terminal {
 
 inline const std::string titleName = "Т Е С Т О Р И Я   верс.1, авт.Ю. Ксеноров";
 
-// Waits for the title screen, whose lower window comes last.
+// Waits for the whole title screen. Its lower window comes last, and a
+// screen may reach the terminal in pieces: the lower right corner of the
+// frame, in its colours, is the last cell written.
 inline void startAtTitle(PtySession& s) {
     ASSERT_TRUE(s.waitForRow(5, titleName)) << s.dump();
     ASSERT_TRUE(s.waitForRow(21, "НАЖМИТЕ <ENTER>")) << s.dump();
+    ASSERT_TRUE(s.waitFor([&] {
+        ScreenCell corner = s.cell(23, 80);
+        return corner.text == "╝" && corner.foreground == 11 && corner.background == 6;
+    })) << s.dump();
 }
 
 // Line editing, echo and keyboard signals back on, the modes otherwise as
