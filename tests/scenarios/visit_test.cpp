@@ -165,6 +165,18 @@ TEST(Visit, FromTheTitleScreenToTheExitPrompt) {
     EXPECT_EQ(x.protocol().substr(18), "/ИВАНОВ/101ФИЗ 67/\r\n");
 }
 
+TEST(Visit, ATestEndedEarlyByTheSupervisorIsRecordedWithItsAverage) {
+    Visit v;
+    v.arrive();
+    v.answer(true);
+    v.answer(false, "\x1b");   // Esc on the second result prompt
+    v.console.type("ABC", 1);  // and the code: the third question is not asked
+    v.runUntilScriptEnds();    // on the final screen
+    // 100 and 0 over the two questions asked.
+    EXPECT_EQ(v.console.row(11), "                    =  50%");
+    EXPECT_EQ(v.protocol(), "12-21-1987" + v.console.timeText() + "/ИВАНОВ/101ФИЗ 50/\r\n");
+}
+
 TEST(Visit, RegistrationAsksAgainWhileAFieldIsEmpty) {
     Visit v;
     v.console.type("x\r");
