@@ -41,7 +41,7 @@ void showRejectedTopic(Station& st) {
     clearWorkArea(st);
     writeAt(c, rejectedRow, rejectedColumn, "Этого файла нет в каталоге!"_cp866);
     if (!st.state.topicProblem.empty()) {
-        std::string problem = st.state.topicProblem.substr(0, screenColumns - 2);
+        std::string problem = st.state.topicProblem.substr(0, windowLineRoom);  // centred from column 2 on
         writeAt(c, problemRow, centredColumn(problem.size()), problem);
     }
     c.delay(rejectedSeconds);

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -216,6 +218,26 @@ TEST(TestRun, AMissingTopicFileIsReported) {
     EXPECT_NE(v.console.row(14).find("19.QZ"), std::string::npos) << v.console.row(14);
     for (int r : {5, 6, 7, 13, 15, 19}) EXPECT_EQ(v.console.row(r), "") << r;
     EXPECT_EQ(v.console.bells().size(), 1u);
+}
+
+TEST(TestRun, ALongProblemTextIsShortenedAndTheStudentIsBackAtTheCatalog) {
+    Visit v(1);
+    v.writeTopic(3);
+    // A working folder that is a symbolic link is refused with its long path
+    // in the problem text.
+    auto runtime = v.dir.path() / std::string(70, 'r');
+    std::filesystem::create_directories(runtime);
+    std::filesystem::create_directory_symlink(v.dir.path(), runtime / "testoria");
+    ::setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
+    v.chooseTopic11();
+    v.console.setHorizonSeconds(1);
+    ASSERT_TRUE(v.runsOutOfScript());  // in the middle of the 2-second message
+    EXPECT_EQ(v.console.cells(12, 25, 51), "Этого файла нет в каталоге!");
+    std::string problem = v.console.row(14);
+    EXPECT_NE(problem.find("rrrr"), std::string::npos) << problem;
+    EXPECT_EQ(v.console.cell(14, 1).ch, ' ');
+    EXPECT_EQ(v.console.bells().size(), 1u);
+    EXPECT_EQ(v.st.state.abortFlag, 1);
 }
 
 TEST(TestRun, AfterAMissingTopicFileTheNextChoiceRuns) {
