@@ -1,10 +1,12 @@
 // testoria: the classroom testing station on a text terminal.
 //
-//   testoria [--dir DIR]
+//   testoria [--dir DIR] [--soft-blink]
 //   testoria --check [DIR] | --report [DIR] | --help | --version
 //
-// --dir DIR   the content directory (CONFIG.QZ, CATALOG.QZ, the topic files,
-//             PROTOCOL.QZ); the current directory when not given.
+// --dir DIR     the content directory (CONFIG.QZ, CATALOG.QZ, the topic files,
+//               PROTOCOL.QZ); the current directory when not given.
+// --soft-blink  blinking text is blinked by the station itself, for terminals
+//               that show no blink.
 // The other options run the teachers' and supervisors' tools (tools/).
 //
 // Exit status: 0 when the station ends, also when it is told to end by
@@ -35,10 +37,11 @@ namespace fs = std::filesystem;
 
 constexpr int exitError = 1;
 constexpr int exitUsage = 2;
-constexpr const char* usage = "usage: testoria [--dir DIR]\n";
+constexpr const char* usage = "usage: testoria [--dir DIR] [--soft-blink]\n";
 
 struct Options {
     fs::path contentDirectory = ".";
+    BlinkMode blink = BlinkMode::terminal;
 };
 
 // False, with the problem reported, for a command line the station cannot use.
@@ -56,6 +59,8 @@ bool parseOptions(int argc, char** argv, Options& options) {
                 std::fprintf(stderr, "testoria: no such directory: %s\n", options.contentDirectory.c_str());
                 return false;
             }
+        } else if (arg == "--soft-blink") {
+            options.blink = BlinkMode::software;
         } else {
             std::fprintf(stderr, "testoria: unknown argument: %s\n%s", argv[i], usage);
             return false;
@@ -82,7 +87,7 @@ int main(int argc, char** argv) {
     // Objects go in this order so that the terminal is put back (the
     // platform destroyed) before any report is printed.
     try {
-        TerminalPlatform platform;
+        TerminalPlatform platform(options.blink);
         Console console(platform, options.contentDirectory);
         Station st(console);
         try {

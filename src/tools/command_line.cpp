@@ -18,7 +18,7 @@ namespace fs = std::filesystem;
 constexpr int exitUsage = 2;
 
 constexpr const char* usage =
-    "usage: testoria [--dir DIR]\n"
+    "usage: testoria [--dir DIR] [--soft-blink]\n"
     "       testoria --check [DIR]\n"
     "       testoria --report [DIR]\n"
     "       testoria --help | --version\n"
@@ -28,6 +28,8 @@ constexpr const char* usage =
     "\n"
     "  --dir DIR       run the station on the content in DIR: CONFIG.QZ, CATALOG.QZ,\n"
     "                  the topic files 11.QZ, 12.QZ, ... and PROTOCOL.QZ\n"
+    "  --soft-blink    blink the blinking text in the station itself, for a\n"
+    "                  terminal that shows no blink\n"
     "  --check [DIR]   check the content in DIR (default: the current directory)\n"
     "                  without changing it: one line for each problem, as\n"
     "                  FILE:LINE: error|warning: what is wrong, then a summary;\n"
@@ -98,6 +100,8 @@ std::optional<int> runCommandLineTool(int argc, const char* const* argv, std::os
             stationDir = fs::path(argv[++i]);
         } else if (value("--dir")) {
             stationDir = fs::path(*value("--dir"));
+        } else if (arg == "--soft-blink") {
+            // the station's own option
         } else if (arg.starts_with("-")) {
             return fail(err, "unknown option: " + std::string(arg));
         } else {

@@ -4,7 +4,8 @@
 //   testoria --report [DIR]   DIR/PROTOCOL.QZ as UTF-8 CSV on standard output
 //   testoria --help | --version
 //
-// `--dir DIR` alone is the station's own command line and is left to it.
+// `--dir DIR` and `--soft-blink` alone are the station's own command line and
+// are left to it.
 #pragma once
 
 #include <iosfwd>

@@ -30,8 +30,8 @@ Outcome run(std::vector<std::string> args) {
 }
 
 TEST(CommandLine, TheStationsOwnCommandLineIsLeftToIt) {
-    for (const auto& args :
-         std::vector<std::vector<std::string>>{{}, {"--dir", "x"}, {"--dir=x"}, {"--dir"}}) {
+    for (const auto& args : std::vector<std::vector<std::string>>{
+             {}, {"--dir", "x"}, {"--dir=x"}, {"--dir"}, {"--soft-blink"}, {"--soft-blink", "--dir", "x"}}) {
         Outcome r = run(args);
         EXPECT_FALSE(r.status);
         EXPECT_EQ(r.out + r.err, "");
@@ -46,7 +46,7 @@ TEST(CommandLine, HelpAndVersion) {
          std::vector<std::vector<std::string>>{{"--help"}, {"-h"}, {"--check", "--help"}}) {
         Outcome help = run(args);
         EXPECT_EQ(help.status, 0);
-        EXPECT_TRUE(help.out.starts_with("usage: testoria [--dir DIR]\n")) << help.out;
+        EXPECT_TRUE(help.out.starts_with("usage: testoria [--dir DIR] [--soft-blink]\n")) << help.out;
         EXPECT_NE(help.out.find("--check [DIR]"), std::string::npos);
         EXPECT_NE(help.out.find("--report [DIR]"), std::string::npos);
         EXPECT_EQ(help.err, "");

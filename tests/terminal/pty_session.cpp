@@ -87,6 +87,7 @@ PtySession::PtySession(Launch launch) {
     const int rows = launch.rows, cols = launch.cols;
 
     std::vector<std::string> args = {TESTORIA_BINARY, "--dir", contentDir_.string()};
+    args.insert(args.end(), launch.arguments.begin(), launch.arguments.end());
     std::vector<std::string> env = {"TERM=xterm-256color", "LANG=C.UTF-8", "HOME=" + sessionDir_.string(),
                                     "XDG_RUNTIME_DIR=" + runtimeDir_.string(),
                                     "SDL_AUDIODRIVER=" + launch.audioDriver};

@@ -37,6 +37,8 @@ struct Launch {
     // SDL's audio driver: "dummy" plays into nothing; a name SDL does not
     // know leaves the station without a tone device.
     std::string audioDriver = "dummy";
+    // Given to the station after --dir DIR.
+    std::vector<std::string> arguments;
 
     static Launch sized(int rows, int cols) {
         Launch l;

@@ -98,6 +98,37 @@ TEST(VisitOnTheTerminal, TheSupervisorEndsTheProgramAndTheTerminalIsTheShellsAga
     EXPECT_EQ(s.bells(), 0);
 }
 
+TEST(VisitOnTheTerminal, WithSoftBlinkTheStationBlinksTheMarksItself) {
+    Launch launch;
+    launch.arguments = {"--soft-blink"};
+    PtySession s(launch);
+    goToFirstQuestion(s);
+    s.key(VTERM_KEY_ENTER);  // no marks
+    ASSERT_TRUE(s.waitForRow(22, "Нажмите клавишу <ENTER> для продолжения работы")) << s.dump();
+    // A correct answer's mark in column 4, light cyan, never with the
+    // terminal's blink; hidden and shown again in turns.
+    int markRow = 0;
+    auto markShown = [&] {
+        for (int r = 5; r <= 18; ++r) {
+            ScreenCell cell = s.cell(r, 4);
+            if (cell.text == "√" && cell.foreground == lightCyan) markRow = r;
+        }
+        return markRow != 0;
+    };
+    ASSERT_TRUE(s.waitFor(markShown)) << s.dump();
+    for (const char* turn : {" ", "√", " "}) {
+        EXPECT_TRUE(s.waitFor([&] { return s.cell(markRow, 4).text == turn; }, std::chrono::seconds(5)))
+            << "waiting for \"" << turn << "\" in row " << markRow << "\n"
+            << s.dump();
+        ScreenCell cell = s.cell(markRow, 4);
+        EXPECT_FALSE(cell.blink);
+        EXPECT_EQ(cell.foreground, lightCyan);
+        EXPECT_EQ(cell.background, 0);
+    }
+    for (int r = 1; r <= 25; ++r)
+        for (int col = 1; col <= 80; ++col) EXPECT_FALSE(s.cell(r, col).blink) << r << "," << col;
+}
+
 TEST(VisitOnTheTerminal, WithoutAToneDeviceTheBeepRingsTheTerminalBell) {
     PtySession s(Launch::withoutSoundDevice());
     goToFirstQuestion(s);

@@ -20,11 +20,11 @@ ColourDepth colourDepthFor(bool hasColours, int colours, int pairs) {
     return ColourDepth::none;
 }
 
-CellLook cellLook(std::uint8_t attribute, ColourDepth depth) {
+CellLook cellLook(std::uint8_t attribute, ColourDepth depth, BlinkMode blink) {
     const int fg = attrForeground(attribute);
     const int bg = attrBackground(attribute);
     CellLook look;
-    look.blink = attrBlinking(attribute);
+    look.blink = blink == BlinkMode::terminal && attrBlinking(attribute);
     switch (depth) {
         case ColourDepth::sixteen:
             look.pair = static_cast<short>(1 + bg * 16 + fg);
@@ -71,6 +71,11 @@ const std::array<wchar_t, 256>& displayTable() {
         return t;
     }();
     return table;
+}
+
+wchar_t shownCharacter(std::uint8_t ch, std::uint8_t attribute, bool hideBlinking) {
+    if (hideBlinking && attrBlinking(attribute)) return L' ';
+    return displayTable()[ch];
 }
 
 int cursorShapeCode(int firstLine) {

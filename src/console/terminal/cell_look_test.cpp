@@ -97,6 +97,22 @@ TEST(CellLook, BlinkingAtEveryDepth) {
               cellLook(attribute(11, 0), ColourDepth::sixteen).pair);
 }
 
+TEST(CellLook, SoftwareBlinkingHidesTheTextEveryOtherTurn) {
+    const std::uint8_t blinking = attribute(11, 0, true), steady = attribute(11, 0);
+    for (ColourDepth d : {ColourDepth::none, ColourDepth::eight, ColourDepth::sixteen}) {
+        EXPECT_FALSE(cellLook(blinking, d, BlinkMode::software).blink) << "never the terminal's blink";
+        EXPECT_EQ(cellLook(blinking, d, BlinkMode::software).pair, cellLook(steady, d).pair);
+    }
+    // The text goes, its colours stay: only the background shows.
+    EXPECT_EQ(shownCharacter(251, blinking, true), L' ');
+    EXPECT_EQ(shownCharacter(251, blinking, false), L'√');
+    EXPECT_EQ(shownCharacter(251, steady, true), L'√');
+    EXPECT_EQ(shownCharacter(0x1A, steady, false), L'→');
+    // Turns of four ticks: shown, hidden, shown again.
+    const bool turns[] = {true, true, true, true, false, false, false, false, true};
+    for (int tick = 0; tick < 9; ++tick) EXPECT_EQ(softBlinkShows(tick), turns[tick]) << "tick " << tick;
+}
+
 TEST(DisplayTable, NeverSendsAControlCharacter) {
     const auto& t = displayTable();
     for (int i = 0; i < 256; ++i) {

@@ -6,6 +6,7 @@
 #include <poll.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
@@ -58,7 +59,8 @@ void endCursesAtExit() {
 
 }  // namespace
 
-TerminalPlatform::TerminalPlatform() : start_(std::chrono::steady_clock::now()) {
+TerminalPlatform::TerminalPlatform(BlinkMode blink)
+    : start_(std::chrono::steady_clock::now()), blink_(blink) {
     if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO))
         throw std::runtime_error("standard input and output must be a terminal");
     setUtf8Locale();
@@ -95,6 +97,7 @@ TerminalPlatform::TerminalPlatform() : start_(std::chrono::steady_clock::now()) 
 
     setShape_ = capability("Ss");
     resetShape_ = capability("Se");
+    if (capability("blink").empty()) blink_ = BlinkMode::software;
     setTerminalResetSequence(capability("sgr0") + resetShape_ + capability("cnorm") + capability("rmkx") +
                              capability("rmcup"));
 
@@ -144,26 +147,37 @@ Tick TerminalPlatform::now() {
 
 void TerminalPlatform::waitUntil(Tick until, bool wakeOnKey) {
     const bool forever = until == std::numeric_limits<Tick>::max();
-    // The first nanosecond at which now() reaches `until`.
-    const auto deadline = std::chrono::nanoseconds(
-        forever ? 0
-                : static_cast<std::int64_t>(
-                      (static_cast<__int128>(until) * pitDivisor * nanosPerSecond + pitHz - 1) / pitHz));
+    // The first nanosecond at which now() reaches tick `t`.
+    auto tickStart = [](Tick t) {
+        return std::chrono::nanoseconds(static_cast<std::int64_t>(
+            (static_cast<__int128>(t) * pitDivisor * nanosPerSecond + pitHz - 1) / pitHz));
+    };
+    const auto deadline = forever ? std::chrono::nanoseconds::zero() : tickStart(until);
     if (audio_) audio_->pauseWhenQuiet();
     while (true) {
         checkTermination();
         takeInput();
         if (wakeOnKey && !keys_.empty()) return;
+        auto elapsed = std::chrono::steady_clock::now() - start_;
+        if (!forever && deadline - elapsed <= std::chrono::nanoseconds::zero()) return;
+        // Software blinking wakes at every turn to redraw the blinking cells.
+        std::optional<std::chrono::nanoseconds> wake;
+        if (!forever) wake = deadline;
+        if (blinkingInSoftware()) {
+            Tick tick = now();
+            if (softBlinkShows(tick) != paintedBlinkShown_) paint();
+            auto turnEnd = tickStart((tick / softBlinkTicks + 1) * softBlinkTicks);
+            if (!wake || turnEnd < *wake) wake = turnEnd;
+        }
         timespec timeout{};
-        if (!forever) {
-            auto left = deadline - (std::chrono::steady_clock::now() - start_);
-            if (left <= std::chrono::nanoseconds::zero()) return;
-            auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(left).count();
+        if (wake) {
+            auto ns = std::max<std::int64_t>(
+                0, std::chrono::duration_cast<std::chrono::nanoseconds>(*wake - elapsed).count());
             timeout.tv_sec = static_cast<time_t>(ns / nanosPerSecond);
             timeout.tv_nsec = static_cast<long>(ns % nanosPerSecond);
         }
         pollfd input{STDIN_FILENO, POLLIN, 0};
-        int ready = ppoll(&input, 1, forever ? nullptr : &timeout, &sleepingSignalMask());
+        int ready = ppoll(&input, 1, wake ? &timeout : nullptr, &sleepingSignalMask());
         // The terminal has gone away: nobody is left to use the station.
         if (ready > 0 && (input.revents & (POLLHUP | POLLERR | POLLNVAL))) {
             checkTermination();
@@ -213,7 +227,13 @@ void TerminalPlatform::show(const ScreenBuffer& screen) {
     wanted_.cursorColumn = screen.cursorColumn();
     wanted_.cursorVisible = screen.cursorVisible();
     wanted_.cursorShape = shape;
+    anyBlinking_ = std::any_of(wanted_.cells.begin(), wanted_.cells.end(),
+                               [](const Cell& cell) { return attrBlinking(cell.attr); });
     paint();
+}
+
+bool TerminalPlatform::blinkingInSoftware() const {
+    return blink_ == BlinkMode::software && anyBlinking_ && !restored_;
 }
 
 void TerminalPlatform::paint() {
@@ -225,16 +245,18 @@ void TerminalPlatform::paint() {
         werase(stdscr);
         clearok(curscr, TRUE);
     }
-    const auto& table = displayTable();
+    // In software blinking the blinking cells are drawn again at every turn.
+    const bool blinkShown = blink_ == BlinkMode::terminal || softBlinkShows(now());
+    const bool newTurn = blinkShown != paintedBlinkShown_;
     for (int i = 0; i < screenRows * screenColumns; ++i) {
         const Cell& cell = wanted_.cells[i];
-        if (!repaintAll_ && cell == painted_.cells[i]) continue;
-        CellLook look = cellLook(cell.attr, depth_);
+        if (!repaintAll_ && cell == painted_.cells[i] && !(newTurn && attrBlinking(cell.attr))) continue;
+        CellLook look = cellLook(cell.attr, depth_, blink_);
         attr_t attrs = A_NORMAL;
         if (look.bold) attrs |= A_BOLD;
         if (look.blink) attrs |= A_BLINK;
         if (look.reverse) attrs |= A_REVERSE;
-        wchar_t text[2] = {table[cell.ch], L'\0'};
+        wchar_t text[2] = {shownCharacter(cell.ch, cell.attr, !blinkShown), L'\0'};
         cchar_t shown;
         setcchar(&shown, text, attrs, look.pair, nullptr);
         // The lower right cell reports an error (the cursor cannot move past
@@ -242,6 +264,7 @@ void TerminalPlatform::paint() {
         mvwadd_wch(stdscr, i / screenColumns, i % screenColumns, &shown);
     }
     painted_.cells = wanted_.cells;
+    paintedBlinkShown_ = blinkShown;
     repaintAll_ = false;
 
     wmove(stdscr, wanted_.cursorRow - 1, wanted_.cursorColumn - 1);

@@ -2,6 +2,10 @@
 // the keys, a monotonic clock of 1193182/65536 ticks a second, SDL2 audio for
 // the tones, the system clock for date and time.
 //
+// Blinking text blinks through the terminal's blink attribute or, for a
+// terminal that shows no blink, in software: the platform then redraws the
+// blinking cells every softBlinkTicks, their text hidden every other time.
+//
 // The terminal runs raw, so Ctrl-C, Ctrl-Z and Ctrl-\ are keys like any other
 // and a student cannot stop the station. The platform sleeps in ppoll on the
 // terminal up to the next tick; SIGTERM, SIGHUP and SIGINT are noticed there
@@ -27,7 +31,9 @@ class TerminalPlatform : public Platform {
 public:
     // Takes over the terminal on standard input and output. Throws
     // std::runtime_error when they are not a terminal or curses cannot run.
-    TerminalPlatform();
+    // Blinks in software when asked to, or when the terminal has no blink
+    // attribute at all.
+    explicit TerminalPlatform(BlinkMode blink = BlinkMode::terminal);
     ~TerminalPlatform() override;
     TerminalPlatform(const TerminalPlatform&) = delete;
     TerminalPlatform& operator=(const TerminalPlatform&) = delete;
@@ -56,6 +62,8 @@ private:
     void takeInput();
     void paint();
     void paintEnlargeRequest();
+    // Blinking cells are on the screen and this platform blinks them itself.
+    bool blinkingInSoftware() const;
 
     std::chrono::steady_clock::time_point start_;
     std::deque<std::string> keys_;
@@ -69,6 +77,9 @@ private:
     bool askedToEnlarge_ = false;
     int cursorState_ = -1;  // curs_set value last set
     int shapeSent_ = 0;     // DECSCUSR code last sent, 0 none
+    BlinkMode blink_ = BlinkMode::terminal;
+    bool anyBlinking_ = false;       // wanted_ holds a blinking cell
+    bool paintedBlinkShown_ = true;  // the turn of software blinking painted last
 
     int savedStderr_ = -1;
     bool restored_ = false;
