@@ -24,6 +24,7 @@
 #include "answering/answer_entry.h"
 #include "console/console.h"
 #include "console/terminal/terminal_platform.h"
+#include "pseudo_terminal.h"
 #include "screen/status_line.h"
 #include "screen/windows.h"
 #include "state/cp866.h"
@@ -87,15 +88,8 @@ constexpr int firstAnswerRow = 7, answerCount = 4;
 class PseudoTerminal {
 public:
     PseudoTerminal() {
-        master_ = posix_openpt(O_RDWR | O_NOCTTY);
-        if (master_ < 0 || grantpt(master_) != 0 || unlockpt(master_) != 0)
-            throw std::runtime_error("no pseudo-terminal");
-        winsize size{};
-        size.ws_row = screenRows;
-        size.ws_col = screenColumns;
-        ioctl(master_, TIOCSWINSZ, &size);
-        int slave = open(ptsname(master_), O_RDWR | O_NOCTTY);
-        if (slave < 0) throw std::runtime_error("cannot open the pseudo-terminal's slave side");
+        auto [master, slave] = bench::openPseudoTerminal();
+        master_ = master;
         std::fflush(nullptr);
         child_ = fork();
         if (child_ < 0) throw std::runtime_error("cannot start the station");
