@@ -81,6 +81,7 @@ public:
         files_.open(name, number, mode);
     }
     std::string readFileLine(int number) { return files_.readLine(number); }
+    void readFileLine(int number, std::string& into) { files_.readLine(number, into); }
     double readFileNumber(int number) { return files_.readNumber(number); }
     bool atFileEnd(int number) { return files_.atEnd(number); }
     void writeFileText(int number, std::string_view text) { files_.writeText(number, text); }

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
+#include <cstring>
 #include <system_error>
 
 #include "state/numbers.h"
@@ -145,12 +146,18 @@ bool TextFiles::atEnd(int number) {
 }
 
 std::string TextFiles::readLine(int number) {
+    std::string line;
+    readLine(number, line);
+    return line;
+}
+
+void TextFiles::readLine(int number, std::string& line) {
     File& f = get(number, 'I');
     int c = peek(f);
     if (c == EOF || c == ctrlZ)
         throw StationError(errors::inputPastEnd, "Input past end of file", f.name, f.line + 1);
     if (!f.midLine) ++f.line;
-    std::string line;
+    line.clear();
     while (true) {
         c = peek(f);
         if (c == EOF || c == ctrlZ) {
@@ -175,11 +182,19 @@ std::string TextFiles::readLine(int number) {
         // Copy the run of plain bytes up to the next line end, Ctrl-Z or limit.
         std::size_t from = f.inputPos, to = from;
         std::size_t room = std::min(f.input.size(), from + (maxLine - line.size()));
-        while (to < room && f.input[to] != '\r' && f.input[to] != '\n' && f.input[to] != ctrlZ) ++to;
+        // The run ends at the first CR, LF or Ctrl-Z: three memchr scans,
+        // each over no more than what the one before left.
+        const char* data = f.input.data();
+        const char* end = data + room;
+        for (char stop : {'\r', '\n', static_cast<char>(ctrlZ)}) {
+            if (const void* hit =
+                    std::memchr(data + from, stop, static_cast<std::size_t>(end - (data + from))))
+                end = static_cast<const char*>(hit);
+        }
+        to = static_cast<std::size_t>(end - data);
         line.append(f.input, from, to - from);
         f.inputPos = to;
     }
-    return line;
 }
 
 double TextFiles::readNumber(int number) {

@@ -30,6 +30,8 @@ public:
     // mode "I" (existing file, reading), "O" (new or emptied), "A" (append).
     void open(std::string_view name, int number, std::string_view mode);
     std::string readLine(int number);
+    // The same into `line`, whose storage is reused (the hot path of long files).
+    void readLine(int number, std::string& line);
     double readNumber(int number);
     bool atEnd(int number);
     void writeText(int number, std::string_view text);

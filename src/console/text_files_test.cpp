@@ -95,6 +95,36 @@ TEST_F(TextFilesTest, ReadFileLineEndsAtCrLfCrOrLf) {
     for (const auto& k : cases) EXPECT_EQ(lines(k.bytes), k.lines) << '"' << k.bytes.substr(0, 20) << '"';
 }
 
+TEST_F(TextFilesTest, LinesAcrossTheReadAheadBlockAreWhole) {
+    // Files are read ahead in blocks of 64 KiB: line ends, CR LF pairs and
+    // Ctrl-Z falling on a block's last or first byte must read as anywhere else.
+    constexpr std::size_t block = 64 * 1024;
+    for (std::size_t shift = 0; shift < 4; ++shift) {
+        std::string bytes(block - 1 - shift, 'x');  // the first line ends near the block's end
+        bytes += "\r\nsecond\nthird\r\n";
+        bytes += std::string(block, 'y') + "\r\n\x1A" + "never read";
+        write("B.QZ", bytes);
+        c.openFile("B.QZ", 1, "I");
+        Lines got;
+        std::string line;
+        while (!c.atFileEnd(1)) {
+            c.readFileLine(1, line);
+            got.push_back(line);
+        }
+        c.closeFile(1);
+        std::size_t firstPieces = (block - 1 - shift + 254) / 255;  // 255 bytes a read
+        ASSERT_EQ(got.size(), firstPieces + 2 + (block + 254) / 255) << "shift " << shift;
+        std::string first;
+        for (std::size_t i = 0; first.size() < block - 1 - shift; ++i) first += got[i];
+        EXPECT_EQ(first, std::string(block - 1 - shift, 'x')) << "shift " << shift;
+        EXPECT_EQ(got[firstPieces], "second") << "shift " << shift;
+        EXPECT_EQ(got[firstPieces + 1], "third") << "shift " << shift;
+        std::string last;
+        for (std::size_t i = firstPieces + 2; i < got.size(); ++i) last += got[i];
+        EXPECT_EQ(last, std::string(block, 'y')) << "shift " << shift;
+    }
+}
+
 TEST_F(TextFilesTest, ReadingPastTheEndNamesTheFileAndLine) {
     for (std::string bytes : {"one\r\ntwo\r\n", "one\r\ntwo", "one\r\ntwo\r\n\x1Athree\r\n"}) {
         write("21.QZ", bytes);

@@ -71,7 +71,7 @@ void copyDrawnQuestions(Station& st) {
         Console& c = st.console;
         State& s = st.state;
         while (true) {
-            s.fileLine = c.readFileLine(topicFile);
+            c.readFileLine(topicFile, s.fileLine);
             if (c.atFileEnd(topicFile)) return;  // the last line is not examined
             if (testedFirstCharacter(c, topicFile, s.fileLine) != headerMark) continue;
             while (true) {
@@ -101,7 +101,7 @@ void copyRecordBody(Station& st) {
         Console& c = st.console;
         State& s = st.state;
         while (true) {
-            s.fileLine = c.readFileLine(topicFile);
+            c.readFileLine(topicFile, s.fileLine);
             if (c.atFileEnd(topicFile)) {
                 c.closeFile(topicFile);
                 s.topicEnded = true;
