@@ -1,5 +1,7 @@
 #include "console/screen_buffer.h"
 
+#include <algorithm>
+
 #include "state/cp866.h"
 #include "state/station_error.h"
 
@@ -85,7 +87,19 @@ void ScreenBuffer::setCursorShape(int first, int last) {
 void ScreenBuffer::writeText(std::string_view text) {
     if (text.empty()) return;
     if (col_ > 1 && static_cast<int>(text.size()) > screenColumns - col_ + 1) newLine();
-    for (char ch : text) put(static_cast<std::uint8_t>(ch));
+    std::size_t i = 0;
+    while (i < text.size()) {
+        // The characters that stay short of column 80 go in at once; the one
+        // landing there goes through put, which starts the next line.
+        auto run = std::min(text.size() - i, static_cast<std::size_t>(screenColumns - col_));
+        auto& row = cells_[row_ - 1];
+        for (std::size_t k = 0; k < run; ++k)
+            row[col_ - 1 + k] = Cell{static_cast<std::uint8_t>(text[i + k]), attr_};
+        col_ += static_cast<int>(run);
+        i += run;
+        ++version_;
+        if (i < text.size()) put(static_cast<std::uint8_t>(text[i++]));
+    }
 }
 
 void ScreenBuffer::tabTo(int col) {
