@@ -2,18 +2,12 @@
 // registration, the test, the protocol record and the final screen to the
 // exit prompt, and the restart for the next student.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
-#include <atomic>
-#include <chrono>
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
 #include "console/keys.h"
 #include "console/virtual/virtual_console.h"
-#include "content/working_file.h"
+#include "content/content_test_dir.h"
 #include "main/main_cycle.h"
 #include "state/cp866.h"
 
@@ -21,27 +15,6 @@ namespace testoria {
 namespace {
 
 namespace fs = std::filesystem;
-
-fs::path freshDirectory(const std::string& what) {
-    static std::atomic<int> counter{0};
-    auto p = fs::temp_directory_path() /
-             ("testoria-" + what + "-" + std::to_string(::getpid()) + "-" + std::to_string(counter++) + "-" +
-              std::to_string(std::chrono::steady_clock::now().time_since_epoch().count()));
-    fs::create_directories(p);
-    return p;
-}
-
-void writeCp866(const fs::path& p, std::string_view utf8) {
-    std::ofstream out(p, std::ios::binary);
-    out << utf8ToCp866(utf8);
-}
-
-std::string fileBytes(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
 
 // Three questions whose answers are all correct, so that the marks decide
 // the rating whatever order the answers are shuffled into: every answer
@@ -54,38 +27,21 @@ constexpr const char* topicFile =
     "*\r\n";
 
 struct Visit {
-    fs::path dir = freshDirectory("visit");
-    fs::path runtime = freshDirectory("runtime");
-    std::string savedRuntime;
-    bool hadRuntime = false;
-    VirtualConsole console{dir};
+    ContentDir content;
+    VirtualConsole console{content.path()};
     Station st{console};
 
     Visit() {
-        if (const char* r = std::getenv("XDG_RUNTIME_DIR")) {
-            hadRuntime = true;
-            savedRuntime = r;
-        }
-        ::setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
-        writeCp866(dir / "CONFIG.QZ", "1\r\n3\r\n1\r\n30\r\nABC\r\n0\r\n");
-        writeCp866(dir / "CATALOG.QZ", "1 Проверка\r\n#\r\n1 Проверочная тема\r\n#\r\n");
-        writeCp866(dir / "11.QZ", topicFile);
-    }
-    ~Visit() {
-        if (hadRuntime)
-            ::setenv("XDG_RUNTIME_DIR", savedRuntime.c_str(), 1);
-        else
-            ::unsetenv("XDG_RUNTIME_DIR");
-        std::error_code ec;
-        fs::remove_all(dir, ec);
-        fs::remove_all(runtime, ec);
+        content.write("CONFIG.QZ", "1\r\n3\r\n1\r\n30\r\nABC\r\n0\r\n");
+        content.write("CATALOG.QZ", "1 Проверка\r\n#\r\n1 Проверочная тема\r\n#\r\n");
+        content.write("11.QZ", topicFile);
     }
 
-    fs::path workingFile() const { return runtime / "testoria" / "TFILE.QZ"; }
+    fs::path workingFile() const { return content.workingFile(); }
     // PROTOCOL.QZ as UTF-8, its line ends kept as CR LF.
     std::string protocol() const {
         std::string utf8;
-        for (char c : fileBytes(dir / "PROTOCOL.QZ"))
+        for (char c : ContentDir::readBytes(content.path() / "PROTOCOL.QZ"))
             utf8 += c == '\r' || c == '\n' ? std::string(1, c) : cp866ToUtf8(std::string(1, c));
         return utf8;
     }
@@ -348,7 +304,7 @@ TEST(Visit, TheRestartClearsEverythingAndReadsTheConfigurationAgain) {
     v.console.onTimer(1, [] {});
     v.console.openFile("CATALOG.QZ", 1, "I");
     fs::create_directories(v.workingFile().parent_path());
-    writeCp866(v.workingFile(), "*999999");
+    ContentDir::writeBytes(v.workingFile(), "*999999");
 
     restart(v.st);
     EXPECT_EQ(v.st.state.surname, "");
@@ -359,7 +315,7 @@ TEST(Visit, TheRestartClearsEverythingAndReadsTheConfigurationAgain) {
     EXPECT_FALSE(v.console.files().isOpen(1));
     EXPECT_FALSE(fs::exists(v.workingFile()));
 
-    writeCp866(v.dir / "CONFIG.QZ", "1\r\n5\r\n1\r\n30\r\nXYZ\r\n0\r\n");
+    v.content.write("CONFIG.QZ", "1\r\n5\r\n1\r\n30\r\nXYZ\r\n0\r\n");
     startUp(v.st);
     EXPECT_EQ(v.st.state.testLength, 5);
     EXPECT_EQ(v.st.state.supervisorCode, "XYZ");
@@ -389,7 +345,7 @@ TEST(Visit, TheGeneratorIsSeededFromTheTimeOfDay) {
 
 TEST(Visit, AProtocolThatCannotBeWrittenIsShownOnTheFinalScreen) {
     Visit v;
-    fs::create_directory(v.dir / "PROTOCOL.QZ");
+    fs::create_directory(v.content.path() / "PROTOCOL.QZ");
     v.arrive();
     v.answer(true);
     v.answer(true);
@@ -403,7 +359,7 @@ TEST(Visit, AProtocolThatCannotBeWrittenIsShownOnTheFinalScreen) {
     EXPECT_FALSE(v.console.bells().empty());
 
     Visit w;
-    fs::create_directory(w.dir / "PROTOCOL.QZ");
+    fs::create_directory(w.content.path() / "PROTOCOL.QZ");
     w.arrive();
     w.answer(true);
     w.answer(true);
