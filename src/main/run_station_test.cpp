@@ -1,14 +1,10 @@
 #include "main/run_station.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
-
-#include <filesystem>
-#include <fstream>
 
 #include "console/keys.h"
 #include "console/virtual/virtual_console.h"
-#include "state/cp866.h"
+#include "content/content_test_dir.h"
 
 namespace testoria {
 namespace {
@@ -16,25 +12,12 @@ namespace {
 const std::string titleRow5 = "      Т Е С Т О Р И Я   верс.1, авт.Ю. Ксеноров";
 const std::string rulesRow5 = "После  проверки  компьютер  пометит  верные  ответы  и  покажет Ваш рейтинг,";
 
-// A content directory with the configuration the start-up reads.
-struct ContentDir {
-    std::filesystem::path path = std::filesystem::temp_directory_path() /
-                                 ("testoria-run-" + std::to_string(::getpid()) + "-" +
-                                  ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    ContentDir() {
-        std::filesystem::create_directories(path);
-        std::ofstream(path / "CONFIG.QZ", std::ios::binary) << "1\r\n3\r\n1\r\n30\r\nABC\r\n0\r\n";
-    }
-    ~ContentDir() {
-        std::error_code ec;
-        std::filesystem::remove_all(path, ec);
-    }
-};
-
 class RunStation : public ::testing::Test {
 protected:
+    void SetUp() override { dir.write("CONFIG.QZ", "1\r\n3\r\n1\r\n30\r\nABC\r\n0\r\n"); }
+
     ContentDir dir;
-    VirtualConsole console{dir.path};
+    VirtualConsole console{dir.path()};
     Station st{console};
 };
 
