@@ -1,7 +1,6 @@
 #include "content/working_file.h"
 
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -41,7 +40,10 @@ TEST_F(WorkingFileTest, WithoutARuntimeDirectoryItLivesInTmpPerUser) {
     ::setenv("XDG_RUNTIME_DIR", "relative/dir", 1);  // not a usable runtime directory
     EXPECT_EQ(workingFilePath(), expected);
     EXPECT_EQ(permissionsOf(expected.parent_path()), fs::perms::owner_all);
-    if (!existed) fs::remove(expected.parent_path());
+    // The folder is shared with any station of this user: left alone when it
+    // was there before, or when something has been put in it meanwhile.
+    std::error_code ec;
+    if (!existed) fs::remove(expected.parent_path(), ec);
 }
 
 TEST_F(WorkingFileTest, AFolderOpenedToOthersIsClosedAgain) {
