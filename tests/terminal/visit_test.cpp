@@ -117,7 +117,11 @@ TEST(WholeVisitOnTheTerminal, TypedOnALatinKeyboardAndAnsweredFromTheScreen) {
     ASSERT_TRUE(s.waitForRow(10, "Ваша фамилия?")) << s.dump();
     s.type(U"bdfyjd");
     ASSERT_TRUE(s.waitForRow(10, "Ваша фамилия?  ИВАНОВ")) << s.dump();
-    EXPECT_EQ(s.cursor(), (std::pair{10, 45}));
+    // The cursor moves after the letters are drawn: wait for it too.
+    EXPECT_TRUE(s.waitFor([&] {
+        return s.cursor() == std::pair{10, 45};
+    })) << s.cursor().first
+        << "," << s.cursor().second;
     EXPECT_TRUE(s.cursorVisible());
     s.key(VTERM_KEY_ENTER);
     ASSERT_TRUE(s.waitForRow(10, "Номер группы?")) << s.dump();
