@@ -22,8 +22,6 @@ public:
     // Timer: arms with a period and a handler, switched on, countdown restarted.
     void armTimer(Tick period, Handler handler, Tick now);
     void timerOff();
-    bool timerOn() const { return timer_.on; }
-    Tick timerDue() const { return timerDue_; }
 
     void arrowOn(ArrowKey key, Handler handler);
     void arrowOff(ArrowKey key);

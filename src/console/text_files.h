@@ -20,9 +20,6 @@ public:
     TextFiles(const TextFiles&) = delete;
     TextFiles& operator=(const TextFiles&) = delete;
 
-    // The folder relative names are taken from.
-    void setDirectory(std::filesystem::path directory) { directory_ = std::move(directory); }
-    const std::filesystem::path& directory() const { return directory_; }
     // Where a name leads: relative names inside the directory; an existing
     // file whose name differs only in letter case is found too.
     std::filesystem::path resolve(std::string_view name) const;

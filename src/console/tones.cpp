@@ -23,12 +23,6 @@ std::size_t ToneQueue::pending(Tick now) {
     return tones_.size();
 }
 
-double ToneQueue::roomAt(Tick now) {
-    drop(now);
-    if (tones_.size() < capacity) return static_cast<double>(now);
-    return tones_[tones_.size() - capacity].endTick;
-}
-
 void renderSquareWave(const std::vector<ScheduledTone>& tones, int rate, std::int64_t firstSample,
                       std::int16_t* out, std::size_t count, std::int16_t amplitude) {
     std::fill(out, out + count, std::int16_t{0});

@@ -26,9 +26,6 @@ public:
     ScheduledTone add(double hz, double ticks, Tick now);
     // Tones not yet ended at `now` (the one playing included).
     std::size_t pending(Tick now);
-    // The tick by which a tone added at `now` would find room.
-    double roomAt(Tick now);
-    double endTick() const { return lastEnd_; }
     // Forgets every tone: the next one starts when it is added.
     void clear() {
         tones_.clear();
