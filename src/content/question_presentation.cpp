@@ -4,6 +4,7 @@
 #include <string>
 #include <utility>
 
+#include "content/topic_records.h"
 #include "content/working_file.h"
 #include "screen/status_line.h"
 #include "screen/windows.h"
@@ -20,27 +21,11 @@ constexpr int textColumn = 2;  // question text and the wordings of larger group
 constexpr int soleWordingColumn = 3;
 constexpr int answerColumn = 4;  // the "-" before each answer
 constexpr std::size_t answerRoom = 74;
-constexpr char headerMark = '*', wordingMark = '#', correctMark = '$', incorrectMark = '?';
-
-// The first character a line is judged by; an empty line has '\0'.
-char firstOf(const std::string& line) {
-    return line.empty() ? '\0' : line[0];
-}
-
-bool isAnswerLine(const std::string& line) {
-    return firstOf(line) == correctMark || firstOf(line) == incorrectMark;
-}
 
 void writeLineAt(Console& c, int column, std::string_view text) {
     c.tabTo(column);
     c.writeText(text);
     c.newLine();
-}
-
-// A one-character digit's value; anything else 0.
-int digitValue(const std::string& line, std::size_t at) {
-    if (line.size() <= at) return 0;
-    return static_cast<int>(roundHalfEven(basicValue(line.substr(at, 1))));
 }
 
 }  // namespace
@@ -107,7 +92,7 @@ void showWording(Station& st) {
     guarded(st, [&] {
         Console& c = st.console;
         State& s = st.state;
-        int k = digitValue(s.questionLine, 1);
+        int k = wordingCount(s.questionLine);
         if (k == 1) {
             writeLineAt(c, soleWordingColumn,
                         s.questionLine.size() > 2 ? s.questionLine.substr(2) : std::string());

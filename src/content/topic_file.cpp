@@ -6,6 +6,7 @@
 
 #include "content/content_errors.h"
 #include "content/question_draw.h"
+#include "content/topic_records.h"
 #include "content/working_file.h"
 #include "screen/windows.h"
 #include "state/numbers.h"
@@ -13,9 +14,6 @@
 namespace testoria {
 
 namespace {
-
-constexpr int mostQuestions = 32767;
-constexpr const char* closingLine = "*999999";
 
 // Closes what is open without letting a failing close hide the first error.
 void closeQuietly(Console& c, int number) {

@@ -9,13 +9,13 @@
 #include <string>
 
 #include "content/content_errors.h"
+#include "content/topic_records.h"
 #include "state/numbers.h"
 
 namespace testoria {
 
 namespace {
 
-constexpr char headerMark = '*';
 constexpr const char* workingFileName = "TFILE.QZ";
 
 std::filesystem::path workingFolder() {

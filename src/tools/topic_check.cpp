@@ -11,6 +11,7 @@
 #include "console/virtual/virtual_console.h"
 #include "content/question_presentation.h"
 #include "content/topic_file.h"
+#include "content/topic_records.h"
 #include "content/working_file.h"
 #include "screen/windows.h"
 #include "state/cp866.h"
@@ -21,7 +22,6 @@ namespace testoria::check {
 
 namespace {
 
-constexpr int mostQuestions = 32767;
 constexpr int mostDrawn = 1000;  // the room of drawnNumbers
 constexpr int mostAnswers = 9;
 constexpr std::size_t answerRoom = 74;
@@ -29,22 +29,6 @@ constexpr int textColumn = 2, soleWordingColumn = 3;
 constexpr int lastQuestionRow = 18;    // the status line is on row 19
 constexpr int lastScrollingRow = 24;   // writing below it scrolls the screen
 constexpr double wordingNudge = 0.25;  // k * r = w - 0.25 rounds to wording w
-constexpr char headerMark = '*', wordingMark = '#', correctMark = '$', incorrectMark = '?';
-constexpr const char* closingLine = "*999999";
-
-char firstOf(const std::string& line) {
-    return line.empty() ? '\0' : line[0];
-}
-
-bool isAnswerLine(const std::string& line) {
-    return firstOf(line) == correctMark || firstOf(line) == incorrectMark;
-}
-
-// The number of wordings a group's first line announces: its second character's digit, else 0.
-int wordingDigit(const std::string& line) {
-    if (line.size() <= 1) return 0;
-    return static_cast<int>(roundHalfEven(basicValue(line.substr(1, 1))));
-}
 
 std::string numberShown(double value) {
     char text[32];
@@ -85,7 +69,7 @@ public:
             if (part == Part::text && firstOf(t) == wordingMark) {
                 part = Part::group;
                 r.grouped = true;
-                r.digit = wordingDigit(t);
+                r.digit = wordingCount(t);
                 wordings = 1;
                 groupLine = line.line;
                 shown = r.digit == 1;
