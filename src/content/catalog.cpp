@@ -12,11 +12,7 @@ namespace testoria {
 
 namespace {
 
-constexpr int catalogFile = 1;
-constexpr const char* catalogName = "CATALOG.QZ";
-constexpr char sectionEnd = '#';
 constexpr int headingRow = 5, headingColumn = 3;
-constexpr int listColumn = 2;
 constexpr int promptRow = 19, promptColumn = 3;
 constexpr int blockEntryColumn = 45;  // just after the block prompt
 constexpr int topicEntryColumn = 39;  // just after the topic prompt

@@ -17,6 +17,12 @@
 
 namespace testoria {
 
+inline constexpr int catalogFile = 1;
+inline constexpr const char* catalogName = "CATALOG.QZ";
+inline constexpr char sectionEnd = '#';
+// The column the block and topic lists are written from.
+inline constexpr int listColumn = 2;
+
 void chooseTopic(Station& st);
 // Shows the section the open catalog is positioned at, then closes the file.
 void listBlockTopics(Station& st);

@@ -10,8 +10,6 @@ namespace testoria {
 
 namespace {
 
-constexpr int configFile = 1;
-constexpr const char* configName = "CONFIG.QZ";
 constexpr int shortestTest = 1, longestTest = 999;
 
 std::string used(const std::string& line, std::size_t characters) {

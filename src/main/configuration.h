@@ -13,6 +13,9 @@
 
 namespace testoria {
 
+inline constexpr int configFile = 1;
+inline constexpr const char* configName = "CONFIG.QZ";
+
 void readConfiguration(Station& st);
 
 }  // namespace testoria

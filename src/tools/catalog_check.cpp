@@ -13,11 +13,8 @@ namespace testoria::check {
 
 namespace {
 
-constexpr const char* catalogName = "CATALOG.QZ";
-constexpr int catalogFile = 1;
-constexpr char sectionEnd = '#';
-constexpr int mostChoices = 9;                                     // a block or topic is typed as one digit
-constexpr int listColumn = 2, firstListRow = 7, lastListRow = 18;  // the prompt is on row 19
+constexpr int mostChoices = 9;                     // a block or topic is typed as one digit
+constexpr int firstListRow = 7, lastListRow = 18;  // the prompt is on row 19
 
 enum class Outcome { accepted, refused, stopped };
 

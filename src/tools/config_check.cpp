@@ -14,8 +14,6 @@ namespace testoria::check {
 
 namespace {
 
-constexpr const char* configName = "CONFIG.QZ";
-constexpr int configFile = 1;
 constexpr int configLines = 6;
 constexpr std::size_t codeLength = 3;
 constexpr std::size_t testLengthRead = 1, resultWaitRead = 3, codeRead = 4;  // reads 2, 4 and 5

@@ -5,6 +5,8 @@
 #include <map>
 #include <ostream>
 
+#include "content/catalog.h"
+#include "main/configuration.h"
 #include "tools/check_support.h"
 
 namespace testoria {
@@ -12,9 +14,6 @@ namespace testoria {
 namespace {
 
 namespace fs = std::filesystem;
-
-constexpr const char* configName = "CONFIG.QZ";
-constexpr const char* catalogName = "CATALOG.QZ";
 
 std::string upper(std::string text) {
     for (char& ch : text) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
