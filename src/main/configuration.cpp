@@ -47,7 +47,7 @@ void readConfiguration(Station& st) {
             if (resultWait < 0)
                 refuse(c, "The seconds a result stays on screen must be 0 or more", resultWait);
             s.resultWaitSeconds = resultWait;
-            s.supervisorCode = used(c.readFileLine(configFile), 3);
+            s.supervisorCode = used(c.readFileLine(configFile), supervisorCodeLength);
             c.readFileLine(configFile);
         } catch (const StationError&) {
             c.closeFile(configFile);

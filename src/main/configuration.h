@@ -15,6 +15,8 @@ namespace testoria {
 
 inline constexpr int configFile = 1;
 inline constexpr const char* configName = "CONFIG.QZ";
+// The supervisor's code: the characters of line 5 kept, and typed after Esc.
+inline constexpr int supervisorCodeLength = 3;
 
 void readConfiguration(Station& st);
 

@@ -24,7 +24,6 @@ namespace {
 
 constexpr char esc = 27;
 constexpr int keysDiscardedAtStart = 10;
-constexpr int supervisorCodeLength = 3;
 
 // The registration line: the prompt at (10, 24) on a blanked line, the
 // field from column 39.

@@ -10,6 +10,7 @@
 #include "content/question_presentation.h"
 #include "content/topic_file.h"
 #include "content/working_file.h"
+#include "main/configuration.h"
 #include "screen/colours.h"
 #include "screen/windows.h"
 #include "state/cp866.h"
@@ -25,7 +26,6 @@ constexpr int rejectedRow = 12, rejectedColumn = 25, problemRow = 14;
 constexpr double rejectedSeconds = 2;
 constexpr double waitBeforeEntrySeconds = 1;
 constexpr double startTone = 4000, startToneTicks = 1;
-constexpr int supervisorCodeLength = 3;
 constexpr char escCode = 27;
 
 void writeAt(Console& c, int row, int col, std::string_view text) {

@@ -15,7 +15,7 @@ namespace testoria::check {
 namespace {
 
 constexpr int configLines = 6;
-constexpr std::size_t codeLength = 3;
+constexpr auto codeLength = static_cast<std::size_t>(supervisorCodeLength);
 constexpr std::size_t testLengthRead = 1, resultWaitRead = 3, codeRead = 4;  // reads 2, 4 and 5
 constexpr char ctrlZ = 26;
 constexpr const char* usableLine = "1";
