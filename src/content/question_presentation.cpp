@@ -15,12 +15,8 @@ namespace testoria {
 
 namespace {
 
-constexpr int mostAnswers = 9;
 constexpr int questionRow = 5, questionColumn = 3;
-constexpr int textColumn = 2;  // question text and the wordings of larger groups
-constexpr int soleWordingColumn = 3;
 constexpr int answerColumn = 4;  // the "-" before each answer
-constexpr std::size_t answerRoom = 74;
 
 void writeLineAt(Console& c, int column, std::string_view text) {
     c.tabTo(column);

@@ -9,9 +9,18 @@
 // answer line is an incorrect answer with no text.
 #pragma once
 
+#include <cstddef>
+
 #include "state/station.h"
 
 namespace testoria {
+
+// The answers shown, and the characters of each after its marker.
+inline constexpr int mostAnswers = 9;
+inline constexpr std::size_t answerRoom = 74;
+// Question text and the wordings of larger groups start in column 2, a
+// sole wording in column 3.
+inline constexpr int textColumn = 2, soleWordingColumn = 3;
 
 void presentQuestion(Station& st);
 // Exchanges answerText elements a and b, both round((answerCount - 1) * r + 1),

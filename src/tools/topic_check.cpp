@@ -22,10 +22,7 @@ namespace testoria::check {
 
 namespace {
 
-constexpr int mostDrawn = 1000;  // the room of drawnNumbers
-constexpr int mostAnswers = 9;
-constexpr std::size_t answerRoom = 74;
-constexpr int textColumn = 2, soleWordingColumn = 3;
+constexpr int mostDrawn = 1000;        // the room of drawnNumbers
 constexpr int lastQuestionRow = 18;    // the status line is on row 19
 constexpr int lastScrollingRow = 24;   // writing below it scrolls the screen
 constexpr double wordingNudge = 0.25;  // k * r = w - 0.25 rounds to wording w
