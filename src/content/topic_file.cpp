@@ -1,7 +1,6 @@
 #include "content/topic_file.h"
 
 #include <algorithm>
-#include <cmath>
 #include <string>
 
 #include "content/content_errors.h"

@@ -1,7 +1,6 @@
 #include "registration/key_map.h"
 
 #include <array>
-#include <utility>
 
 #include "state/cp866.h"
 

@@ -3,7 +3,6 @@
 #include <string>
 
 #include "screen/colours.h"
-#include "state/cp866.h"
 #include "state/guarded.h"
 #include "state/numbers.h"
 

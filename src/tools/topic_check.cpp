@@ -4,7 +4,6 @@
 // file; presentQuestion itself, on a working file of every question, once
 // for each wording a group can show, says how many rows a question takes.
 #include <algorithm>
-#include <cmath>
 #include <cstdio>
 #include <map>
 
