@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "main/placed_text.h"
 #include "screen/windows.h"
 #include "state/cp866.h"
 #include "state/guarded.h"
@@ -10,11 +11,6 @@
 namespace testoria {
 
 namespace {
-
-struct PlacedText {
-    int row, column;
-    std::string text;
-};
 
 // Row 13 stays empty.
 const std::vector<PlacedText>& rulesTexts() {
@@ -39,10 +35,7 @@ void showRulesScreen(Station& st) {
         clearWorkArea(st);
         st.state.messageLine = "Т Е С Т О Р И Я"_cp866;
         showMessageLine(st);
-        for (const PlacedText& t : rulesTexts()) {
-            st.console.moveCursor(t.row, t.column);
-            st.console.writeText(t.text);
-        }
+        writePlacedTexts(st.console, rulesTexts());
         st.state.hintLine1 = "Нажмите <ENTER> для начала работы"_cp866;
         st.state.hintLine2 = "или <ESC> для получения дополнительных ПОЯСНЕНИЙ"_cp866;
         showHintLines(st);

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "main/placed_text.h"
 #include "screen/windows.h"
 #include "state/cp866.h"
 #include "state/guarded.h"
@@ -10,11 +11,6 @@
 namespace testoria {
 
 namespace {
-
-struct PlacedText {
-    int row, column;
-    std::string text;
-};
 
 // The station's greeting in the upper window.
 const std::string titleMessage = "Добро пожаловать! Сегодня компьютер проверит Ваши знания."_cp866;
@@ -48,10 +44,7 @@ void showTitleScreen(Station& st) {
         showMessageLine(st);
         for (int i = 0; i < keysDiscarded; ++i) c.pollKey();
 
-        for (const PlacedText& t : titleTexts()) {
-            c.moveCursor(t.row, t.column);
-            c.writeText(t.text);
-        }
+        writePlacedTexts(c, titleTexts());
 
         st.state.hintLine1 = "НАЖМИТЕ <ENTER>"_cp866;
         drawLowerWindow(st);
