@@ -72,7 +72,6 @@ void runDemonstration(Station& st) {
         Console& c = st.console;
         Lesson l{st};
 
-        s.answerCount = 1;
         l.hints("", "");
         clearWorkArea(st);
         l.message("Сейчас Вы все увидите сами. Попробуйте свои силы в игре"_cp866);
@@ -102,8 +101,8 @@ void runDemonstration(Station& st) {
             l.tone(a.hz);
             l.writeAt(sampleFirstRow + number - 1, answerColumn, a.line);
             s.answerText[number] = a.marker + answerWord(a.line);
-            if (number < static_cast<int>(std::size(sampleAnswers))) ++s.answerCount;
         }
+        s.answerCount = number;
         s.firstAnswerRow = sampleFirstRow;
         showStatusLine(st);
 
