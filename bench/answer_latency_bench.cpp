@@ -168,42 +168,48 @@ private:
     pid_t child_ = -1;
 };
 
-void report(benchmark::State& state, double bytes, double mostBytes, double slowest) {
-    state.counters["bytes"] = benchmark::Counter(bytes, benchmark::Counter::kAvgIterations);
-    state.counters["most_bytes"] = mostBytes;
-    state.counters["slowest_us"] = slowest * 1e6;
-}
+// The timed replies of a run: each one's time is its iteration's; their
+// bytes, the most bytes of one and the slowest one become the counters.
+struct ReplyTally {
+    double bytes = 0, mostBytes = 0, slowest = 0;
+
+    void add(benchmark::State& state, const PseudoTerminal::Reply& r) {
+        state.SetIterationTime(r.seconds);
+        bytes += static_cast<double>(r.bytes);
+        mostBytes = std::max(mostBytes, static_cast<double>(r.bytes));
+        slowest = std::max(slowest, r.seconds);
+    }
+    void report(benchmark::State& state) const {
+        state.counters["bytes"] = benchmark::Counter(bytes, benchmark::Counter::kAvgIterations);
+        state.counters["most_bytes"] = mostBytes;
+        state.counters["slowest_us"] = slowest * 1e6;
+    }
+};
 
 void pointerMove(benchmark::State& state) {
     PseudoTerminal terminal;
-    double bytes = 0, mostBytes = 0, slowest = 0;
+    ReplyTally tally;
     for (auto _ : state) {
         auto r = terminal.replyTo(downKey, pointerGlyph);
         if (!r.ok) {
             state.SkipWithError("no pointer came back");
             break;
         }
-        state.SetIterationTime(r.seconds);
-        bytes += static_cast<double>(r.bytes);
-        mostBytes = std::max(mostBytes, static_cast<double>(r.bytes));
-        slowest = std::max(slowest, r.seconds);
+        tally.add(state, r);
     }
-    report(state, bytes, mostBytes, slowest);
+    tally.report(state);
 }
 
 void markAndErase(benchmark::State& state) {
     PseudoTerminal terminal;
-    double bytes = 0, mostBytes = 0, slowest = 0;
+    ReplyTally tally;
     for (auto _ : state) {
         auto r = terminal.replyTo(rightKey, markGlyph);
         if (!r.ok) {
             state.SkipWithError("no mark came back");
             break;
         }
-        state.SetIterationTime(r.seconds);
-        bytes += static_cast<double>(r.bytes);
-        mostBytes = std::max(mostBytes, static_cast<double>(r.bytes));
-        slowest = std::max(slowest, r.seconds);
+        tally.add(state, r);
         // The mark is erased again, untimed, so the next Right changes a cell,
         // and both tones (2 ticks each) are let play: the tone queue holds 32,
         // and a station whose queue is full waits for room before it goes on.
@@ -213,7 +219,7 @@ void markAndErase(benchmark::State& state) {
         }
         terminal.pause(tonesPlayedMs);
     }
-    report(state, bytes, mostBytes, slowest);
+    tally.report(state);
 }
 
 // Each runs within the entry's first 10 seconds, before its first time tick.
