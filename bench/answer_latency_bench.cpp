@@ -7,12 +7,9 @@
 // counted too. Aim: under 2 ms and under 64 bytes for a pointer move and for
 // a mark.
 #include <benchmark/benchmark.h>
-#include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
-#include <sys/ioctl.h>
 #include <sys/wait.h>
-#include <termios.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -45,15 +42,8 @@ constexpr int tonesPlayedMs = 250;  // a mark's and an unmark's tone, 2 ticks ea
 
 constexpr int firstAnswerRow = 7, answerCount = 4;
 
-// The child: the station on the slave side, answering one question for ever.
-[[noreturn]] void runStationOn(int slave) {
-    setsid();
-    ioctl(slave, TIOCSCTTY, 0);
-    dup2(slave, STDIN_FILENO);
-    dup2(slave, STDOUT_FILENO);
-    if (slave > STDOUT_FILENO) close(slave);
-    setenv("TERM", "xterm-256color", 1);
-    setenv("LANG", "C.UTF-8", 1);
+// The child: the station on the pseudo-terminal, answering one question for ever.
+[[noreturn]] void runAnswerEntry() {
     setenv("SDL_AUDIODRIVER", "dummy", 1);
     int status = 0;
     try {
@@ -88,16 +78,7 @@ constexpr int firstAnswerRow = 7, answerCount = 4;
 class PseudoTerminal {
 public:
     PseudoTerminal() {
-        auto [master, slave] = bench::openPseudoTerminal();
-        master_ = master;
-        std::fflush(nullptr);
-        child_ = fork();
-        if (child_ < 0) throw std::runtime_error("cannot start the station");
-        if (child_ == 0) {
-            close(master_);
-            runStationOn(slave);
-        }
-        close(slave);
+        child_ = bench::forkOnPseudoTerminal(master_, runAnswerEntry);
         // The first screen, the pointer on the first answer.
         if (!replyTo("", pointerGlyph, replyTimeoutMs * 5).ok)
             throw std::runtime_error("the station did not start");

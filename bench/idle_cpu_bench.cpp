@@ -15,9 +15,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
-#include <sys/ioctl.h>
 #include <sys/wait.h>
-#include <termios.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -76,17 +74,10 @@ struct Content {
     }
 };
 
-// The child: the whole station on the slave side of the pseudo-terminal.
-[[noreturn]] void runStationOn(int slave, const Content& content) {
-    setsid();
-    ioctl(slave, TIOCSCTTY, 0);
-    dup2(slave, STDIN_FILENO);
-    dup2(slave, STDOUT_FILENO);
-    if (slave > STDOUT_FILENO) close(slave);
+// The child: the whole station on the pseudo-terminal.
+[[noreturn]] void runWholeStation(const Content& content) {
     int devNull = open("/dev/null", O_WRONLY);
     if (devNull >= 0) dup2(devNull, STDERR_FILENO);
-    setenv("TERM", "xterm-256color", 1);
-    setenv("LANG", "C.UTF-8", 1);
     setenv("SDL_AUDIODRIVER", "dummy", 0);
     setenv("XDG_RUNTIME_DIR", content.runtime.c_str(), 1);
     int status = 0;
@@ -137,16 +128,7 @@ Usage usageOf(pid_t pid) {
 class StationProcess {
 public:
     explicit StationProcess(const Content& content) {
-        auto [master, slave] = bench::openPseudoTerminal();
-        master_ = master;
-        std::fflush(nullptr);
-        child_ = fork();
-        if (child_ < 0) throw std::runtime_error("cannot start the station");
-        if (child_ == 0) {
-            close(master_);
-            runStationOn(slave, content);
-        }
-        close(slave);
+        child_ = bench::forkOnPseudoTerminal(master_, [&] { runWholeStation(content); });
     }
     ~StationProcess() {
         kill(child_, SIGTERM);
