@@ -8,7 +8,7 @@ namespace testoria {
 
 namespace {
 constexpr int backspace = 8, enter = 13;
-// A low block cursor: scan lines 0 to 5 of the cell, counted from the top.
+// A block cursor over the upper part of the cell: scan lines 0 to 5, counted from the top.
 constexpr int cursorFirstLine = 0, cursorLastLine = 5;
 }  // namespace
 
