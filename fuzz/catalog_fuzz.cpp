@@ -24,7 +24,7 @@ bool isChoiceDigit(char c) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     static const FuzzContentDir dir;
     if (size < 1 + entries) return 0;
-    dir.write("CATALOG.QZ", data + 1 + entries, size - 1 - entries);
+    dir.write(catalogName, data + 1 + entries, size - 1 - entries);
     VirtualConsole console(dir.path());
     Station st(console);
     st.state.trapArmed = (data[0] & 1) != 0;
@@ -38,6 +38,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     } catch (const StationError&) {
     } catch (const ScriptEnded&) {
     }
-    if (console.files().isOpen(1)) std::abort();
+    if (console.files().isOpen(catalogFile)) std::abort();
     return 0;
 }

@@ -12,16 +12,17 @@ using namespace testoria;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     static const FuzzContentDir dir;
-    dir.write("CONFIG.QZ", data, size);
+    dir.write(configName, data, size);
     VirtualConsole console(dir.path());
     Station st(console);
     try {
         readConfiguration(st);
         const State& s = st.state;
-        if (s.testLength < 1 || s.testLength > 999 || s.resultWaitSeconds < 0 || s.supervisorCode.size() > 3)
+        if (s.testLength < 1 || s.testLength > 999 || s.resultWaitSeconds < 0 ||
+            s.supervisorCode.size() > static_cast<std::size_t>(supervisorCodeLength))
             std::abort();
     } catch (const StationError&) {
     }
-    if (console.files().isOpen(1)) std::abort();
+    if (console.files().isOpen(configFile)) std::abort();
     return 0;
 }
