@@ -23,14 +23,12 @@ double basicValue(std::string_view text) {
     // to tell a too large value from a too small one.
     long order = 0;
     bool anyDigit = false, nonZero = false;
-    long integerDigits = 0;
     while (digit(i)) {
-        if (text[i] != '0' || nonZero) ++integerDigits;
+        if (text[i] != '0' || nonZero) ++order;
         nonZero = nonZero || text[i] != '0';
         number += text[i++];
         anyDigit = true;
     }
-    order = integerDigits;
     if (i < text.size() && text[i] == '.') {
         number += text[i++];
         while (digit(i)) {
