@@ -80,7 +80,6 @@ void titleScreenAndWait(Station& st) {
         c.timerOff();
         if (s.abortFlag == 0) return;  // the key leads on; it is not used
         // The key ended the idle screen: the title screen again.
-        s.waitDone = 0;
         s.abortFlag = 0;
     }
 }
