@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "console/text_files.h"
+#include "main/protocol.h"
 #include "tools/content_check.h"
 #include "tools/protocol_report.h"
 
@@ -55,7 +56,7 @@ int report(const fs::path& dir, std::ostream& out, std::ostream& err) {
         err << "testoria: no such directory: " << dir.string() << "\n";
         return exitUsage;
     }
-    return writeProtocolReport(TextFiles(dir).resolve("PROTOCOL.QZ").string(), out, err);
+    return writeProtocolReport(TextFiles(dir).resolve(protocolFileName).string(), out, err);
 }
 
 }  // namespace
