@@ -18,6 +18,20 @@
 
 namespace testoria {
 
+// The working file of the three-question worked example with testLength 2:
+// questions 1 and 3 drawn.
+inline const char* const workedExampleWorkingFile =
+    "*1\r\n"
+    "#1Что изучает кинематика?\r\n"
+    "$Движение тел без учёта его причин\r\n"
+    "?Причины движения тел\r\n"
+    "?Равновесие тел\r\n"
+    "*3\r\n"
+    "Ускорение - это\r\n"
+    "?скорость тела\r\n"
+    "$изменение скорости за единицу времени\r\n"
+    "*999999";
+
 class ContentDir {
 public:
     ContentDir() {

@@ -12,20 +12,6 @@
 namespace testoria {
 namespace {
 
-// The working file of the station's documentation: questions 1 and 3 of the
-// three-question topic.
-const char* const workedExample =
-    "*1\r\n"
-    "#1Что изучает кинематика?\r\n"
-    "$Движение тел без учёта его причин\r\n"
-    "?Причины движения тел\r\n"
-    "?Равновесие тел\r\n"
-    "*3\r\n"
-    "Ускорение - это\r\n"
-    "?скорость тела\r\n"
-    "$изменение скорости за единицу времени\r\n"
-    "*999999";
-
 struct PresentationTest : ::testing::Test {
     ContentDir dir;
     VirtualConsole console{dir.path()};
@@ -49,7 +35,7 @@ struct PresentationTest : ::testing::Test {
 };
 
 TEST_F(PresentationTest, WorkedExampleTwoQuestions) {
-    working(workedExample);
+    working(workedExampleWorkingFile);
     // Shuffle: exchange 1 and 3, then twice 1 with itself.
     present(1, {0.0, 0.99, 0.0, 0.0, 0.0, 0.0});
     EXPECT_EQ(console.row(5), "  Что изучает кинематика?");

@@ -62,16 +62,7 @@ TEST_F(TopicFileTest, WorkedExampleGivesTheWorkingFileByteForByte) {
     // Run 1 = {1}, not lengthened, 1 drawn; run 2 lengthened to {2, 3}, 3 drawn.
     console.queueRandom({0.9, 0.0, 0.1, 0.5});
     openTopic(st);
-    EXPECT_EQ(working(), utf8ToCp866("*1\r\n"
-                                     "#1Что изучает кинематика?\r\n"
-                                     "$Движение тел без учёта его причин\r\n"
-                                     "?Причины движения тел\r\n"
-                                     "?Равновесие тел\r\n"
-                                     "*3\r\n"
-                                     "Ускорение - это\r\n"
-                                     "?скорость тела\r\n"
-                                     "$изменение скорости за единицу времени\r\n"
-                                     "*999999"));
+    EXPECT_EQ(working(), utf8ToCp866(workedExampleWorkingFile));
     EXPECT_EQ(st.state.abortFlag, 0);
     EXPECT_TRUE(st.state.trapArmed);
     EXPECT_EQ(st.state.topicQuestionCount, 3);
