@@ -24,7 +24,7 @@
 #include "pseudo_terminal.h"
 #include "screen/status_line.h"
 #include "screen/windows.h"
-#include "state/cp866.h"
+#include "text/cp866.h"
 
 namespace testoria {
 namespace {

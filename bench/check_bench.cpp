@@ -12,7 +12,7 @@
 #include <fstream>
 #include <string>
 
-#include "state/cp866.h"
+#include "text/cp866.h"
 #include "tools/content_check.h"
 
 using namespace testoria;

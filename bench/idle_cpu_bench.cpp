@@ -33,7 +33,7 @@
 #include "console/terminal/terminal_platform.h"
 #include "main/run_station.h"
 #include "pseudo_terminal.h"
-#include "state/cp866.h"
+#include "text/cp866.h"
 
 namespace testoria {
 namespace {

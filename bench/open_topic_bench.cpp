@@ -16,7 +16,7 @@
 
 #include "console/virtual/virtual_console.h"
 #include "content/topic_file.h"
-#include "state/cp866.h"
+#include "text/cp866.h"
 
 using namespace testoria;
 

@@ -9,7 +9,7 @@
 #include "console/virtual/virtual_console.h"
 #include "content/catalog.h"
 #include "fuzz_content_dir.h"
-#include "state/station_error.h"
+#include "text/station_error.h"
 
 using namespace testoria;
 

@@ -6,7 +6,7 @@
 #include "console/virtual/virtual_console.h"
 #include "fuzz_content_dir.h"
 #include "main/configuration.h"
-#include "state/station_error.h"
+#include "text/station_error.h"
 
 using namespace testoria;
 

@@ -5,7 +5,7 @@
 #include "answering/answer_entry.h"
 #include "screen/colours.h"
 #include "state/guarded.h"
-#include "state/numbers.h"
+#include "text/numbers.h"
 
 namespace testoria {
 

@@ -1,6 +1,6 @@
 #include "console/clock.h"
 
-#include "state/numbers.h"
+#include "text/numbers.h"
 
 namespace testoria {
 

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "state/cp866.h"
-#include "state/station_error.h"
+#include "text/cp866.h"
+#include "text/station_error.h"
 
 namespace testoria {
 

@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-#include "state/station_error.h"
+#include "text/station_error.h"
 
 namespace testoria {
 namespace {

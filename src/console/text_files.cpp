@@ -10,8 +10,8 @@
 #include <cstring>
 #include <system_error>
 
-#include "state/numbers.h"
-#include "state/station_error.h"
+#include "text/numbers.h"
+#include "text/station_error.h"
 
 namespace testoria {
 

@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "console/virtual/virtual_console.h"
-#include "state/cp866.h"
-#include "state/station_error.h"
+#include "text/cp866.h"
+#include "text/station_error.h"
 
 namespace testoria {
 namespace {

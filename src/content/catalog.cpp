@@ -4,9 +4,9 @@
 
 #include "content/content_errors.h"
 #include "screen/windows.h"
-#include "state/cp866.h"
 #include "state/guarded.h"
-#include "state/numbers.h"
+#include "text/cp866.h"
+#include "text/numbers.h"
 
 namespace testoria {
 

@@ -3,9 +3,9 @@
 #include <gtest/gtest.h>
 
 #include "console/virtual/virtual_console.h"
-#include "content/content_test_dir.h"
-#include "state/cp866.h"
-#include "state/station_error.h"
+#include "support/content_test_dir.h"
+#include "text/cp866.h"
+#include "text/station_error.h"
 
 namespace testoria {
 namespace {

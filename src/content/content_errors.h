@@ -8,7 +8,7 @@
 #include "console/console.h"
 #include "state/guarded.h"
 #include "state/station.h"
-#include "state/station_error.h"
+#include "text/station_error.h"
 
 namespace testoria {
 

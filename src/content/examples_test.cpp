@@ -7,11 +7,11 @@
 
 #include "console/virtual/virtual_console.h"
 #include "content/catalog.h"
-#include "content/content_test_dir.h"
 #include "content/question_presentation.h"
 #include "content/topic_file.h"
 #include "content/working_file.h"
-#include "state/numbers.h"
+#include "support/content_test_dir.h"
+#include "text/numbers.h"
 
 namespace testoria {
 namespace {

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "content/content_errors.h"
-#include "state/station_error.h"
+#include "text/station_error.h"
 
 namespace testoria {
 

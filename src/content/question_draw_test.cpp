@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "console/virtual/virtual_console.h"
-#include "state/station_error.h"
+#include "text/station_error.h"
 
 namespace testoria {
 namespace {

@@ -4,12 +4,12 @@
 #include <string>
 #include <utility>
 
-#include "content/topic_records.h"
 #include "content/working_file.h"
 #include "screen/status_line.h"
 #include "screen/windows.h"
 #include "state/guarded.h"
-#include "state/numbers.h"
+#include "text/numbers.h"
+#include "text/topic_records.h"
 
 namespace testoria {
 

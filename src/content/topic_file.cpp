@@ -5,10 +5,10 @@
 
 #include "content/content_errors.h"
 #include "content/question_draw.h"
-#include "content/topic_records.h"
 #include "content/working_file.h"
 #include "screen/windows.h"
-#include "state/numbers.h"
+#include "text/numbers.h"
+#include "text/topic_records.h"
 
 namespace testoria {
 

@@ -5,9 +5,9 @@
 #include <filesystem>
 
 #include "console/virtual/virtual_console.h"
-#include "content/content_test_dir.h"
 #include "content/working_file.h"
-#include "state/cp866.h"
+#include "support/content_test_dir.h"
+#include "text/cp866.h"
 
 namespace testoria {
 namespace {

@@ -9,8 +9,8 @@
 #include <string>
 
 #include "content/content_errors.h"
-#include "content/topic_records.h"
-#include "state/numbers.h"
+#include "text/numbers.h"
+#include "text/topic_records.h"
 
 namespace testoria {
 

@@ -7,8 +7,8 @@
 #include <filesystem>
 
 #include "console/virtual/virtual_console.h"
-#include "content/content_test_dir.h"
-#include "state/station_error.h"
+#include "support/content_test_dir.h"
+#include "text/station_error.h"
 
 namespace testoria {
 namespace {

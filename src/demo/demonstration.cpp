@@ -8,8 +8,8 @@
 #include "screen/colours.h"
 #include "screen/status_line.h"
 #include "screen/windows.h"
-#include "state/cp866.h"
 #include "state/guarded.h"
+#include "text/cp866.h"
 
 namespace testoria {
 

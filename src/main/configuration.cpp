@@ -4,7 +4,7 @@
 
 #include "content/content_errors.h"
 #include "state/guarded.h"
-#include "state/numbers.h"
+#include "text/numbers.h"
 
 namespace testoria {
 

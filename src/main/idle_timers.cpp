@@ -2,8 +2,8 @@
 
 #include <cmath>
 
-#include "state/cp866.h"
 #include "state/guarded.h"
+#include "text/cp866.h"
 
 namespace testoria {
 

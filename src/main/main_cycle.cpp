@@ -7,16 +7,16 @@
 #include "demo/demonstration.h"
 #include "main/configuration.h"
 #include "main/idle_timers.h"
-#include "main/protocol.h"
 #include "main/rules_screen.h"
 #include "main/test_run.h"
 #include "main/title_screen.h"
 #include "registration/field_input.h"
 #include "registration/key_map.h"
+#include "results/protocol.h"
 #include "screen/colours.h"
 #include "screen/windows.h"
-#include "state/cp866.h"
 #include "state/guarded.h"
+#include "text/cp866.h"
 
 namespace testoria {
 

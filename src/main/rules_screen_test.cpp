@@ -7,7 +7,7 @@
 
 #include "console/virtual/virtual_console.h"
 #include "main/title_screen.h"
-#include "state/cp866.h"
+#include "text/cp866.h"
 
 namespace testoria {
 namespace {

@@ -2,7 +2,7 @@
 
 #include "content/working_file.h"
 #include "main/main_cycle.h"
-#include "state/station_error.h"
+#include "text/station_error.h"
 
 namespace testoria {
 

@@ -4,7 +4,7 @@
 
 #include "console/keys.h"
 #include "console/virtual/virtual_console.h"
-#include "content/content_test_dir.h"
+#include "support/content_test_dir.h"
 
 namespace testoria {
 namespace {

@@ -4,9 +4,9 @@
 #include <filesystem>
 
 #include "console/virtual/virtual_console.h"
-#include "content/content_test_dir.h"
 #include "content/working_file.h"
 #include "main/run_station.h"
+#include "support/content_test_dir.h"
 
 namespace testoria {
 namespace {

@@ -13,9 +13,9 @@
 #include "main/configuration.h"
 #include "screen/colours.h"
 #include "screen/windows.h"
-#include "state/cp866.h"
 #include "state/guarded.h"
-#include "state/numbers.h"
+#include "text/cp866.h"
+#include "text/numbers.h"
 
 namespace testoria {
 

@@ -9,8 +9,8 @@
 
 #include "console/keys.h"
 #include "console/virtual/virtual_console.h"
-#include "content/content_test_dir.h"
-#include "state/numbers.h"
+#include "support/content_test_dir.h"
+#include "text/numbers.h"
 
 namespace testoria {
 namespace {

@@ -5,8 +5,8 @@
 
 #include "main/placed_text.h"
 #include "screen/windows.h"
-#include "state/cp866.h"
 #include "state/guarded.h"
+#include "text/cp866.h"
 
 namespace testoria {
 

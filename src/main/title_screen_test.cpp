@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "console/virtual/virtual_console.h"
-#include "state/cp866.h"
+#include "text/cp866.h"
 
 namespace testoria {
 namespace {

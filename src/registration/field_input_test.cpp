@@ -5,7 +5,7 @@
 #include "console/keys.h"
 #include "console/virtual/virtual_console.h"
 #include "registration/key_map.h"
-#include "state/cp866.h"
+#include "text/cp866.h"
 
 namespace testoria {
 namespace {

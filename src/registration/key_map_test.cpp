@@ -5,7 +5,7 @@
 #include <map>
 
 #include "console/virtual/virtual_console.h"
-#include "state/cp866.h"
+#include "text/cp866.h"
 
 namespace testoria {
 namespace {

@@ -4,8 +4,8 @@
 #include <string>
 
 #include "screen/colours.h"
-#include "state/cp866.h"
 #include "state/guarded.h"
+#include "text/cp866.h"
 
 namespace testoria {
 

@@ -4,7 +4,7 @@
 
 #include "console/virtual/virtual_console.h"
 #include "screen/colours.h"
-#include "state/cp866.h"
+#include "text/cp866.h"
 
 namespace testoria {
 namespace {

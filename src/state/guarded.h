@@ -5,7 +5,7 @@
 #pragma once
 
 #include "state/station.h"
-#include "state/station_error.h"
+#include "text/station_error.h"
 
 namespace testoria {
 

@@ -43,8 +43,8 @@ struct State {
     float extraChance = 0;
     int recordNumber = 0;
     bool headerPending = false, topicEnded = false;
-    int recordsCopied = 0;  // records the working file really holds: the question loop's bound
-    int drawnCount = 0;     // numbers the last draw filled: min(N, testLength)
+    int recordsCopied = 0;     // records the working file really holds: the question loop's bound
+    int drawnCount = 0;        // numbers the last draw filled: min(N, testLength)
     std::string topicProblem;  // why openTopic last rejected its topic file (file, line, what); empty if not
 
     // Question presentation.

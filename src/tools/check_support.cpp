@@ -8,7 +8,7 @@
 #include <cstdlib>
 
 #include "console/screen_buffer.h"
-#include "state/cp866.h"
+#include "text/cp866.h"
 
 namespace testoria::check {
 

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "console/text_files.h"
-#include "state/station_error.h"
+#include "text/station_error.h"
 #include "tools/content_check.h"
 
 namespace testoria::check {

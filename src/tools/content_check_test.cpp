@@ -9,9 +9,9 @@
 #include <map>
 #include <sstream>
 
-#include "content/content_test_dir.h"
-#include "state/cp866.h"
-#include "tools/check_fixtures.h"
+#include "support/check_fixtures.h"
+#include "support/content_test_dir.h"
+#include "text/cp866.h"
 #include "tools/protocol_report.h"
 
 namespace testoria {

@@ -5,7 +5,7 @@
 #include <ostream>
 #include <sstream>
 
-#include "state/cp866.h"
+#include "text/cp866.h"
 
 namespace testoria {
 

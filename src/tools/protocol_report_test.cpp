@@ -6,7 +6,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "state/cp866.h"
+#include "text/cp866.h"
 
 namespace testoria {
 namespace {

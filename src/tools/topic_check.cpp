@@ -10,11 +10,11 @@
 #include "console/virtual/virtual_console.h"
 #include "content/question_presentation.h"
 #include "content/topic_file.h"
-#include "content/topic_records.h"
 #include "content/working_file.h"
 #include "screen/windows.h"
-#include "state/cp866.h"
-#include "state/numbers.h"
+#include "text/cp866.h"
+#include "text/numbers.h"
+#include "text/topic_records.h"
 #include "tools/check_support.h"
 
 namespace testoria::check {

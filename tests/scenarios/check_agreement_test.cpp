@@ -18,9 +18,9 @@
 #include "main/configuration.h"
 #include "main/main_cycle.h"
 #include "main/test_run.h"
-#include "state/cp866.h"
-#include "state/station_error.h"
-#include "tools/check_fixtures.h"
+#include "support/check_fixtures.h"
+#include "text/cp866.h"
+#include "text/station_error.h"
 #include "tools/content_check.h"
 
 namespace testoria {

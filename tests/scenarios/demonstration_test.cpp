@@ -10,7 +10,7 @@
 #include "console/keys.h"
 #include "console/virtual/virtual_console.h"
 #include "screen/windows.h"
-#include "state/cp866.h"
+#include "text/cp866.h"
 
 namespace testoria {
 namespace {

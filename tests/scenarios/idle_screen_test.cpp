@@ -7,7 +7,7 @@
 #include "console/virtual/virtual_console.h"
 #include "main/main_cycle.h"
 #include "main/rules_screen.h"
-#include "state/cp866.h"
+#include "text/cp866.h"
 
 namespace testoria {
 namespace {
@@ -158,7 +158,8 @@ TEST(IdleScreen, TheNextKeyAfterTheIdleScreenLeadsToTheRulesScreen) {
     EXPECT_EQ(t.st.state.pressedKey, "y");
     EXPECT_EQ(t.console.now(), idleStart + 100);
     rulesScreenAndChoice(t.st);
-    EXPECT_EQ(t.console.row(5), "После  проверки  компьютер  пометит  верные  ответы  и  покажет Ваш рейтинг,");
+    EXPECT_EQ(t.console.row(5),
+              "После  проверки  компьютер  пометит  верные  ответы  и  покажет Ваш рейтинг,");
     EXPECT_EQ(t.st.state.keyInput, "\r");
     EXPECT_TRUE(t.console.scriptDone());
 }

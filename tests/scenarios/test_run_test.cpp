@@ -11,8 +11,8 @@
 
 #include "console/keys.h"
 #include "console/virtual/virtual_console.h"
-#include "content/content_test_dir.h"
 #include "screen/windows.h"
+#include "support/content_test_dir.h"
 
 namespace testoria {
 namespace {

@@ -7,9 +7,9 @@
 
 #include "console/keys.h"
 #include "console/virtual/virtual_console.h"
-#include "content/content_test_dir.h"
 #include "main/main_cycle.h"
-#include "state/cp866.h"
+#include "support/content_test_dir.h"
+#include "text/cp866.h"
 
 namespace testoria {
 namespace {

@@ -15,8 +15,8 @@
 #include <vector>
 
 #include "pty_session.h"
-#include "state/cp866.h"
 #include "station_checks.h"
+#include "text/cp866.h"
 
 namespace testoria::terminal {
 namespace {

@@ -1,7 +1,7 @@
 #include "console/terminal/cell_look.h"
 
 #include "console/screen_buffer.h"
-#include "state/cp866.h"
+#include "text/cp866.h"
 
 namespace testoria {
 

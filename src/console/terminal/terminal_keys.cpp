@@ -3,7 +3,7 @@
 #include <curses.h>
 
 #include "console/keys.h"
-#include "state/cp866.h"
+#include "text/cp866.h"
 
 namespace testoria {
 

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <limits>
 
-#include "state/cp866.h"
+#include "text/cp866.h"
 
 namespace testoria {
 

@@ -1,4 +1,4 @@
-#include "state/cp866.h"
+#include "text/cp866.h"
 
 #include <gtest/gtest.h>
 

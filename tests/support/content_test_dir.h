@@ -14,7 +14,7 @@
 #include <string>
 #include <string_view>
 
-#include "state/cp866.h"
+#include "text/cp866.h"
 
 namespace testoria {
 

@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "content/content_test_dir.h"
+#include "support/content_test_dir.h"
 #include "tools/content_check.h"
 
 namespace testoria::fixtures {

@@ -1,4 +1,4 @@
-#include "state/station_error.h"
+#include "text/station_error.h"
 
 #include <gtest/gtest.h>
 

@@ -7,7 +7,7 @@
 
 #include <string>
 
-#include "state/numbers.h"
+#include "text/numbers.h"
 
 namespace testoria {
 

@@ -1,10 +1,10 @@
-#include "state/numbers.h"
+#include "text/numbers.h"
 
 #include <cctype>
 #include <charconv>
 #include <cmath>
 
-#include "state/station_error.h"
+#include "text/station_error.h"
 
 namespace testoria {
 

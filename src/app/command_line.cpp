@@ -1,12 +1,11 @@
-#include "tools/command_line.h"
+#include "app/command_line.h"
 
-#include <filesystem>
+#include <optional>
 #include <ostream>
-#include <string>
 #include <string_view>
 
 #include "console/text_files.h"
-#include "main/protocol.h"
+#include "results/protocol.h"
 #include "tools/content_check.h"
 #include "tools/protocol_report.h"
 
@@ -15,8 +14,6 @@ namespace testoria {
 namespace {
 
 namespace fs = std::filesystem;
-
-constexpr int exitUsage = 2;
 
 constexpr const char* usage =
     "usage: testoria [--dir DIR] [--soft-blink]\n"
@@ -43,39 +40,20 @@ constexpr const char* usage =
     "\n"
     "Exit status 2: a wrong command line, or a directory that cannot be read.\n";
 
-enum class Tool { station, check, report };
-
-int fail(std::ostream& err, const std::string& problem) {
-    err << "testoria: " << problem << " (try 'testoria --help')\n";
-    return exitUsage;
-}
-
-int report(const fs::path& dir, std::ostream& out, std::ostream& err) {
-    std::error_code ec;
-    if (!fs::is_directory(dir, ec)) {
-        err << "testoria: no such directory: " << dir.string() << "\n";
-        return exitUsage;
-    }
-    return writeProtocolReport(TextFiles(dir).resolve(protocolFileName).string(), out, err);
+bool isTool(Action action) {
+    return action == Action::check || action == Action::report;
 }
 
 }  // namespace
 
-std::optional<int> runCommandLineTool(int argc, const char* const* argv, std::ostream& out,
-                                      std::ostream& err) {
-    Tool tool = Tool::station;
-    std::optional<fs::path> toolDir, stationDir;
+std::variant<CommandLine, std::string> parseCommandLine(int argc, const char* const* argv) {
+    CommandLine line;
     for (int i = 1; i < argc; ++i) {
         std::string_view arg = argv[i];
-        if (arg == "--help" || arg == "-h") {
-            out << usage;
-            return 0;
-        }
-        if (arg == "--version") {
-            out << "testoria " << testoriaVersion << "\n";
-            return 0;
-        }
+        if (arg == "--help" || arg == "-h") return CommandLine{Action::help};
+        if (arg == "--version") return CommandLine{Action::version};
     }
+    std::optional<fs::path> toolDir, stationDir;
     for (int i = 1; i < argc; ++i) {
         std::string_view arg = argv[i];
         auto value = [&](std::string_view option) -> std::optional<std::string_view> {
@@ -86,34 +64,59 @@ std::optional<int> runCommandLineTool(int argc, const char* const* argv, std::os
         bool check = arg == "--check" || value("--check");
         bool reportOption = arg == "--report" || value("--report");
         if (check || reportOption) {
-            Tool wanted = check ? Tool::check : Tool::report;
-            if (tool != Tool::station && tool != wanted)
-                return fail(err, "--check and --report exclude each other");
-            if (tool == wanted) return fail(err, std::string(arg) + " is given twice");
-            tool = wanted;
+            Action wanted = check ? Action::check : Action::report;
+            if (isTool(line.action) && line.action != wanted)
+                return "--check and --report exclude each other";
+            if (line.action == wanted) return std::string(arg) + " is given twice";
+            line.action = wanted;
             if (auto v = value(check ? "--check" : "--report")) {
                 toolDir = fs::path(*v);
             } else if (i + 1 < argc && argv[i + 1][0] != '-') {
                 toolDir = fs::path(argv[++i]);
             }
         } else if (arg == "--dir") {
-            if (i + 1 == argc) return std::nullopt;  // the station reports it
+            if (i + 1 == argc) return "--dir needs a directory";
             stationDir = fs::path(argv[++i]);
         } else if (value("--dir")) {
             stationDir = fs::path(*value("--dir"));
         } else if (arg == "--soft-blink") {
-            // the station's own option
+            line.softBlink = true;
         } else if (arg.starts_with("-")) {
-            return fail(err, "unknown option: " + std::string(arg));
+            return "unknown option: " + std::string(arg);
         } else {
-            return fail(err, "unexpected argument: " + std::string(arg));
+            return "unexpected argument: " + std::string(arg);
         }
     }
-    if (tool == Tool::station) return std::nullopt;
-    if (toolDir && stationDir) return fail(err, "give the directory either after the option or with --dir");
-    fs::path dir = toolDir ? *toolDir : stationDir ? *stationDir : fs::path(".");
-    if (tool == Tool::check) return runContentCheck(dir, out, err);
-    return report(dir, out, err);
+    if (toolDir && stationDir) return "give the directory either after the option or with --dir";
+    if (toolDir) line.directory = *toolDir;
+    if (stationDir) line.directory = *stationDir;
+    std::error_code ec;
+    if (!fs::is_directory(line.directory, ec)) return "no such directory: " + line.directory.string();
+    return line;
+}
+
+int reportUsageProblem(const std::string& problem, std::ostream& err) {
+    err << "testoria: " << problem << " (try 'testoria --help')\n";
+    return exitUsage;
+}
+
+int runTool(const CommandLine& commandLine, std::ostream& out, std::ostream& err) {
+    switch (commandLine.action) {
+        case Action::help:
+            out << usage;
+            return exitSuccess;
+        case Action::version:
+            out << "testoria " << TESTORIA_VERSION << "\n";
+            return exitSuccess;
+        case Action::check:
+            return runContentCheck(commandLine.directory, out, err);
+        case Action::report:
+            return writeProtocolReport(TextFiles(commandLine.directory).resolve(protocolFileName).string(),
+                                       out, err);
+        case Action::station:
+            break;
+    }
+    return exitUsage;
 }
 
 }  // namespace testoria

@@ -1,4 +1,4 @@
-#include "main/protocol.h"
+#include "results/protocol.h"
 
 #include <gtest/gtest.h>
 #include <sys/wait.h>
@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "console/virtual/virtual_console.h"
-#include "state/cp866.h"
-#include "state/numbers.h"
+#include "text/cp866.h"
+#include "text/numbers.h"
 
 namespace testoria {
 namespace {

@@ -1,4 +1,4 @@
-#include "state/numbers.h"
+#include "text/numbers.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -10,7 +10,7 @@
 #include <limits>
 #include <string>
 
-#include "state/station_error.h"
+#include "text/station_error.h"
 
 namespace testoria {
 namespace {

@@ -1,13 +1,15 @@
-#include "tools/command_line.h"
+#include "app/command_line.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <sstream>
+#include <variant>
 #include <vector>
 
-#include "content/content_test_dir.h"
-#include "tools/check_fixtures.h"
+#include "support/check_fixtures.h"
+#include "support/content_test_dir.h"
 
 namespace testoria {
 namespace {
@@ -23,18 +25,37 @@ Outcome run(std::vector<std::string> args) {
     for (const auto& a : args) argv.push_back(a.c_str());
     std::ostringstream out, err;
     Outcome r;
-    r.status = runCommandLineTool(static_cast<int>(argv.size()), argv.data(), out, err);
+    auto parsed = parseCommandLine(static_cast<int>(argv.size()), argv.data());
+    if (auto* problem = std::get_if<std::string>(&parsed))
+        r.status = reportUsageProblem(*problem, err);
+    else if (std::get<CommandLine>(parsed).action != Action::station)
+        r.status = runTool(std::get<CommandLine>(parsed), out, err);
     r.out = out.str();
     r.err = err.str();
     return r;
 }
 
-TEST(CommandLine, TheStationsOwnCommandLineIsLeftToIt) {
-    for (const auto& args : std::vector<std::vector<std::string>>{
-             {}, {"--dir", "x"}, {"--dir=x"}, {"--dir"}, {"--soft-blink"}, {"--soft-blink", "--dir", "x"}}) {
-        Outcome r = run(args);
-        EXPECT_FALSE(r.status);
-        EXPECT_EQ(r.out + r.err, "");
+TEST(CommandLine, TheStationsOwnOptions) {
+    ContentDir dir;
+    std::string d = dir.path().string();
+    struct Case {
+        std::vector<std::string> args;
+        std::filesystem::path directory;
+        bool softBlink;
+    };
+    for (const auto& c : std::vector<Case>{{{}, ".", false},
+                                           {{"--dir", d}, d, false},
+                                           {{"--dir=" + d}, d, false},
+                                           {{"--soft-blink"}, ".", true},
+                                           {{"--soft-blink", "--dir", d}, d, true}}) {
+        std::vector<const char*> argv{"testoria"};
+        for (const auto& a : c.args) argv.push_back(a.c_str());
+        auto parsed = parseCommandLine(static_cast<int>(argv.size()), argv.data());
+        ASSERT_TRUE(std::holds_alternative<CommandLine>(parsed)) << std::get<std::string>(parsed);
+        const auto& line = std::get<CommandLine>(parsed);
+        EXPECT_EQ(line.action, Action::station);
+        EXPECT_EQ(line.directory, c.directory);
+        EXPECT_EQ(line.softBlink, c.softBlink);
     }
 }
 
@@ -64,6 +85,8 @@ TEST(CommandLine, WrongUseIsOneLineOnTheErrorStreamAndStatus2) {
                                                {"--check", "--report"},
                                                {"--check", "--check"},
                                                {"--check", d, "--dir", d},
+                                               {"--dir"},
+                                               {"--dir", (dir.path() / "missing").string()},
                                                {"--check", (dir.path() / "missing").string()},
                                                {"--report", (dir.path() / "missing").string()}}) {
         Outcome r = run(args);

@@ -1,10 +1,10 @@
-#include "main/protocol.h"
+#include "results/protocol.h"
 
 #include <string>
 
-#include "state/cp866.h"
 #include "state/guarded.h"
-#include "state/station_error.h"
+#include "text/cp866.h"
+#include "text/station_error.h"
 
 namespace testoria {
 

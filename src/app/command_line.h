@@ -1,0 +1,42 @@
+// The one command line of the program:
+//
+//   testoria [--dir DIR] [--soft-blink]   the testing station on the content in DIR
+//   testoria --check [DIR]                check the content files in DIR
+//   testoria --report [DIR]               DIR/PROTOCOL.QZ as UTF-8 CSV on standard output
+//   testoria --help | --version
+//
+// DIR is the current directory when not given. Exit statuses are named here
+// once: 0 done, 1 an error (or errors found), 2 a wrong command line or a
+// directory that cannot be read.
+#pragma once
+
+#include <filesystem>
+#include <iosfwd>
+#include <string>
+#include <variant>
+
+namespace testoria {
+
+inline constexpr int exitSuccess = 0;
+inline constexpr int exitError = 1;
+inline constexpr int exitUsage = 2;
+
+enum class Action { station, check, report, help, version };
+
+struct CommandLine {
+    Action action = Action::station;
+    std::filesystem::path directory = ".";
+    bool softBlink = false;
+};
+
+// The command line as given, or the problem with it in one line (without the
+// program name or a line end).
+std::variant<CommandLine, std::string> parseCommandLine(int argc, const char* const* argv);
+
+// Writes the problem of a wrong command line to `err`; returns exitUsage.
+int reportUsageProblem(const std::string& problem, std::ostream& err);
+
+// Runs every action but the station and returns its exit status.
+int runTool(const CommandLine& commandLine, std::ostream& out, std::ostream& err);
+
+}  // namespace testoria
