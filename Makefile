@@ -1,35 +1,51 @@
-# make run: set up what is missing, build, start the station on examples/.
-# make test: the same set-up, a sanitizer build, every test.
+# make run: set up what is missing, build the station alone, start it on examples/.
+# make test: the test set-up, a sanitizer build with warnings as errors, every test.
+# make bench: an optimised build of the benchmarks, run side by side with dialog.
+# INSTALL_DEPS= (empty) skips the package check, for machines set up by other means.
 JOBS ?= $(shell nproc)
 RELEASE := build/release
 TEST := build/test
 FUZZ := build/fuzz
+BENCH := build/bench
+INSTALL_DEPS ?= bash scripts/install-deps
 
-.PHONY: all deps release run test fuzz bench clean format
+.PHONY: all deps-run deps-test release run test fuzz bench clean format
 
 all: release
 
-deps:
-	@bash scripts/install-deps
+deps-run:
+	@$(if $(INSTALL_DEPS),$(INSTALL_DEPS) run)
 
-release: deps
-	cmake -S . -B $(RELEASE) -DCMAKE_BUILD_TYPE=Release -DTESTORIA_TESTS=OFF -DTESTORIA_FUZZ=OFF
+deps-test:
+	@$(if $(INSTALL_DEPS),$(INSTALL_DEPS) test)
+
+release: deps-run
+	cmake -S . -B $(RELEASE) -DCMAKE_BUILD_TYPE=Release -DTESTORIA_TESTS=OFF -DTESTORIA_BENCH=OFF \
+	  -DTESTORIA_FUZZ=OFF
 	cmake --build $(RELEASE) -j $(JOBS)
 
 run: release
+	@LC_ALL=C sed -n '5s/^\(...\).*/Supervisor code of the examples: \1/p' examples/CONFIG.QZ
+	@echo 'To end the station: on the final screen of a test press Esc, type the code, then press'
+	@echo 'Esc once more. (Esc and the code on a question result end a test early.)'
+	@echo 'The terminal must be at least 80x25.'
 	cd examples && ../$(RELEASE)/src/testoria
 
-test: deps
-	cmake -S . -B $(TEST) -DCMAKE_BUILD_TYPE=Debug -DTESTORIA_SANITIZE=ON -DTESTORIA_FUZZ=OFF
+test: deps-test
+	cmake -S . -B $(TEST) -DCMAKE_BUILD_TYPE=Debug -DTESTORIA_SANITIZE=ON -DTESTORIA_WERROR=ON \
+	  -DTESTORIA_TESTS=ON -DTESTORIA_BENCH=ON -DTESTORIA_FUZZ=OFF
 	cmake --build $(TEST) -j $(JOBS)
 	cmake -S . -B $(FUZZ) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \
-	  -DTESTORIA_SANITIZE=ON -DTESTORIA_TESTS=ON -DTESTORIA_BENCH=OFF -DTESTORIA_FUZZ=ON
+	  -DTESTORIA_SANITIZE=ON -DTESTORIA_WERROR=ON -DTESTORIA_TESTS=ON -DTESTORIA_BENCH=OFF -DTESTORIA_FUZZ=ON
 	cmake --build $(FUZZ) -j $(JOBS) --target fuzz_targets
 	ctest --test-dir $(TEST) --output-on-failure -j $(JOBS) --timeout 600
 	ctest --test-dir $(FUZZ) --output-on-failure -R _short_run -j $(JOBS)
 
-bench: release
-	@for b in $(RELEASE)/bench/*_bench; do [ -x "$$b" ] && "$$b"; done; true
+bench: deps-test
+	cmake -S . -B $(BENCH) -DCMAKE_BUILD_TYPE=Release -DTESTORIA_TESTS=OFF -DTESTORIA_BENCH=ON \
+	  -DTESTORIA_FUZZ=OFF
+	cmake --build $(BENCH) -j $(JOBS)
+	@for b in $(BENCH)/bench/*_bench; do [ -x "$$b" ] && "$$b"; done; true
 
 format:
 	find src tests bench fuzz -name '*.cpp' -o -name '*.h' | xargs clang-format -i
