@@ -26,24 +26,25 @@ void writeLineAt(Console& c, int column, std::string_view text) {
 
 }  // namespace
 
-void presentQuestion(Station& st) {
+namespace {
+
+// The body of presentQuestion and presentRecord: with `readHeader` the first
+// record header is read first, else questionLine holds it; `wording` is the
+// group's wording to show, 0 for one drawn at random.
+void showQuestion(Station& st, bool readHeader, int wording) {
     guarded(st, [&] {
         Console& c = st.console;
         State& s = st.state;
         clearWorkArea(st);
         s.answerCount = 1;
         c.moveCursor(questionRow, questionColumn);
-        // Later questions begin at the header that ended the one before.
-        if (s.questionNumber == 1) {
-            s.questionLine = c.readFileLine(workingFile);  // the first header
-            s.questionLine = c.readFileLine(workingFile);
-        }
+        if (readHeader) s.questionLine = c.readFileLine(workingFile);
         while (true) {
             char first = firstOf(s.questionLine);
             if (first == headerMark) {
                 s.questionLine = c.readFileLine(workingFile);
             } else if (first == wordingMark) {
-                showWording(st);
+                showWording(st, wording);
                 break;
             } else if (isAnswerLine(s.questionLine)) {
                 break;
@@ -73,6 +74,20 @@ void presentQuestion(Station& st) {
     });
 }
 
+}  // namespace
+
+void presentQuestion(Station& st) {
+    // Later questions begin at the header that ended the one before.
+    showQuestion(st, st.state.questionNumber == 1, 0);
+}
+
+bool presentRecord(Station& st, const std::string& header, int wording) {
+    st.state.abortFlag = 0;
+    st.state.questionLine = header;
+    showQuestion(st, false, wording);
+    return st.state.abortFlag == 0;
+}
+
 void shuffleAnswers(Station& st) {
     State& s = st.state;
     int n = std::clamp(s.answerCount, 0, mostAnswers);
@@ -84,7 +99,7 @@ void shuffleAnswers(Station& st) {
     }
 }
 
-void showWording(Station& st) {
+void showWording(Station& st, int wording) {
     guarded(st, [&] {
         Console& c = st.console;
         State& s = st.state;
@@ -93,7 +108,7 @@ void showWording(Station& st) {
             writeLineAt(c, soleWordingColumn,
                         s.questionLine.size() > 2 ? s.questionLine.substr(2) : std::string());
         } else {
-            int v = static_cast<int>(roundHalfEven(k * c.randomFraction()));
+            int v = wording > 0 ? wording : static_cast<int>(roundHalfEven(k * c.randomFraction()));
             int w = 1;  // questionLine holds wording 1, never shown in a larger group
             while (true) {
                 std::string scratch = c.readFileLine(workingFile);

@@ -10,6 +10,7 @@
 #pragma once
 
 #include <cstddef>
+#include <string>
 
 #include "state/station.h"
 
@@ -23,12 +24,19 @@ inline constexpr std::size_t answerRoom = 74;
 inline constexpr int textColumn = 2, soleWordingColumn = 3;
 
 void presentQuestion(Station& st);
+// Shows the record that begins with `header`, read last from the working
+// file, as presentQuestion shows a question, and with wording `wording` of
+// its group (2 up to the group's count; a group of one shows its only
+// wording): how the content check sees every wording's layout. Lowers
+// abortFlag first; false when an error raised it (the trap armed).
+bool presentRecord(Station& st, const std::string& header, int wording);
 // Exchanges answerText elements a and b, both round((answerCount - 1) * r + 1),
 // answerCount times. The ends are picked half as often as the others.
 void shuffleAnswers(Station& st);
 // With questionLine holding a group's first wording line ("#k..."): shows
-// wording 1 when k is 1, else wording max(2, round(k * r)), with its
-// continuation lines, and returns with questionLine at the first answer line.
-void showWording(Station& st);
+// wording 1 when k is 1, else wording max(2, round(k * r)), or wording
+// max(2, `wording`) when one is given, with its continuation lines, and
+// returns with questionLine at the first answer line.
+void showWording(Station& st, int wording = 0);
 
 }  // namespace testoria

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <string>
+#include <vector>
 
 #include "content/content_errors.h"
 #include "content/question_draw.h"
@@ -22,25 +23,48 @@ void closeQuietly(Console& c, int number) {
     }
 }
 
+// Arms the trap for the rest of the visit and clears what the last
+// preparation left.
+void armTopicTrap(State& s) {
+    s.abortFlag = 0;
+    s.trapArmed = true;
+    s.topicProblem.clear();
+}
+
+// Opens the topic file and a new working file, reads the question count,
+// lets `copy` (given the rounded count) read the title and copy the records,
+// writes the closing line and closes both files, which are closed as well
+// when an error comes.
+template <typename Copy>
+void writeWorkingFile(Station& st, Copy&& copy) {
+    State& s = st.state;
+    Console& c = st.console;
+    c.openFile(s.topicFileName, topicFile, "I");
+    try {
+        c.openFile(workingFilePath().string(), workingFile, "O");
+        s.recordsCopied = 0;
+        copy(locatedIn(c, topicFile, [&] { return roundHalfEven(c.readFileNumber(topicFile)); }));
+        c.closeFile(topicFile);
+        c.writeFileText(workingFile, closingLine);
+        c.closeFile(workingFile);
+    } catch (const StationError&) {
+        closeQuietly(c, workingFile);
+        closeQuietly(c, topicFile);
+        throw;
+    }
+}
+
 }  // namespace
 
 void openTopic(Station& st) {
     State& s = st.state;
-    Console& c = st.console;
-    s.abortFlag = 0;
-    s.trapArmed = true;
-    s.topicProblem.clear();
+    armTopicTrap(s);
     guardedTopic(st, [&] {
-        c.openFile(s.topicFileName, topicFile, "I");
         bool countUsable = false;
-        try {
-            c.openFile(workingFilePath().string(), workingFile, "O");
-            s.recordsCopied = 0;
-            double count =
-                locatedIn(c, topicFile, [&] { return roundHalfEven(c.readFileNumber(topicFile)); });
+        writeWorkingFile(st, [&](double count) {
             countUsable = count >= 1 && count <= mostQuestions;
             s.topicQuestionCount = countUsable ? static_cast<int>(count) : 0;
-            s.fileLine = c.readFileLine(topicFile);
+            s.fileLine = st.console.readFileLine(topicFile);
             s.topicTitle = s.fileLine;
             s.messageLine = s.fileLine;
             showMessageLine(st);
@@ -48,20 +72,26 @@ void openTopic(Station& st) {
                 drawQuestionNumbers(st, s.topicQuestionCount, std::min(s.topicQuestionCount, s.testLength));
                 copyDrawnQuestions(st);
             }
-            c.closeFile(topicFile);
-            c.writeFileText(workingFile, closingLine);
-            c.closeFile(workingFile);
-        } catch (const StationError&) {
-            closeQuietly(c, workingFile);
-            closeQuietly(c, topicFile);
-            throw;
-        }
+        });
         if (!countUsable)
             throw StationError(errors::illegalFunctionCall, "The question count on line 1 must be 1 to 32767",
                                s.topicFileName, 1);
         if (s.abortFlag == 0 && s.recordsCopied == 0)
             throw StationError(errors::illegalFunctionCall, "No record of the drawn questions",
                                s.topicFileName);
+    });
+}
+
+void copyQuestionSet(Station& st, const std::vector<int>& numbers) {
+    State& s = st.state;
+    armTopicTrap(s);
+    guardedTopic(st, [&] {
+        writeWorkingFile(st, [&](double) {
+            s.fileLine = st.console.readFileLine(topicFile);
+            s.drawnCount = static_cast<int>(std::min(numbers.size(), s.drawnNumbers.size() - 1));
+            std::copy_n(numbers.begin(), s.drawnCount, s.drawnNumbers.begin() + 1);
+            copyDrawnQuestions(st);
+        });
     });
 }
 

@@ -21,10 +21,9 @@ namespace testoria::check {
 
 namespace {
 
-constexpr int mostDrawn = 1000;        // the room of drawnNumbers
-constexpr int lastQuestionRow = 18;    // the status line is on row 19
-constexpr int lastScrollingRow = 24;   // writing below it scrolls the screen
-constexpr double wordingNudge = 0.25;  // k * r = w - 0.25 rounds to wording w
+constexpr int mostDrawn = 1000;       // the room of drawnNumbers
+constexpr int lastQuestionRow = 18;   // the status line is on row 19
+constexpr int lastScrollingRow = 24;  // writing below it scrolls the screen
 
 std::string numberShown(double value) {
     char text[32];
@@ -121,13 +120,13 @@ public:
     }
 
     // Shows records of `copied` (those in the working file, in file order)
-    // with presentQuestion and keeps the last row each one takes. Round 2
+    // with presentRecord and keeps the last row each one takes. Round 2
     // shows every record, a group with its second wording; round w > 2 only
     // the groups of w wordings or more, with wording w, passing over the
-    // lines of the others.
-    void present(Station& st, const std::vector<Record*>& copied, int round) {
+    // lines of the others. False when the station's presentation failed.
+    bool present(Station& st, const std::vector<Record*>& copied, int round) {
         Console& c = st.console;
-        State& s = st.state;
+        const State& s = st.state;
         std::vector<long> headerLines;
         long next = 1;
         for (const Record* r : copied) {
@@ -137,25 +136,22 @@ public:
         const long closing = next;
         auto shown = [&](const Record& r) { return round == 2 || (r.grouped && r.digit >= round); };
         c.openFile(workingFilePath().string(), workingFile, "I");
-        s.abortFlag = 0;
-        // presentQuestion goes on from the header in questionLine, as it
-        // does from the second question of a test on.
-        s.questionNumber = 2;
+        bool failed = false;
+        // The header that ended the record shown last; the next is read from the file.
+        std::string header;
         std::size_t j = 0;
         while (true) {
             while (j < copied.size() && !shown(*copied[j])) ++j;
             if (j == copied.size()) break;
-            while (c.files().lineNumber(workingFile) < headerLines[j])
-                s.questionLine = c.readFileLine(workingFile);
+            while (c.files().lineNumber(workingFile) < headerLines[j]) header = c.readFileLine(workingFile);
             Record& r = *copied[j];
-            int wording = 1;
-            if (r.grouped && r.digit != 1) {
-                wording = r.digit >= 2 ? std::min(round, r.digit) : 2;
-                c.queueRandom({r.digit >= 2 ? (wording - wordingNudge) / r.digit : 0.0});
-            }
+            int wording = r.digit >= 2 ? std::min(round, r.digit) : 2;
             auto scrolls = c.screen().scrollCount();
-            presentQuestion(st);
-            if (s.abortFlag != 0) break;
+            if (!presentRecord(st, header, wording)) {
+                failed = true;
+                break;
+            }
+            header = s.questionLine;
             // The header that ended it tells how many records it took.
             long at = c.files().lineNumber(workingFile);
             std::size_t after = copied.size();
@@ -178,6 +174,7 @@ public:
             j = after;
         }
         c.closeFile(workingFile);
+        return !failed;
     }
 
     void reportLayout(const Record& r) {
@@ -208,24 +205,6 @@ private:
     const std::vector<FileRead>& reads_;
     Findings& findings_;
 };
-
-// Copies the records numbered `numbers` (at most 1000) into the working file
-// as openTopic does: the station's own copy, after the count and the title.
-void copyQuestions(Station& st, const std::vector<int>& numbers) {
-    Console& c = st.console;
-    State& s = st.state;
-    c.openFile(s.topicFileName, topicFile, "I");
-    c.openFile(workingFilePath().string(), workingFile, "O");
-    c.readFileNumber(topicFile);
-    s.fileLine = c.readFileLine(topicFile);
-    s.drawnCount = static_cast<int>(numbers.size());
-    std::copy(numbers.begin(), numbers.end(), s.drawnNumbers.begin() + 1);
-    s.recordsCopied = 0;
-    copyDrawnQuestions(st);
-    c.closeFile(topicFile);
-    c.writeFileText(workingFile, closingLine);
-    c.closeFile(workingFile);
-}
 
 }  // namespace
 
@@ -383,17 +362,21 @@ void checkTopicFile(const std::filesystem::path& dir, const std::string& name, s
             if (r.drawable && std::binary_search(drawn.begin(), drawn.end(), r.number)) copied.push_back(&r);
         return copied;
     };
+    // A presentation that failed in the last round stops the layout of later sets.
+    bool shownWhole = true;
     for (std::size_t from = 0; from < numbers.size(); from += mostDrawn) {
         std::vector<int> chunk(
             numbers.begin() + static_cast<long>(from),
             numbers.begin() + static_cast<long>(std::min(numbers.size(), from + mostDrawn)));
-        if (questionCount > mostDrawn) copyQuestions(st, chunk);
+        if (questionCount > mostDrawn) copyQuestionSet(st, chunk);
         auto copied = copiedOf(chunk);
-        if (st.state.abortFlag != 0 || static_cast<int>(copied.size()) != st.state.recordsCopied) return;
+        if (!shownWhole || st.state.abortFlag != 0 ||
+            static_cast<int>(copied.size()) != st.state.recordsCopied)
+            return;
         int rounds = 2;
         for (const Record* r : copied)
             if (r->grouped) rounds = std::max(rounds, r->digit);
-        for (int round = 2; round <= rounds; ++round) topic.present(st, copied, round);
+        for (int round = 2; round <= rounds; ++round) shownWhole = topic.present(st, copied, round);
     }
     for (const Record& r : records)
         if (r.drawable) topic.reportLayout(r);
