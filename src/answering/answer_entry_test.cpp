@@ -175,7 +175,7 @@ TEST(AnswerEntry, EventsAreOffAfterTheEntry) {
 TEST(AnswerEntry, NoMarkOutsideTheNinePlaces) {
     // A tenth answer line: the pointer keeps to the first nine rows.
     Desk d(10, 6);
-    d.st.state.answerCorrect[0] = 42;  // the item right after answerMark
+    d.st.state.questionScore = 42;  // the item right after answerMark
     for (const auto& k : {keys::up, keys::right, keys::down, keys::up, keys::right}) d.console.press(k, 0.2);
     d.console.press(keys::enter, 0.2);
     enterAnswers(d.st);
@@ -183,7 +183,7 @@ TEST(AnswerEntry, NoMarkOutsideTheNinePlaces) {
     EXPECT_EQ(d.console.cells(14, 2, 3), "→√");
     EXPECT_EQ(d.console.cells(15, 1, 3), "   ");
     EXPECT_EQ(d.marks(), (std::vector<int>{0, 0, 0, 0, 0, 0, 0, 0, 1}));
-    EXPECT_EQ(d.st.state.answerCorrect[0], 42);
+    EXPECT_EQ(d.st.state.questionScore, 42);
     EXPECT_EQ(d.st.state.answerCount, 10);
 }
 

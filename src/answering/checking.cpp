@@ -21,23 +21,24 @@ int isCorrect(const std::string& answer) {
     return !answer.empty() && answer[0] == correctMarker ? 1 : 0;
 }
 
-void rate(State& s, int rows) {
-    s.markCount = s.matchCount = s.mismatchCount = 0;
-    for (int i = 1; i <= rows; ++i) s.answerCorrect[i] = isCorrect(s.answerText[i]);
+// The correctness of each answer, 1 for a correct one, beside its mark.
+using Correctness = decltype(State::answerMark);
+
+void rate(State& s, const Correctness& correct, int rows) {
+    int markCount = 0, matchCount = 0, mismatchCount = 0;
     for (int i = 1; i <= rows; ++i) {
-        s.markCount += s.answerMark[i];
-        if (s.answerMark[i] == s.answerCorrect[i])
-            ++s.matchCount;
+        markCount += s.answerMark[i];
+        if (s.answerMark[i] == correct[i])
+            ++matchCount;
         else
-            ++s.mismatchCount;
+            ++mismatchCount;
     }
-    if (s.markCount == 0) {
+    if (markCount == 0) {
         s.questionScore = 0;
         return;
     }
     // Computed in floating point and held in single precision before rounding.
-    float score =
-        static_cast<float>(100.0 * (s.matchCount - s.mismatchCount) / (s.mismatchCount + s.matchCount));
+    float score = static_cast<float>(100.0 * (matchCount - mismatchCount) / (mismatchCount + matchCount));
     s.questionScore = static_cast<int>(roundHalfEven(score));
 }
 
@@ -50,7 +51,9 @@ void checkAnswers(Station& st) {
         const int rows = s.answerCount < 1 ? 0 : answerRows(s);
         // The rating comes first, so a drawing error cannot leave the score of
         // an earlier question behind.
-        rate(s, rows);
+        Correctness correct{};
+        for (int i = 1; i <= rows; ++i) correct[i] = isCorrect(s.answerText[i]);
+        rate(s, correct, rows);
         for (int i = 1; i <= rows; ++i) {
             c.moveCursor(s.firstAnswerRow + i - 1, 1);
             c.writeText("  ");
@@ -58,7 +61,7 @@ void checkAnswers(Station& st) {
         c.setColour(blinkingLightCyan);
         for (int i = 1; i <= rows; ++i) {
             c.moveCursor(s.firstAnswerRow + i - 1, correctSignColumn);
-            c.writeText(std::string(1, s.answerCorrect[i] ? correctSign : ' '));
+            c.writeText(std::string(1, correct[i] ? correctSign : ' '));
         }
         c.setColour(plainGrey);
     });

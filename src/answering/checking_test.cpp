@@ -39,25 +39,26 @@ struct Desk {
 };
 
 TEST(Checking, WorkedRatings) {
+    // Scores from the answers judged rightly and wrongly: (right - wrong) / all.
     struct Case {
         Question q;
-        int match, mismatch, score;
+        int score;
     } cases[] = {
-        {{5, {1, 3}, {1, 2}}, 3, 2, 20},
-        {{3, {2}, {2}}, 3, 0, 100},
-        {{3, {2}, {1}}, 1, 2, -33},
-        {{3, {2}, {1, 3}}, 0, 3, -100},
-        {{3, {2}, {}}, 2, 1, 0},  // nothing marked
-        {{6, {1, 2, 3, 4, 5}, {1, 2, 3, 4}}, 5, 1, 67},
-        {{4, {}, {}}, 4, 0, 0},
-        {{4, {}, {1}}, 3, 1, 50},
-        {{4, {1, 2, 3, 4}, {1, 2, 3, 4}}, 4, 0, 100},  // all correct, all marked
-        {{4, {}, {1, 2, 3, 4}}, 0, 4, -100},           // none correct, all marked
-        {{4, {1, 2, 3, 4}, {}}, 0, 4, 0},              // all correct, nothing marked
-        {{9, {1, 5, 9}, {1, 5}}, 8, 1, 78},
-        {{7, {2, 4}, {1, 2, 3}}, 4, 3, 14},
-        {{1, {1}, {1}}, 1, 0, 100},
-        {{1, {}, {1}}, 0, 1, -100},
+        {{5, {1, 3}, {1, 2}}, 20},  // 3 right, 2 wrong
+        {{3, {2}, {2}}, 100},
+        {{3, {2}, {1}}, -33},
+        {{3, {2}, {1, 3}}, -100},
+        {{3, {2}, {}}, 0},  // nothing marked
+        {{6, {1, 2, 3, 4, 5}, {1, 2, 3, 4}}, 67},
+        {{4, {}, {}}, 0},
+        {{4, {}, {1}}, 50},
+        {{4, {1, 2, 3, 4}, {1, 2, 3, 4}}, 100},  // all correct, all marked
+        {{4, {}, {1, 2, 3, 4}}, -100},           // none correct, all marked
+        {{4, {1, 2, 3, 4}, {}}, 0},              // all correct, nothing marked
+        {{9, {1, 5, 9}, {1, 5}}, 78},
+        {{7, {2, 4}, {1, 2, 3}}, 14},
+        {{1, {1}, {1}}, 100},
+        {{1, {}, {1}}, -100},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::to_string(c.q.answers) + " answers, expected " + std::to_string(c.score));
@@ -65,11 +66,8 @@ TEST(Checking, WorkedRatings) {
         d.st.state.questionScore = 12345;
         checkAnswers(d.st);
         EXPECT_EQ(d.st.state.questionScore, c.score);
-        EXPECT_EQ(d.st.state.matchCount, c.match);
-        EXPECT_EQ(d.st.state.mismatchCount, c.mismatch);
-        EXPECT_EQ(d.st.state.markCount, static_cast<int>(c.q.marked.size()));
         for (int i = 1; i <= c.q.answers; ++i)
-            EXPECT_EQ(d.st.state.answerCorrect[i], c.q.correct.count(i) ? 1 : 0);
+            EXPECT_EQ(d.console.cells(firstRow + i - 1, 4, 4), c.q.correct.count(i) ? "√" : " ") << i;
     }
 }
 
@@ -80,11 +78,7 @@ TEST(Checking, OnlyTheDollarMarksACorrectAnswer) {
     for (int i = 1; i <= 6; ++i) d.st.state.answerText[i] = lines[i - 1];
     d.st.state.answerMark[1] = d.st.state.answerMark[5] = 1;
     checkAnswers(d.st);
-    EXPECT_EQ((std::vector<int>(d.st.state.answerCorrect.begin() + 1, d.st.state.answerCorrect.begin() + 7)),
-              (std::vector<int>{1, 0, 0, 0, 0, 1}));
-    EXPECT_EQ(d.st.state.matchCount, 4);
-    EXPECT_EQ(d.st.state.mismatchCount, 2);
-    EXPECT_EQ(d.st.state.questionScore, 33);
+    EXPECT_EQ(d.st.state.questionScore, 33);  // 4 right, 2 wrong
     std::string signs;
     for (int i = 0; i < 6; ++i) signs += d.console.cells(firstRow + i, 4, 4);
     EXPECT_EQ(signs, "√    √");
@@ -123,8 +117,7 @@ TEST(Checking, ATenthAnswerIsNeitherRatedNorStored) {
     d.st.state.answerMark[9] = 1;
     d.st.state.answerText[9] = "$nine";
     checkAnswers(d.st);
-    EXPECT_EQ(d.st.state.matchCount + d.st.state.mismatchCount, 9);
-    EXPECT_EQ(d.st.state.questionScore, 100);
+    EXPECT_EQ(d.st.state.questionScore, 100);                // rated over nine: a tenth would make it 80
     EXPECT_EQ(d.console.cells(firstRow + 9, 1, 4), "   -");  // the tenth row is not touched
 }
 

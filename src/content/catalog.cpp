@@ -56,21 +56,22 @@ void readBlockList(Station& st, bool show) {
         if (testedFirstCharacter(c, catalogFile, st.state.fileLine) == sectionEnd) break;
         if (show) writeListLine(c, st.state.fileLine);
     }
-    st.state.sectionCounter = 1;
 }
 
-// Reads on to the first line of section blockNumber. False when the catalog
-// ends first, or the section would begin at its very end.
-bool reachChosenSection(Station& st) {
+// From the first line of section 1, reads on to the first line of section
+// `blockNumber`. False when the catalog ends first, or the section would
+// begin at its very end.
+bool reachChosenSection(Station& st, int blockNumber) {
     Console& c = st.console;
     State& s = st.state;
-    while (s.blockNumber != s.sectionCounter) {
+    int sectionCounter = 1;
+    while (blockNumber != sectionCounter) {
         if (c.atFileEnd(catalogFile)) return false;
         s.fileLine = c.readFileLine(catalogFile);
         // The last line cannot open a section, whatever it holds (editors
         // often leave it empty): the block is simply not in the catalog.
         if (c.atFileEnd(catalogFile)) return false;
-        if (testedFirstCharacter(c, catalogFile, s.fileLine) == sectionEnd) ++s.sectionCounter;
+        if (testedFirstCharacter(c, catalogFile, s.fileLine) == sectionEnd) ++sectionCounter;
     }
     return !c.atFileEnd(catalogFile);
 }
@@ -81,7 +82,6 @@ void chooseOnce(Station& st, bool& prompted) {
     Console& c = st.console;
     State& s = st.state;
     clearWorkArea(st);
-    s.sectionCounter = 1;
     writeHeading(c, "В данном каталоге содержатся следующие блоки тем:"_cp866);
     c.openFile(catalogName, catalogFile, "I");
     readBlockList(st, true);
@@ -89,12 +89,12 @@ void chooseOnce(Station& st, bool& prompted) {
     while (true) {
         prompted = true;
         s.blockChoice = promptedEntry(c, "ВВЕДИТЕ НОМЕР ИНТЕРЕСУЮЩЕГО ВАС БЛОКА ТЕМ:"_cp866);
-        s.blockNumber = entryValue(s.blockChoice);
-        if (s.blockNumber == 0) {
+        const int blockNumber = entryValue(s.blockChoice);
+        if (blockNumber == 0) {
             blankEntry(c, blockEntryColumn);
             continue;
         }
-        if (reachChosenSection(st)) break;
+        if (reachChosenSection(st, blockNumber)) break;
         // A block the catalog does not have: refused, and the catalog read
         // again up to its first section for the next entry.
         blankEntry(c, blockEntryColumn);

@@ -68,7 +68,6 @@ TEST_F(CatalogTest, TwoThenOneGives21AndShowsTheTopics) {
     console.type("2\r1\r");
     ASSERT_TRUE(choose());
     EXPECT_EQ(st.state.topicFileName, "21.QZ");
-    EXPECT_EQ(st.state.blockNumber, 2);
     EXPECT_FALSE(console.files().isOpen(1));
     EXPECT_EQ(console.row(7), " 1 Линзы");  // the topic list stays
 }

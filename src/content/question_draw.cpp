@@ -23,12 +23,12 @@ void drawQuestionNumbers(Station& st, int questionCount, int count) {
         s.drawnCount = count;
         int step = questionCount / count;
         int extra = questionCount - count * step;
-        s.extraChance = static_cast<float>(extra) / static_cast<float>(count);
+        const float extraChance = static_cast<float>(extra) / static_cast<float>(count);
         int lo = 1, hi = step;
         for (int k = 1; k <= count; ++k) {
             // Drawn even when no question is left over, so every run takes two.
             double r = st.console.randomFraction();
-            if (r < s.extraChance && extra > 0) {
+            if (r < extraChance && extra > 0) {
                 ++hi;
                 --extra;
             }

@@ -47,8 +47,16 @@ TEST_F(DrawTest, WorkedExampleThreeQuestionsTwoDrawn) {
     console.queueRandom({0.9, 0.0, 0.1, 0.5, 0.123});
     drawQuestionNumbers(st, 3, 2);
     EXPECT_EQ(drawn(), (std::vector<int>{1, 3}));
-    EXPECT_FLOAT_EQ(st.state.extraChance, 0.5f);
     expectQueueUsedUpTo(0.123);
+
+    // The chance of lengthening a run is one extra question over two runs:
+    // an r just below 0.5 lengthens the first, 0.5 itself leaves it to the second.
+    console.queueRandom({0.4999, 0.99, 0.0, 0.99});
+    drawQuestionNumbers(st, 3, 2);
+    EXPECT_EQ(drawn(), (std::vector<int>{2, 3}));
+    console.queueRandom({0.5, 0.99, 0.0, 0.99});
+    drawQuestionNumbers(st, 3, 2);
+    EXPECT_EQ(drawn(), (std::vector<int>{1, 3}));
 }
 
 TEST_F(DrawTest, AsManyQuestionsAsTheTestTakesThemAll) {
@@ -57,7 +65,6 @@ TEST_F(DrawTest, AsManyQuestionsAsTheTestTakesThemAll) {
         drawQuestionNumbers(st, 6, 6);
         EXPECT_EQ(drawn(), (std::vector<int>{1, 2, 3, 4, 5, 6}));
     }
-    EXPECT_FLOAT_EQ(st.state.extraChance, 0.0f);
 }
 
 TEST_F(DrawTest, OneQuestionIsUniformOverTheWholeFile) {
@@ -82,7 +89,13 @@ TEST_F(DrawTest, TenQuestionsThreeDrawnReachTenOnlyThroughALengthenedRun) {
     console.queueRandom({0.5, 0.99, 0.34, 0.99, 0.9, 0.99});
     drawQuestionNumbers(st, 10, 3);
     EXPECT_EQ(drawn(), (std::vector<int>{3, 6, 9}));
-    EXPECT_FLOAT_EQ(st.state.extraChance, 1.0f / 3.0f);
+    // A chance of 1/3: 0.3333 lengthens the first run, 0.3334 does not.
+    console.queueRandom({0.3333, 0.99, 0.9, 0.99, 0.9, 0.99});
+    drawQuestionNumbers(st, 10, 3);
+    EXPECT_EQ(drawn(), (std::vector<int>{4, 7, 10}));
+    console.queueRandom({0.3334, 0.99, 0.9, 0.99, 0.9, 0.99});
+    drawQuestionNumbers(st, 10, 3);
+    EXPECT_EQ(drawn(), (std::vector<int>{3, 6, 9}));
 
     // The first run lengthened: 1-4, 5-7, 8-10; the one extra question is used up.
     console.queueRandom({0.1, 0.99, 0.0, 0.99, 0.0, 0.99});

@@ -75,28 +75,27 @@ void copyDrawnQuestions(Station& st) {
             if (c.atFileEnd(topicFile)) return;  // the last line is not examined
             if (testedFirstCharacter(c, topicFile, s.fileLine) != headerMark) continue;
             while (true) {
-                s.recordNumber =
+                const int recordNumber =
                     locatedIn(c, topicFile, [&] { return toInt16(basicValue(s.fileLine.substr(1))); });
+                RecordEnd end = RecordEnd::failed;
                 for (int k = 1; k <= s.drawnCount; ++k) {
-                    if (s.drawnNumbers[k] != s.recordNumber) continue;
+                    if (s.drawnNumbers[k] != recordNumber) continue;
                     c.writeFileText(workingFile, s.fileLine);
                     c.writeFileLineEnd(workingFile);
                     ++s.recordsCopied;
-                    copyRecordBody(st);
+                    end = copyRecordBody(st);
                     break;
                 }
-                if (s.topicEnded) {
-                    s.topicEnded = false;
-                    return;
-                }
-                if (!s.headerPending) break;
-                s.headerPending = false;  // fileLine already holds the next header
+                if (end == RecordEnd::topicEnd) return;
+                if (end != RecordEnd::nextHeader) break;
+                // fileLine already holds the next header
             }
         }
     });
 }
 
-void copyRecordBody(Station& st) {
+RecordEnd copyRecordBody(Station& st) {
+    RecordEnd end = RecordEnd::failed;
     guardedTopic(st, [&] {
         Console& c = st.console;
         State& s = st.state;
@@ -104,17 +103,18 @@ void copyRecordBody(Station& st) {
             c.readFileLine(topicFile, s.fileLine);
             if (c.atFileEnd(topicFile)) {
                 c.closeFile(topicFile);
-                s.topicEnded = true;
+                end = RecordEnd::topicEnd;
                 return;
             }
             if (testedFirstCharacter(c, topicFile, s.fileLine) == headerMark) {
-                s.headerPending = true;
+                end = RecordEnd::nextHeader;
                 return;
             }
             c.writeFileText(workingFile, s.fileLine);
             c.writeFileLineEnd(workingFile);
         }
     });
+    return end;
 }
 
 }  // namespace testoria

@@ -28,9 +28,12 @@ void deleteWorkingFile(Station& st);
 // Passes over the topic file's lines, copying every record whose header
 // number is among drawnNumbers[1..drawnCount].
 void copyDrawnQuestions(Station& st);
-// Copies the lines after a record header up to the next header (left in
-// fileLine, headerPending set) or the end of the topic file (topicEnded set,
-// the topic file closed, its last line not copied).
-void copyRecordBody(Station& st);
+// Where copyRecordBody stopped: at the next header (left in fileLine), at
+// the end of the topic file (closed, its last line not copied), or at an
+// error the trap took.
+enum class RecordEnd { nextHeader, topicEnd, failed };
+// Copies the lines after a record header up to the next header or the end
+// of the topic file.
+RecordEnd copyRecordBody(Station& st);
 
 }  // namespace testoria

@@ -18,19 +18,19 @@ void enterField(Station& st) {
         Console& c = st.console;
         s.savedRow = c.cursorRow();
         s.savedCol = c.cursorColumn();
-        s.fieldLength = 0;
+        int fieldLength = 0;
         s.fieldText.clear();
-        while (s.fieldLength < fieldMaxLength) {
-            c.moveCursor(s.savedRow, s.savedCol + s.fieldLength);
+        while (fieldLength < fieldMaxLength) {
+            c.moveCursor(s.savedRow, s.savedCol + fieldLength);
             c.setCursorVisible(true);
             c.setCursorShape(cursorFirstLine, cursorLastLine);
             // An extended key comes as NUL alone, which the table ignores.
             const int code = static_cast<unsigned char>(c.waitKeys(1)[0]);
             if (code == backspace) {
-                if (s.fieldLength == 0) continue;
-                --s.fieldLength;
+                if (fieldLength == 0) continue;
+                --fieldLength;
                 s.fieldText.pop_back();
-                c.moveCursor(s.savedRow, s.savedCol + s.fieldLength);
+                c.moveCursor(s.savedRow, s.savedCol + fieldLength);
                 c.writeText(" ");
                 continue;
             }
@@ -39,7 +39,7 @@ void enterField(Station& st) {
             if (entered == 0) continue;
             const std::string ch(1, static_cast<char>(entered));
             c.writeText(ch);
-            ++s.fieldLength;
+            ++fieldLength;
             s.fieldText += ch;
         }
         c.setCursorVisible(false);

@@ -61,7 +61,6 @@ TEST_F(FieldInput, TranslatesLatinAndCyrillicKeysIntoCapitals) {
         EXPECT_EQ(cp866ToUtf8(s.state.fieldText), c.entered) << c.typed;
         EXPECT_EQ(fresh.cells(fieldRow, fieldCol, fieldCol + 7), padded(c.entered, 8 - int(c.typed.size())))
             << c.typed;
-        EXPECT_EQ(s.state.fieldLength, static_cast<int>(c.typed.size()));
     }
 }
 
@@ -90,7 +89,6 @@ TEST_F(FieldInput, BackspaceErasesExactlyTheLastCell) {
     enterField(st);
     EXPECT_EQ(field(), "ИО");
     EXPECT_EQ(shown(4), "ИО  ");
-    EXPECT_EQ(st.state.fieldLength, 2);
 }
 
 TEST_F(FieldInput, BackspaceLeavesTheCursorOnTheErasedCell) {
@@ -124,7 +122,7 @@ TEST_F(FieldInput, TheThirtyFirstCharacterEndsTheEntry) {
 TEST_F(FieldInput, ThirtyCharactersStillWaitForEnter) {
     console.type(std::string(30, '1'));
     EXPECT_THROW(enterField(st), ScriptEnded);
-    EXPECT_EQ(st.state.fieldLength, 30);
+    EXPECT_EQ(shown(31), std::string(30, '1') + " ");
     EXPECT_EQ(console.cursorColumn(), fieldCol + 30);
 }
 

@@ -28,11 +28,9 @@ struct State {
     // Registration.
     std::array<int, 256> keyMap{};
     std::string fieldText;
-    int fieldLength = 0;
 
     // Catalog and topic choice.
     std::string blockChoice, topicChoice;
-    int blockNumber = 0, sectionCounter = 0;
     std::string topicFileName;
     std::string fileLine;  // the line of a data file read last
 
@@ -40,11 +38,8 @@ struct State {
     int topicQuestionCount = 0;
     std::string topicTitle;
     std::array<int, 1001> drawnNumbers{};  // indices 1..testLength
-    float extraChance = 0;
-    int recordNumber = 0;
-    bool headerPending = false, topicEnded = false;
-    int recordsCopied = 0;     // records the working file really holds: the question loop's bound
-    int drawnCount = 0;        // numbers the last draw filled: min(N, testLength)
+    int recordsCopied = 0;                 // records the working file really holds: the question loop's bound
+    int drawnCount = 0;                    // numbers the last draw filled: min(N, testLength)
     std::string topicProblem;  // why openTopic last rejected its topic file (file, line, what); empty if not
 
     // Question presentation.
@@ -53,9 +48,7 @@ struct State {
     int answerCount = 0, firstAnswerRow = 0;
 
     // Answering and rating.
-    std::array<int, 10> answerMark{};     // indices 1..9
-    std::array<int, 10> answerCorrect{};  // indices 1..9
-    int markCount = 0, matchCount = 0, mismatchCount = 0;
+    std::array<int, 10> answerMark{};  // indices 1..9
     int questionScore = 0;
     float timeLeft = 0;  // ten-second steps
     int pointerRow = 0;
