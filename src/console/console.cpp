@@ -69,6 +69,20 @@ std::string Console::waitKeys(int count) {
     return out;
 }
 
+void Console::dropWaitingKeys() {
+    takeArrivedKeys(false);
+    keyQueue_.clear();
+}
+
+void Console::ignoreKeysUntil(Tick until) {
+    while (true) {
+        dropWaitingKeys();
+        if (platform_.now() >= until) return;
+        platform_.show(screen_);
+        platform_.waitUntil(until, true);
+    }
+}
+
 std::string Console::readKeyboardLine(std::string_view prompt) {
     screen_.writeText(prompt);
     bool wasVisible = screen_.cursorVisible();

@@ -49,6 +49,12 @@ public:
     std::string waitKeys(int count);
     bool keyWaiting();
     std::string readKeyboardLine(std::string_view prompt);
+    // Forgets every keystroke that has arrived and not been read (no events
+    // run; an arrow whose event is on is held as usual).
+    void dropWaitingKeys();
+    // Waits until tick `until`, forgetting every keystroke that arrives
+    // meanwhile; not a step boundary.
+    void ignoreKeysUntil(Tick until);
 
     // Sound: tones queue (up to 32) and play while the program goes on.
     void playTone(double hz, double ticks);

@@ -8,6 +8,7 @@
 #include "main/configuration.h"
 #include "main/idle_timers.h"
 #include "main/rules_screen.h"
+#include "main/supervisor_code.h"
 #include "main/test_run.h"
 #include "main/title_screen.h"
 #include "registration/field_input.h"
@@ -117,12 +118,14 @@ void finalScreen(Station& st) {
     });
     showProtocolWarning(st);
     // Only the supervisor leaves this screen: Esc, then the three characters
-    // of the code as typed. Anything else is ignored without a sign.
+    // of the code as typed. Anything else is ignored without a sign, and so
+    // is what was typed before the screen was shown.
+    c.present();
+    c.dropWaitingKeys();
     while (true) {
         do s.keyInput = c.waitKeys(1);
         while (!isEsc(s.keyInput));
-        s.keyInput = c.waitKeys(supervisorCodeLength);
-        if (s.keyInput == s.supervisorCode) return;
+        if (supervisorCodeTyped(st)) return;
     }
 }
 
@@ -133,6 +136,9 @@ bool exitPrompt(Station& st) {
         c.moveCursor(exitPromptRow, exitPromptColumn);
         c.writeText("ДЛЯ ВЫХОДА ИЗ ПРОГРАММЫ НАЖАТЬ Esc"_cp866);
     });
+    // Only a key typed once the prompt is shown counts.
+    c.present();
+    c.dropWaitingKeys();
     st.state.keyInput = c.waitKeys(1);
     return isEsc(st.state.keyInput);
 }

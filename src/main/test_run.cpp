@@ -11,6 +11,7 @@
 #include "content/topic_file.h"
 #include "content/working_file.h"
 #include "main/configuration.h"
+#include "main/supervisor_code.h"
 #include "screen/colours.h"
 #include "screen/windows.h"
 #include "state/guarded.h"
@@ -71,6 +72,7 @@ void waitForResultKey(Station& st) {
     State& s = st.state;
     Console& c = st.console;
     s.keyInput.clear();
+    c.dropWaitingKeys();  // typed before the prompt was shown
     c.onTimer(s.resultWaitSeconds, st.handler(resultTimeout));
     while (s.keyInput.empty()) {
         std::string key = c.pollKey();
@@ -127,8 +129,7 @@ void runTest(Station& st) {
             waitForResultKey(st);
             if (s.keyInput[0] == escCode) {
                 c.beep();
-                s.keyInput = c.waitKeys(supervisorCodeLength);
-                if (s.keyInput == s.supervisorCode) s.questionNumber = bound;
+                if (supervisorCodeTyped(st)) s.questionNumber = bound;
             }
         }
         c.closeFile(workingFile);

@@ -197,7 +197,8 @@ TEST(TestRun, EscAndAWrongCodeGoOn) {
         v.answer({keys::right});
         v.console.press(keys::esc);
         for (const auto& k : c.code) v.console.press(k);
-        v.answer({});  // the second question comes
+        // The second question comes after the wrong code's wait.
+        v.console.press(keys::enter, 2.5);
         v.console.press(keys::enter);
         runTest(v.st);
         EXPECT_TRUE(v.console.scriptDone());
@@ -205,6 +206,23 @@ TEST(TestRun, EscAndAWrongCodeGoOn) {
         EXPECT_EQ(v.startsOf(4000).size(), 2u);
         EXPECT_EQ(v.console.bells().size(), 1u);
     }
+}
+
+TEST(TestRun, EscAndTheCodePastedAtOnceDoNotEndTheTest) {
+    Visit v(2);
+    v.writeTopic(2);
+    v.chooseTopic11();
+    v.answer({keys::right});
+    v.console.paste(
+        "\x1b"
+        "K7q");
+    v.console.type("\r\r\r");           // what the station then takes for the code
+    v.console.press(keys::enter, 2.5);  // the second question, after the wrong code's wait
+    v.console.press(keys::enter);
+    runTest(v.st);
+    EXPECT_TRUE(v.console.scriptDone());
+    EXPECT_EQ(v.startsOf(4000).size(), 2u);
+    EXPECT_EQ(v.st.state.ratingText, " 50");
 }
 
 TEST(TestRun, AMissingTopicFileIsReported) {

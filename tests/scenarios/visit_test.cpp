@@ -201,10 +201,14 @@ TEST(Visit, EscOnTheRulesScreenShowsTheDemonstrationFirst) {
 }
 
 TEST(Visit, TheFinalScreenOpensOnlyToEscAndTheCode) {
+    // `keys` typed one by one as the station asks for them, then `later`
+    // the same way once `laterSeconds` have passed.
     struct Case {
         const char* what;
         std::string keys;
         bool unlocked;
+        std::string later = {};
+        double laterSeconds = 0;
     } cases[] = {
         {"Esc and the code",
          "\x1b"
@@ -215,11 +219,18 @@ TEST(Visit, TheFinalScreenOpensOnlyToEscAndTheCode) {
          "ABC\x1b"
          "ABC",
          true},
-        {"a wrong code, then the right one",
+        {"a wrong code, then the right one after the wait",
+         "\x1b"
+         "ABD",
+         true,
+         "\x1b"
+         "ABC",
+         1.5},
+        {"a wrong code, then the right one within the wait",
          "\x1b"
          "ABD\x1b"
          "ABC",
-         true},
+         false},
         {"the code without Esc", "ABC", false},
         {"the code in small letters",
          "\x1b"
@@ -246,6 +257,7 @@ TEST(Visit, TheFinalScreenOpensOnlyToEscAndTheCode) {
         v.st.state.ratingText = "-12";
         v.st.state.supervisorCode = "ABC";
         v.console.type(c.keys);
+        if (!c.later.empty()) v.console.type(c.later, c.laterSeconds);
         if (c.unlocked) {
             finalScreen(v.st);
             EXPECT_TRUE(v.console.scriptDone());

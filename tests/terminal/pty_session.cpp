@@ -9,7 +9,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <sstream>
@@ -73,16 +75,17 @@ PtySession::PtySession(Launch launch) {
     fs::permissions(runtimeDir_, fs::perms::owner_all);
     const fs::path examples = fs::path(TESTORIA_SOURCE_DIR) / "examples";
     contentDir_ = examples;
+    if (launch.copyExamples) {
+        contentDir_ = sessionDir_ / "content";
+        fs::copy(examples, contentDir_, fs::copy_options::recursive);
+        // A protocol left in examples/ by `make run` is not part of the content.
+        fs::remove(contentDir_ / "PROTOCOL.QZ");
+    }
     if (launch.content) {
         contentDir_ = sessionDir_ / "content";
         fs::create_directories(contentDir_);
         for (const auto& [name, bytes] : *launch.content)
             std::ofstream(contentDir_ / name, std::ios::binary) << bytes;
-    } else if (launch.copyExamples) {
-        contentDir_ = sessionDir_ / "content";
-        fs::copy(examples, contentDir_, fs::copy_options::recursive);
-        // A protocol left in examples/ by `make run` is not part of the content.
-        fs::remove(contentDir_ / "PROTOCOL.QZ");
     }
     const int rows = launch.rows, cols = launch.cols;
 
@@ -250,6 +253,26 @@ void PtySession::key(VTermKey k, VTermModifier mod) {
 
 void PtySession::type(std::u32string_view text, VTermModifier mod) {
     for (char32_t c : text) vterm_keyboard_unichar(vt_, c, mod);
+}
+
+void PtySession::paste(std::string_view bytes) {
+    // Written in pieces while the output is fed, so that a child that draws
+    // while it reads never blocks on a full terminal.
+    while (!bytes.empty()) {
+        std::size_t n = std::min<std::size_t>(bytes.size(), 512);
+        writeToChild(bytes.data(), n);
+        bytes.remove_prefix(n);
+        feed(0);
+    }
+}
+
+int PtySession::unreadInput() const {
+    int fd = open(ptsname(master_), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return -1;
+    int count = -1;
+    if (ioctl(fd, FIONREAD, &count) != 0) count = -1;
+    close(fd);
+    return count;
 }
 
 void PtySession::escape() {

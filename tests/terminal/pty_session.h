@@ -32,7 +32,8 @@ struct Launch {
     // Run on a copy of the examples directory, for visits that write to it
     // (the protocol file); otherwise on the examples directory itself.
     bool copyExamples = false;
-    // Run on a fresh directory holding just these files (name, bytes) instead.
+    // Run on a fresh directory holding just these files (name, bytes)
+    // instead, or on the copy of the examples with these files put in.
     std::optional<std::map<std::string, std::string>> content;
     // SDL's audio driver: "dummy" plays into nothing; a name SDL does not
     // know leaves the station without a tone device.
@@ -99,6 +100,10 @@ public:
 
     void key(VTermKey k, VTermModifier mod = VTERM_MOD_NONE);
     void type(std::u32string_view text, VTermModifier mod = VTERM_MOD_NONE);
+    // Bytes written to the terminal at once, as a paste arrives.
+    void paste(std::string_view bytes);
+    // Bytes the child has not read yet from its side of the terminal.
+    int unreadInput() const;
     // Esc, then output fed for longer than the station's Esc delay, so the
     // next key is not taken as part of an escape sequence.
     void escape();

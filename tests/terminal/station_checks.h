@@ -1,5 +1,5 @@
-// Checks shared by the terminal tests: the station's first screen, and the
-// terminal as the shell had it.
+// Checks shared by the terminal tests: the station's first screen, the way
+// to the first question, and the terminal as the shell had it.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -38,6 +38,38 @@ inline void expectTerminalRestored(PtySession& s) {
     EXPECT_EQ(now.c_oflag, before.c_oflag);
     EXPECT_FALSE(s.altScreen());
     EXPECT_TRUE(s.cursorVisible());
+}
+
+inline void enterLine(PtySession& s, std::u32string_view text) {
+    s.type(text);
+    s.key(VTERM_KEY_ENTER);
+}
+
+// From the title screen to the first question of block 1, topic 1, the
+// pointer shown.
+inline void goToFirstQuestion(PtySession& s) {
+    startAtTitle(s);
+    s.key(VTERM_KEY_ENTER);
+    ASSERT_TRUE(s.waitForRow(14, "Все ясно ?")) << s.dump();
+    s.key(VTERM_KEY_ENTER);
+    ASSERT_TRUE(s.waitForRow(10, "Ваша фамилия?")) << s.dump();
+    enterLine(s, U"иванов");
+    ASSERT_TRUE(s.waitForRow(10, "Номер группы?")) << s.dump();
+    enterLine(s, U"101");
+    ASSERT_TRUE(s.waitForRow(10, "Факультет?")) << s.dump();
+    enterLine(s, U"физ");
+    ASSERT_TRUE(s.waitFor([&] { return s.dump().find("БЛОКА ТЕМ") != std::string::npos; })) << s.dump();
+    enterLine(s, U"1");
+    ASSERT_TRUE(s.waitFor([&] { return s.dump().find("ВАС ТЕМЫ") != std::string::npos; })) << s.dump();
+    enterLine(s, U"1");
+    ASSERT_TRUE(s.waitForRow(21, "Строку выбирать")) << s.dump();
+    // The pointer comes last, when the answer entry is ready for keys.
+    auto pointerShown = [&] {
+        for (int r = 5; r <= 18; ++r)
+            if (s.cell(r, 2).text == "→") return true;
+        return false;
+    };
+    ASSERT_TRUE(s.waitFor(pointerShown)) << s.dump();
 }
 
 }  // namespace testoria::terminal

@@ -27,37 +27,6 @@ fs::path workingFile(const PtySession& s) {
     return s.runtimeDir() / "testoria" / "TFILE.QZ";
 }
 
-void enterLine(PtySession& s, std::u32string_view text) {
-    s.type(text);
-    s.key(VTERM_KEY_ENTER);
-}
-
-// From the title screen to the first question of block 1, topic 1.
-void goToFirstQuestion(PtySession& s) {
-    startAtTitle(s);
-    s.key(VTERM_KEY_ENTER);
-    ASSERT_TRUE(s.waitForRow(14, "Все ясно ?")) << s.dump();
-    s.key(VTERM_KEY_ENTER);
-    ASSERT_TRUE(s.waitForRow(10, "Ваша фамилия?")) << s.dump();
-    enterLine(s, U"иванов");
-    ASSERT_TRUE(s.waitForRow(10, "Номер группы?")) << s.dump();
-    enterLine(s, U"101");
-    ASSERT_TRUE(s.waitForRow(10, "Факультет?")) << s.dump();
-    enterLine(s, U"физ");
-    ASSERT_TRUE(s.waitFor([&] { return s.dump().find("БЛОКА ТЕМ") != std::string::npos; })) << s.dump();
-    enterLine(s, U"1");
-    ASSERT_TRUE(s.waitFor([&] { return s.dump().find("ВАС ТЕМЫ") != std::string::npos; })) << s.dump();
-    enterLine(s, U"1");
-    ASSERT_TRUE(s.waitForRow(21, "Строку выбирать")) << s.dump();
-    // The pointer comes last, when the answer entry is ready for keys.
-    auto pointerShown = [&] {
-        for (int r = 5; r <= 18; ++r)
-            if (s.cell(r, 2).text == "→") return true;
-        return false;
-    };
-    ASSERT_TRUE(s.waitFor(pointerShown)) << s.dump();
-}
-
 std::string contents(const fs::path& file) {
     std::ifstream in(file, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), {}};

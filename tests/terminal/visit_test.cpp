@@ -92,11 +92,6 @@ bool pointerShown(const PtySession& s) {
     return false;
 }
 
-void enterLine(PtySession& s, std::u32string_view text) {
-    s.type(text);
-    s.key(VTERM_KEY_ENTER);
-}
-
 bool screenHas(const PtySession& s, const std::string& text) {
     return s.dump().find(text) != std::string::npos;
 }

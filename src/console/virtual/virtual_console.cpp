@@ -36,8 +36,10 @@ void VirtualPlatform::waitUntil(Tick until, bool wakeOnKey) {
     }
     now_ = std::max(now_, target);
     if (takeAsked) {
-        arrived_.push_back(asked.front().key);
-        asked.pop_front();
+        do {
+            arrived_.push_back(asked.front().key);
+            asked.pop_front();
+        } while (!asked.empty() && asked.front().withPrevious);
         lastDelivered_ = askedReady;
     }
     arriveTimed();
@@ -89,6 +91,15 @@ void VirtualConsole::type(std::string_view bytes, double afterSeconds) {
     bool first = true;
     for (char c : bytes) {
         press(std::string(1, c), first ? afterSeconds : 0);
+        first = false;
+    }
+}
+
+void VirtualConsole::paste(std::string_view bytes, double afterSeconds) {
+    bool first = true;
+    for (char c : bytes) {
+        virtualPlatform.asked.push_back(
+            {std::string(1, c), first ? secondsToTicks(afterSeconds) : 0, !first});
         first = false;
     }
 }

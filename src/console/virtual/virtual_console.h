@@ -36,7 +36,8 @@ public:
     };
     struct AskedKey {
         std::string key;
-        Tick afterTicks;  // at least this long after the previous asked key
+        Tick afterTicks;            // at least this long after the previous asked key
+        bool withPrevious = false;  // arrives in the same instant as the one before
     };
 
     std::deque<TimedKey> timed;
@@ -73,6 +74,10 @@ public:
     // previous key of the script, timed or not (the first: after tick 0).
     // Each byte is one keystroke.
     void type(std::string_view bytes, double afterSeconds = 0);
+    // Keys that all arrive in one instant, as a paste does, when the station
+    // next waits for a keystroke at least `afterSeconds` after the previous
+    // key of the script.
+    void paste(std::string_view bytes, double afterSeconds = 0);
     // One keystroke (such as keys::down) the same way.
     void press(const std::string& key, double afterSeconds = 0);
     // UTF-8 text typed on a Russian layout: each character as its CP866 key.

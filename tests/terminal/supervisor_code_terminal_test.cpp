@@ -1,0 +1,90 @@
+// The supervisor's code on the real terminal against a student who pastes
+// every combination: the paste never reaches the exit prompt, and the
+// supervisor typing the code at a person's speed always does, once the wait
+// after a wrong code is over.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <chrono>
+#include <cstdio>
+#include <string>
+
+#include "pty_session.h"
+#include "station_checks.h"
+
+namespace testoria::terminal {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+const std::string exitPrompt = "ДЛЯ ВЫХОДА ИЗ ПРОГРАММЫ НАЖАТЬ Esc";
+
+// The examples with one question a test and the code 123.
+Launch oneQuestionTest() {
+    Launch l = Launch::onCopyOfExamples();
+    l.content = std::map<std::string, std::string>{{"CONFIG.QZ", "1\r\n1\r\n1\r\n30\r\n123\r\n0\r\n"}};
+    return l;
+}
+
+void goToFinalScreen(PtySession& s) {
+    goToFirstQuestion(s);
+    s.key(VTERM_KEY_ENTER);  // no marks
+    ASSERT_TRUE(s.waitForRow(22, "Нажмите клавишу <ENTER> для продолжения работы")) << s.dump();
+    s.key(VTERM_KEY_ENTER);
+    ASSERT_TRUE(s.waitForRow(10, "Ваш окончательный рейтинг, ИВАНОВ")) << s.dump();
+}
+
+bool atExitPrompt(PtySession& s) {
+    return s.row(15).find(exitPrompt) != std::string::npos;
+}
+
+// The supervisor types Esc and the code as a person does, and again after a
+// few seconds while the station does not open, for at most `attempts` tries.
+bool supervisorUnlocks(PtySession& s, int attempts) {
+    for (int i = 0; i < attempts; ++i) {
+        s.escape();
+        s.type(U"123");
+        if (s.waitFor([&] { return atExitPrompt(s); }, std::chrono::seconds(5))) return true;
+    }
+    return false;
+}
+
+TEST(SupervisorCodeOnTheTerminal, APasteOfEscAndEveryDigitCodeDoesNotReachTheExitPrompt) {
+    PtySession s(oneQuestionTest());
+    goToFinalScreen(s);
+    std::string paste;
+    for (int code = 0; code < 1000; ++code) {
+        char digits[8];
+        std::snprintf(digits, sizeof digits, "%03d", code);
+        paste += std::string("\x1b") + digits;
+    }
+    s.paste(paste);
+    // Every byte taken by the station, and still on the final screen.
+    ASSERT_TRUE(s.waitFor([&] { return s.unreadInput() == 0; })) << s.unreadInput();
+    EXPECT_FALSE(s.waitFor([&] { return atExitPrompt(s) || !s.running(); }, std::chrono::seconds(2)))
+        << s.dump();
+    EXPECT_NE(s.row(10).find("Ваш окончательный рейтинг, ИВАНОВ"), std::string::npos) << s.dump();
+
+    // The supervisor still gets in, after whatever wait the paste has earned.
+    ASSERT_TRUE(supervisorUnlocks(s, 20)) << s.dump();
+    s.escape();
+    auto status = s.waitExit();
+    ASSERT_TRUE(status) << s.dump();
+    EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << s.dump();
+    expectTerminalRestored(s);
+}
+
+TEST(SupervisorCodeOnTheTerminal, TheRightCodeAfterAWrongOneOpensOnceItsWaitIsOver) {
+    PtySession s(oneQuestionTest());
+    goToFinalScreen(s);
+    s.escape();
+    s.type(U"124");
+    auto wrong = Clock::now();
+    ASSERT_TRUE(supervisorUnlocks(s, 5)) << s.dump();
+    // The first wait is a second: a code typed within it was not taken.
+    EXPECT_GE(Clock::now() - wrong, std::chrono::seconds(1));
+    EXPECT_EQ(s.row(10), "");
+}
+
+}  // namespace
+}  // namespace testoria::terminal
