@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 #include <termios.h>
 
+#include <chrono>
 #include <string>
+#include <string_view>
 
 #include "pty_session.h"
 
@@ -70,6 +72,18 @@ inline void goToFirstQuestion(PtySession& s) {
         return false;
     };
     ASSERT_TRUE(s.waitFor(pointerShown)) << s.dump();
+}
+
+// The supervisor types Esc and the code as a person does, and again when the
+// exit prompt has not come within a few seconds (the station is deaf for a
+// while after a wrong code), at most `attempts` times.
+inline bool supervisorUnlocks(PtySession& s, std::u32string_view code, int attempts) {
+    for (int i = 0; i < attempts; ++i) {
+        s.escape();
+        s.type(code);
+        if (s.waitForRow(15, "ДЛЯ ВЫХОДА ИЗ ПРОГРАММЫ НАЖАТЬ Esc", std::chrono::seconds(5))) return true;
+    }
+    return false;
 }
 
 }  // namespace testoria::terminal

@@ -38,17 +38,6 @@ bool atExitPrompt(PtySession& s) {
     return s.row(15).find(exitPrompt) != std::string::npos;
 }
 
-// The supervisor types Esc and the code as a person does, and again after a
-// few seconds while the station does not open, for at most `attempts` tries.
-bool supervisorUnlocks(PtySession& s, int attempts) {
-    for (int i = 0; i < attempts; ++i) {
-        s.escape();
-        s.type(U"123");
-        if (s.waitFor([&] { return atExitPrompt(s); }, std::chrono::seconds(5))) return true;
-    }
-    return false;
-}
-
 TEST(SupervisorCodeOnTheTerminal, APasteOfEscAndEveryDigitCodeDoesNotReachTheExitPrompt) {
     PtySession s(oneQuestionTest());
     goToFinalScreen(s);
@@ -66,7 +55,7 @@ TEST(SupervisorCodeOnTheTerminal, APasteOfEscAndEveryDigitCodeDoesNotReachTheExi
     EXPECT_NE(s.row(10).find("Ваш окончательный рейтинг, ИВАНОВ"), std::string::npos) << s.dump();
 
     // The supervisor still gets in, after whatever wait the paste has earned.
-    ASSERT_TRUE(supervisorUnlocks(s, 20)) << s.dump();
+    ASSERT_TRUE(supervisorUnlocks(s, U"123", 20)) << s.dump();
     s.escape();
     auto status = s.waitExit();
     ASSERT_TRUE(status) << s.dump();
@@ -80,7 +69,7 @@ TEST(SupervisorCodeOnTheTerminal, TheRightCodeAfterAWrongOneOpensOnceItsWaitIsOv
     s.escape();
     s.type(U"124");
     auto wrong = Clock::now();
-    ASSERT_TRUE(supervisorUnlocks(s, 5)) << s.dump();
+    ASSERT_TRUE(supervisorUnlocks(s, U"123", 5)) << s.dump();
     // The first wait is a second: a code typed within it was not taken.
     EXPECT_GE(Clock::now() - wrong, std::chrono::seconds(1));
     EXPECT_EQ(s.row(10), "");

@@ -183,9 +183,7 @@ TEST(WholeVisitOnTheTerminal, TypedOnALatinKeyboardAndAnsweredFromTheScreen) {
     s.escape();
     s.type(U"124");
     s.type(U"c", VTERM_MOD_CTRL);
-    s.escape();
-    s.type(supervisorCode);
-    ASSERT_TRUE(s.waitForRow(15, "ДЛЯ ВЫХОДА ИЗ ПРОГРАММЫ НАЖАТЬ Esc")) << s.dump();
+    ASSERT_TRUE(supervisorUnlocks(s, supervisorCode, 5)) << s.dump();
     EXPECT_EQ(s.row(15), std::string(19, ' ') + "ДЛЯ ВЫХОДА ИЗ ПРОГРАММЫ НАЖАТЬ Esc");
     EXPECT_TRUE(s.running());
     s.escape();
