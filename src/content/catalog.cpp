@@ -83,7 +83,7 @@ void chooseOnce(Station& st, bool& prompted) {
     State& s = st.state;
     clearWorkArea(st);
     writeHeading(c, "В данном каталоге содержатся следующие блоки тем:"_cp866);
-    c.openFile(catalogName, catalogFile, "I");
+    OpenFile catalog(c, catalogName, catalogFile, "I");
     readBlockList(st, true);
 
     while (true) {
@@ -98,12 +98,12 @@ void chooseOnce(Station& st, bool& prompted) {
         // A block the catalog does not have: refused, and the catalog read
         // again up to its first section for the next entry.
         blankEntry(c, blockEntryColumn);
-        c.closeFile(catalogFile);
-        c.openFile(catalogName, catalogFile, "I");
+        catalog.close();
+        catalog = OpenFile(c, catalogName, catalogFile, "I");
         readBlockList(st, false);
     }
     clearWorkArea(st);
-    listBlockTopics(st);
+    listBlockTopics(st, catalog);
 
     while (true) {
         s.topicChoice = promptedEntry(c, "ВВЕДИТЕ НОМЕР ИНТЕРЕСУЮЩЕЙ ВАС ТЕМЫ:"_cp866);
@@ -111,7 +111,6 @@ void chooseOnce(Station& st, bool& prompted) {
         blankEntry(c, topicEntryColumn);
     }
     s.topicFileName = s.blockChoice + s.topicChoice + ".QZ";
-    c.closeFile(catalogFile);
 }
 
 }  // namespace
@@ -124,7 +123,6 @@ void chooseTopic(Station& st) {
                 chooseOnce(st, prompted);
                 return;
             } catch (const StationError&) {
-                st.console.closeFile(catalogFile);
                 if (!st.state.trapArmed) throw;
                 if (!prompted) {
                     st.state.trapArmed = false;  // the error goes on to main
@@ -132,32 +130,25 @@ void chooseTopic(Station& st) {
                 }
                 st.state.abortFlag = 1;
                 st.console.beep();
-            } catch (...) {
-                st.console.closeFile(catalogFile);
-                throw;
             }
         }
     });
 }
 
-void listBlockTopics(Station& st) {
+void listBlockTopics(Station& st, OpenFile& catalog) {
     guarded(st, [&] {
         Console& c = st.console;
-        try {
-            clearWorkArea(st);
-            writeHeading(c, "В данном каталоге содержатся следующие темы этого блока:"_cp866);
-            while (true) {
-                st.state.fileLine = c.readFileLine(catalogFile);
-                if (c.atFileEnd(catalogFile)) break;
-                if (testedFirstCharacter(c, catalogFile, st.state.fileLine) == sectionEnd) break;
-                writeListLine(c, st.state.fileLine);
-            }
-        } catch (const StationError&) {
-            c.closeFile(catalogFile);
-            throw;
+        clearWorkArea(st);
+        writeHeading(c, "В данном каталоге содержатся следующие темы этого блока:"_cp866);
+        while (true) {
+            st.state.fileLine = c.readFileLine(catalogFile);
+            if (c.atFileEnd(catalogFile)) break;
+            if (testedFirstCharacter(c, catalogFile, st.state.fileLine) == sectionEnd) break;
+            writeListLine(c, st.state.fileLine);
         }
-        c.closeFile(catalogFile);
     });
+    // Closed as well when an error the trap took cut the list.
+    catalog.close();
 }
 
 }  // namespace testoria

@@ -13,11 +13,12 @@
 // the trap is disarmed and the station stops as it does at a first choice.
 #pragma once
 
+#include "console/open_file.h"
+#include "state/file_numbers.h"
 #include "state/station.h"
 
 namespace testoria {
 
-inline constexpr int catalogFile = 1;
 inline constexpr const char* catalogName = "CATALOG.QZ";
 inline constexpr char sectionEnd = '#';
 // The column the block and topic lists are written from.
@@ -25,6 +26,6 @@ inline constexpr int listColumn = 2;
 
 void chooseTopic(Station& st);
 // Shows the section the open catalog is positioned at, then closes the file.
-void listBlockTopics(Station& st);
+void listBlockTopics(Station& st, OpenFile& catalog);
 
 }  // namespace testoria

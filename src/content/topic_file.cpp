@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "console/open_file.h"
 #include "content/content_errors.h"
 #include "content/question_draw.h"
 #include "content/working_file.h"
@@ -14,14 +15,6 @@
 namespace testoria {
 
 namespace {
-
-// Closes what is open without letting a failing close hide the first error.
-void closeQuietly(Console& c, int number) {
-    try {
-        c.closeFile(number);
-    } catch (const StationError&) {
-    }
-}
 
 // Arms the trap for the rest of the visit and clears what the last
 // preparation left.
@@ -34,24 +27,18 @@ void armTopicTrap(State& s) {
 // Opens the topic file and a new working file, reads the question count,
 // lets `copy` (given the rounded count) read the title and copy the records,
 // writes the closing line and closes both files, which are closed as well
-// when an error comes.
+// when an error comes (without a failing close hiding the first error).
 template <typename Copy>
 void writeWorkingFile(Station& st, Copy&& copy) {
     State& s = st.state;
     Console& c = st.console;
-    c.openFile(s.topicFileName, topicFile, "I");
-    try {
-        c.openFile(workingFilePath().string(), workingFile, "O");
-        s.recordsCopied = 0;
-        copy(locatedIn(c, topicFile, [&] { return roundHalfEven(c.readFileNumber(topicFile)); }));
-        c.closeFile(topicFile);
-        c.writeFileText(workingFile, closingLine);
-        c.closeFile(workingFile);
-    } catch (const StationError&) {
-        closeQuietly(c, workingFile);
-        closeQuietly(c, topicFile);
-        throw;
-    }
+    OpenFile topic(c, s.topicFileName, topicFile, "I");
+    OpenFile working(c, workingFilePath().string(), workingFile, "O");
+    s.recordsCopied = 0;
+    copy(locatedIn(c, topicFile, [&] { return roundHalfEven(c.readFileNumber(topicFile)); }));
+    topic.close();
+    c.writeFileText(workingFile, closingLine);
+    working.close();
 }
 
 }  // namespace

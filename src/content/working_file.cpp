@@ -102,7 +102,6 @@ RecordEnd copyRecordBody(Station& st) {
         while (true) {
             c.readFileLine(topicFile, s.fileLine);
             if (c.atFileEnd(topicFile)) {
-                c.closeFile(topicFile);
                 end = RecordEnd::topicEnd;
                 return;
             }

@@ -4,18 +4,17 @@
 // so stations sharing a content directory never share it.
 //
 // copyDrawnQuestions and copyRecordBody copy in one forward pass over the
-// topic file (file 1) into the working file (file 2), with one line in
-// memory; recordsCopied counts the records written.
+// topic file (file 1) into the working file (file 2), both opened and closed
+// by their caller, with one line in memory; recordsCopied counts the records
+// written.
 #pragma once
 
 #include <filesystem>
 
+#include "state/file_numbers.h"
 #include "state/station.h"
 
 namespace testoria {
-
-inline constexpr int topicFile = 1;
-inline constexpr int workingFile = 2;
 
 // $XDG_RUNTIME_DIR/testoria/TFILE.QZ, or /tmp/testoria-<uid>/TFILE.QZ when
 // that variable is unset. Creates the folder (mode 0700) when missing; a
@@ -29,8 +28,8 @@ void deleteWorkingFile(Station& st);
 // number is among drawnNumbers[1..drawnCount].
 void copyDrawnQuestions(Station& st);
 // Where copyRecordBody stopped: at the next header (left in fileLine), at
-// the end of the topic file (closed, its last line not copied), or at an
-// error the trap took.
+// the end of the topic file (its last line not copied), or at an error the
+// trap took.
 enum class RecordEnd { nextHeader, topicEnd, failed };
 // Copies the lines after a record header up to the next header or the end
 // of the topic file.

@@ -9,11 +9,11 @@
 // station at start-up, before a student sits down.
 #pragma once
 
+#include "state/file_numbers.h"
 #include "state/station.h"
 
 namespace testoria {
 
-inline constexpr int configFile = 1;
 inline constexpr const char* configName = "CONFIG.QZ";
 // The supervisor's code: the characters of line 5 kept, and typed after Esc.
 inline constexpr int supervisorCodeLength = 3;

@@ -6,6 +6,7 @@
 #include "answering/answer_entry.h"
 #include "answering/answer_time.h"
 #include "answering/checking.h"
+#include "console/open_file.h"
 #include "content/catalog.h"
 #include "content/question_presentation.h"
 #include "content/topic_file.h"
@@ -116,7 +117,7 @@ void runTest(Station& st) {
         State& s = st.state;
         Console& c = st.console;
         prepareQuestionSet(st);
-        c.openFile(workingFilePath().string(), workingFile, "I");
+        OpenFile working(c, workingFilePath().string(), workingFile, "I");
         // The working file may hold fewer records than testLength (a short
         // topic file): the test then ends with the last one.
         const int bound = std::min(s.testLength, s.recordsCopied);
@@ -132,7 +133,7 @@ void runTest(Station& st) {
                 if (supervisorCodeTyped(st)) s.questionNumber = bound;
             }
         }
-        c.closeFile(workingFile);
+        working.close();
     });
 }
 

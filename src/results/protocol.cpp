@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "console/open_file.h"
 #include "state/guarded.h"
 #include "text/cp866.h"
 #include "text/station_error.h"
@@ -42,13 +43,13 @@ void appendProtocolRecord(Station& st) {
         Console& c = st.console;
         s.protocolProblem.clear();
         try {
-            c.openFile(protocolFileName, protocolFileNumber, "A");
+            OpenFile protocol(c, protocolFileName, protocolFileNumber, "A");
             std::string record = c.dateText();
             record += c.timeText();
             record += "/" + s.surname + "/" + s.groupNumber + s.faculty + s.ratingText + "/";
             c.writeFileText(protocolFileNumber, record);
             c.writeFileLineEnd(protocolFileNumber);
-            c.closeFile(protocolFileNumber);
+            protocol.close();  // the record reaches the disk here
         } catch (const StationError& e) {
             s.protocolProblem = problemText(e);
             throw;

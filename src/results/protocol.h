@@ -5,11 +5,11 @@
 // shows so the supervisor can note the result by hand.
 #pragma once
 
+#include "state/file_numbers.h"
 #include "state/station.h"
 
 namespace testoria {
 
-inline constexpr int protocolFileNumber = 3;
 inline constexpr const char* protocolFileName = "PROTOCOL.QZ";
 
 void appendProtocolRecord(Station& st);

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <map>
 
+#include "console/open_file.h"
 #include "console/virtual/virtual_console.h"
 #include "content/question_presentation.h"
 #include "content/topic_file.h"
@@ -135,7 +136,7 @@ public:
         }
         const long closing = next;
         auto shown = [&](const Record& r) { return round == 2 || (r.grouped && r.digit >= round); };
-        c.openFile(workingFilePath().string(), workingFile, "I");
+        OpenFile working(c, workingFilePath().string(), workingFile, "I");
         bool failed = false;
         // The header that ended the record shown last; the next is read from the file.
         std::string header;
@@ -173,7 +174,7 @@ public:
             }
             j = after;
         }
-        c.closeFile(workingFile);
+        working.close();
         return !failed;
     }
 

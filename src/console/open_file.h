@@ -1,0 +1,56 @@
+// The owner of one numbered file of the console: opened when it is made,
+// closed when it goes, so a procedure's file is closed on every way out.
+// Reading and writing still go through the console by number().
+//
+// close() is the close of the normal way: a file written or appended to can
+// fail there (its last bytes reach the disk when it closes), and that error
+// is thrown. The close when the handle goes is the close of an error already
+// on its way out, so its own failure is not reported.
+#pragma once
+
+#include <string_view>
+#include <utility>
+
+#include "console/console.h"
+
+namespace testoria {
+
+class OpenFile {
+public:
+    OpenFile(Console& console, std::string_view name, int number, std::string_view mode)
+        : console_(&console), number_(number) {
+        console.openFile(name, number, mode);
+    }
+    ~OpenFile() { closeQuietly(); }
+    OpenFile(OpenFile&& other) noexcept
+        : console_(std::exchange(other.console_, nullptr)), number_(other.number_) {}
+    OpenFile& operator=(OpenFile&& other) noexcept {
+        if (this != &other) {
+            closeQuietly();
+            console_ = std::exchange(other.console_, nullptr);
+            number_ = other.number_;
+        }
+        return *this;
+    }
+    OpenFile(const OpenFile&) = delete;
+    OpenFile& operator=(const OpenFile&) = delete;
+
+    int number() const { return number_; }
+    bool isOpen() const { return console_ != nullptr; }
+    void close() {
+        if (Console* c = std::exchange(console_, nullptr)) c->closeFile(number_);
+    }
+
+private:
+    void closeQuietly() noexcept {
+        try {
+            close();
+        } catch (...) {
+        }
+    }
+
+    Console* console_;  // null once closed
+    int number_;
+};
+
+}  // namespace testoria

@@ -1,0 +1,112 @@
+#include "console/open_file.h"
+
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+
+#include "console/virtual/virtual_console.h"
+#include "support/content_test_dir.h"
+#include "text/station_error.h"
+
+namespace testoria {
+namespace {
+
+struct OpenFileTest : ::testing::Test {
+    ContentDir dir;
+    VirtualConsole console{dir.path()};
+};
+
+TEST_F(OpenFileTest, ClosesItsFileOnEveryWayOut) {
+    dir.write("A.QZ", "a\r\nb\r\n");
+    {
+        OpenFile file(console, "A.QZ", 1, "I");
+        EXPECT_EQ(file.number(), 1);
+        EXPECT_EQ(console.readFileLine(1), "a");
+    }
+    EXPECT_FALSE(console.files().isOpen(1));
+
+    // An error on its way out closes it too.
+    EXPECT_THROW(
+        {
+            OpenFile file(console, "A.QZ", 1, "I");
+            console.readFileLine(1);
+            console.readFileLine(1);
+            console.readFileLine(1);  // past the end
+        },
+        StationError);
+    EXPECT_FALSE(console.files().isOpen(1));
+    EXPECT_THROW(
+        {
+            OpenFile file(console, "A.QZ", 1, "I");
+            throw std::runtime_error("not a station error");
+        },
+        std::runtime_error);
+    EXPECT_FALSE(console.files().isOpen(1));
+}
+
+TEST_F(OpenFileTest, AFileThatCannotBeOpenedLeavesNothingOpen) {
+    try {
+        OpenFile file(console, "MISSING.QZ", 1, "I");
+        ADD_FAILURE() << "opened";
+    } catch (const StationError& e) {
+        EXPECT_EQ(e.number(), errors::fileNotFound);
+    }
+    EXPECT_FALSE(console.files().isOpen(1));
+    // A number in use stays its owner's: the second handle neither opens nor closes it.
+    dir.write("A.QZ", "a\r\n");
+    OpenFile first(console, "A.QZ", 1, "I");
+    EXPECT_THROW(OpenFile(console, "A.QZ", 1, "I"), StationError);
+    EXPECT_TRUE(console.files().isOpen(1));
+    EXPECT_EQ(console.readFileLine(1), "a");
+}
+
+TEST_F(OpenFileTest, CloseWritesTheFileAndLeavesTheNumberFree) {
+    OpenFile file(console, "B.QZ", 2, "O");
+    console.writeFileText(2, "b");
+    file.close();
+    EXPECT_FALSE(file.isOpen());
+    EXPECT_EQ(ContentDir::readBytes(dir.path() / "B.QZ"), "b");
+    // The number is free for the next role, which the first handle never closes.
+    OpenFile next(console, "B.QZ", 2, "I");
+    file.close();
+    EXPECT_TRUE(console.files().isOpen(2));
+}
+
+TEST_F(OpenFileTest, AMovedHandleIsTheOnlyOwner) {
+    dir.write("A.QZ", "a\r\n");
+    OpenFile file(console, "A.QZ", 1, "I");
+    OpenFile owner(std::move(file));
+    EXPECT_FALSE(file.isOpen());  // NOLINT(bugprone-use-after-move): what a move leaves
+    file.close();
+    EXPECT_TRUE(console.files().isOpen(1));
+    // Taking a new file closes the one held before.
+    owner.close();
+    owner = OpenFile(console, "A.QZ", 1, "I");
+    EXPECT_EQ(console.readFileLine(1), "a");
+    dir.write("C.QZ", "c\r\n");
+    owner = OpenFile(console, "C.QZ", 3, "I");
+    EXPECT_FALSE(console.files().isOpen(1));
+    EXPECT_EQ(console.readFileLine(3), "c");
+}
+
+TEST_F(OpenFileTest, AFailingCloseIsReportedOnlyOnTheNormalWay) {
+    // Writing to a full device fails when the file is closed.
+    {
+        OpenFile file(console, "/dev/full", 2, "O");
+        console.writeFileText(2, "lost");
+        EXPECT_THROW(file.close(), StationError);
+        EXPECT_FALSE(console.files().isOpen(2));
+    }
+    // The close on an error's way out does not hide that error.
+    try {
+        OpenFile file(console, "/dev/full", 2, "O");
+        console.writeFileText(2, "lost");
+        throw StationError(errors::illegalFunctionCall, "the first error");
+    } catch (const StationError& e) {
+        EXPECT_EQ(e.description(), "the first error");
+    }
+    EXPECT_FALSE(console.files().isOpen(2));
+}
+
+}  // namespace
+}  // namespace testoria
