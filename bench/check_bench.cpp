@@ -39,7 +39,7 @@ std::string topicFile(int block, int topic) {
         text += "*" + std::to_string(k) + "\r\n";
         switch (k % 3) {
             case 0:
-                text += question + "\r\n" + question + "\r\n";
+                for (int i = 0; i < 2; ++i) text += question + "\r\n";
                 break;
             case 1:
                 text += sole + "\r\n";

@@ -44,41 +44,47 @@ bool isTool(Action action) {
     return action == Action::check || action == Action::report;
 }
 
-}  // namespace
+// "--option=VALUE" gives VALUE.
+std::optional<std::string_view> valueOf(std::string_view arg, std::string_view option) {
+    if (arg.size() > option.size() + 1 && arg.starts_with(option) && arg[option.size()] == '=')
+        return arg.substr(option.size() + 1);
+    return std::nullopt;
+}
 
-std::variant<CommandLine, std::string> parseCommandLine(int argc, const char* const* argv) {
+// The command line read so far: the directory may come after a tool's
+// option or with --dir, and only one of the two may be given.
+struct Reading {
+    int argc;
+    const char* const* argv;
+    int i = 1;
     CommandLine line;
-    for (int i = 1; i < argc; ++i) {
-        std::string_view arg = argv[i];
-        if (arg == "--help" || arg == "-h") return CommandLine{Action::help};
-        if (arg == "--version") return CommandLine{Action::version};
-    }
     std::optional<fs::path> toolDir, stationDir;
-    for (int i = 1; i < argc; ++i) {
+
+    Reading(int count, const char* const* values) : argc(count), argv(values) {}
+
+    // --check [DIR] or --report [DIR], DIR also as "=DIR".
+    std::optional<std::string> tool(std::string_view arg, std::string_view option, Action wanted) {
+        if (isTool(line.action) && line.action != wanted) return "--check and --report exclude each other";
+        if (line.action == wanted) return std::string(arg) + " is given twice";
+        line.action = wanted;
+        if (auto v = valueOf(arg, option)) {
+            toolDir = fs::path(*v);
+        } else if (i + 1 < argc && argv[i + 1][0] != '-') {
+            toolDir = fs::path(argv[++i]);
+        }
+        return std::nullopt;
+    }
+
+    // One argument (with its value, where it takes one); the problem, if any.
+    std::optional<std::string> option() {
         std::string_view arg = argv[i];
-        auto value = [&](std::string_view option) -> std::optional<std::string_view> {
-            if (arg.size() > option.size() + 1 && arg.starts_with(option) && arg[option.size()] == '=')
-                return arg.substr(option.size() + 1);
-            return std::nullopt;
-        };
-        bool check = arg == "--check" || value("--check");
-        bool reportOption = arg == "--report" || value("--report");
-        if (check || reportOption) {
-            Action wanted = check ? Action::check : Action::report;
-            if (isTool(line.action) && line.action != wanted)
-                return "--check and --report exclude each other";
-            if (line.action == wanted) return std::string(arg) + " is given twice";
-            line.action = wanted;
-            if (auto v = value(check ? "--check" : "--report")) {
-                toolDir = fs::path(*v);
-            } else if (i + 1 < argc && argv[i + 1][0] != '-') {
-                toolDir = fs::path(argv[++i]);
-            }
-        } else if (arg == "--dir") {
+        if (arg == "--check" || valueOf(arg, "--check")) return tool(arg, "--check", Action::check);
+        if (arg == "--report" || valueOf(arg, "--report")) return tool(arg, "--report", Action::report);
+        if (arg == "--dir") {
             if (i + 1 == argc) return "--dir needs a directory";
             stationDir = fs::path(argv[++i]);
-        } else if (value("--dir")) {
-            stationDir = fs::path(*value("--dir"));
+        } else if (auto v = valueOf(arg, "--dir")) {
+            stationDir = fs::path(*v);
         } else if (arg == "--soft-blink") {
             line.softBlink = true;
         } else if (arg.starts_with("-")) {
@@ -86,10 +92,25 @@ std::variant<CommandLine, std::string> parseCommandLine(int argc, const char* co
         } else {
             return "unexpected argument: " + std::string(arg);
         }
+        return std::nullopt;
     }
-    if (toolDir && stationDir) return "give the directory either after the option or with --dir";
-    if (toolDir) line.directory = *toolDir;
-    if (stationDir) line.directory = *stationDir;
+};
+
+}  // namespace
+
+std::variant<CommandLine, std::string> parseCommandLine(int argc, const char* const* argv) {
+    for (int i = 1; i < argc; ++i) {
+        std::string_view arg = argv[i];
+        if (arg == "--help" || arg == "-h") return CommandLine{Action::help};
+        if (arg == "--version") return CommandLine{Action::version};
+    }
+    Reading r(argc, argv);
+    for (; r.i < argc; ++r.i)
+        if (auto problem = r.option()) return *problem;
+    if (r.toolDir && r.stationDir) return "give the directory either after the option or with --dir";
+    CommandLine line = r.line;
+    if (r.toolDir) line.directory = *r.toolDir;
+    if (r.stationDir) line.directory = *r.stationDir;
     std::error_code ec;
     if (!fs::is_directory(line.directory, ec)) return "no such directory: " + line.directory.string();
     return line;

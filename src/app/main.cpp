@@ -34,26 +34,30 @@ void reportStationError(const StationError& e) {
     std::fprintf(stderr, "  Error: %d\n", e.number());
 }
 
+// Objects go in this order so that the terminal is put back (the platform
+// destroyed) before any report is printed.
+int runStationOnTerminal(const CommandLine& options) {
+    TerminalPlatform platform(options.softBlink ? BlinkMode::software : BlinkMode::terminal);
+    Console console(platform, options.directory);
+    Station st(console);
+    try {
+        runStation(st);
+    } catch (const TerminationRequested&) {
+        stopStation(st);
+    }
+    return exitSuccess;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-    auto parsed = parseCommandLine(argc, argv);
-    if (auto* problem = std::get_if<std::string>(&parsed)) return reportUsageProblem(*problem, std::cerr);
-    const auto& options = std::get<CommandLine>(parsed);
-    // The tools run without the terminal.
-    if (options.action != Action::station) return runTool(options, std::cout, std::cerr);
-    // Objects go in this order so that the terminal is put back (the
-    // platform destroyed) before any report is printed.
     try {
-        TerminalPlatform platform(options.softBlink ? BlinkMode::software : BlinkMode::terminal);
-        Console console(platform, options.directory);
-        Station st(console);
-        try {
-            runStation(st);
-        } catch (const TerminationRequested&) {
-            stopStation(st);
-        }
-        return exitSuccess;
+        auto parsed = parseCommandLine(argc, argv);
+        if (auto* problem = std::get_if<std::string>(&parsed)) return reportUsageProblem(*problem, std::cerr);
+        const auto& options = std::get<CommandLine>(parsed);
+        // The tools run without the terminal.
+        if (options.action != Action::station) return runTool(options, std::cout, std::cerr);
+        return runStationOnTerminal(options);
     } catch (const TerminationRequested&) {
         return exitSuccess;  // told again while stopping
     } catch (const StationError& e) {

@@ -84,7 +84,7 @@ struct Visit {
 
     void chooseTopic11() { console.type("1\r1\r"); }
     // The keys of one answer entry, ended by Enter.
-    void answer(std::vector<std::string> ks) {
+    void answer(const std::vector<std::string>& ks) {
         for (const auto& k : ks) console.press(k, 0.3);
         console.press(keys::enter, 0.3);
     }

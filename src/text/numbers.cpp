@@ -8,28 +8,44 @@
 
 namespace testoria {
 
-double basicValue(std::string_view text) {
+namespace {
+
+// The number at the front of a text, gathered into the form from_chars
+// reads, with the decimal order of its first non-zero digit (1 for "5", -1
+// for ".05") to tell a too large value from a too small one.
+struct NumberScan {
+    std::string_view text;
     std::size_t i = 0;
-    while (i < text.size() && (text[i] == ' ' || text[i] == '\t')) ++i;
-    auto digit = [&](std::size_t k) {
-        return k < text.size() && std::isdigit(static_cast<unsigned char>(text[k]));
-    };
     std::string number;
-    if (i < text.size() && text[i] == '-')
-        number += text[i++];
-    else if (i < text.size() && text[i] == '+')
-        ++i;
-    // Decimal order of the first non-zero digit (1 for "5", -1 for ".05"),
-    // to tell a too large value from a too small one.
     long order = 0;
+    long exponent = 0;
     bool anyDigit = false, nonZero = false;
-    while (digit(i)) {
-        if (text[i] != '0' || nonZero) ++order;
-        nonZero = nonZero || text[i] != '0';
-        number += text[i++];
-        anyDigit = true;
+
+    explicit NumberScan(std::string_view t) : text(t) {}
+    bool digit(std::size_t k) const {
+        return k < text.size() && std::isdigit(static_cast<unsigned char>(text[k]));
     }
-    if (i < text.size() && text[i] == '.') {
+    bool at(char c) const { return i < text.size() && text[i] == c; }
+
+    void blanksAndSign() {
+        while (at(' ') || at('\t')) ++i;
+        if (at('-'))
+            number += text[i++];
+        else if (at('+'))
+            ++i;
+    }
+
+    void integerDigits() {
+        while (digit(i)) {
+            if (text[i] != '0' || nonZero) ++order;
+            nonZero = nonZero || text[i] != '0';
+            number += text[i++];
+            anyDigit = true;
+        }
+    }
+
+    void fraction() {
+        if (!at('.')) return;
         number += text[i++];
         while (digit(i)) {
             if (!nonZero) {
@@ -42,28 +58,41 @@ double basicValue(std::string_view text) {
             anyDigit = true;
         }
     }
-    if (!anyDigit) return 0.0;
-    long exponent = 0;
-    if (i < text.size() && (text[i] == 'E' || text[i] == 'e' || text[i] == 'D' || text[i] == 'd')) {
+
+    // E or D, either case, an optional sign and digits; without digits the
+    // letter is not part of the number.
+    void exponentPart() {
+        if (!(at('E') || at('e') || at('D') || at('d'))) return;
         std::size_t k = i + 1;
         bool negative = false;
         if (k < text.size() && (text[k] == '+' || text[k] == '-')) negative = text[k++] == '-';
-        if (digit(k)) {
-            number += negative ? "e-" : "e";
-            while (digit(k)) {
-                if (exponent < 100000) exponent = exponent * 10 + (text[k] - '0');
-                number += text[k++];
-            }
-            if (negative) exponent = -exponent;
+        if (!digit(k)) return;
+        number += negative ? "e-" : "e";
+        while (digit(k)) {
+            if (exponent < 100000) exponent = exponent * 10 + (text[k] - '0');
+            number += text[k++];
         }
+        if (negative) exponent = -exponent;
     }
-    if (!nonZero) return 0.0;
+};
+
+}  // namespace
+
+double basicValue(std::string_view text) {
+    NumberScan scan(text);
+    scan.blanksAndSign();
+    scan.integerDigits();
+    scan.fraction();
+    if (!scan.anyDigit) return 0.0;
+    scan.exponentPart();
+    if (!scan.nonZero) return 0.0;
     // from_chars, unlike strtod, ignores the locale: a decimal point is a
     // point even where the terminal's locale writes a comma.
     double value = 0.0;
+    const std::string& number = scan.number;
     auto result = std::from_chars(number.data(), number.data() + number.size(), value);
     if (result.ec == std::errc::result_out_of_range) {
-        if (order + exponent <= 0) return 0.0;  // too small to hold: zero
+        if (scan.order + scan.exponent <= 0) return 0.0;  // too small to hold: zero
         throw StationError(errors::overflow, "Overflow");
     }
     if (!std::isfinite(value)) throw StationError(errors::overflow, "Overflow");
