@@ -1,11 +1,14 @@
 # make run: set up what is missing, build the station alone, start it on examples/.
-# make test: the test set-up, a sanitizer build with warnings as errors, every test.
+# make test: the test set-up, the format, include and clang-tidy checks, a sanitizer
+#   build with warnings as errors, every test, and the terminal backend's tests
+#   (the audio thread's among them) once more under ThreadSanitizer.
 # make bench: an optimised build of the benchmarks, run side by side with dialog.
 # INSTALL_DEPS= (empty) skips the package check, for machines set up by other means.
 JOBS ?= $(shell nproc)
 RELEASE := build/release
 TEST := build/test
 FUZZ := build/fuzz
+TSAN := build/tsan
 BENCH := build/bench
 INSTALL_DEPS ?= bash scripts/install-deps
 
@@ -32,14 +35,21 @@ run: release
 	cd examples && ../$(RELEASE)/src/testoria
 
 test: deps-test
+	scripts/check-format
+	scripts/check-includes
 	cmake -S . -B $(TEST) -DCMAKE_BUILD_TYPE=Debug -DTESTORIA_SANITIZE=ON -DTESTORIA_WERROR=ON \
 	  -DTESTORIA_TESTS=ON -DTESTORIA_BENCH=ON -DTESTORIA_FUZZ=OFF
 	cmake --build $(TEST) -j $(JOBS)
+	JOBS=$(JOBS) scripts/check-tidy $(TEST)
 	cmake -S . -B $(FUZZ) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \
 	  -DTESTORIA_SANITIZE=ON -DTESTORIA_WERROR=ON -DTESTORIA_TESTS=ON -DTESTORIA_BENCH=OFF -DTESTORIA_FUZZ=ON
 	cmake --build $(FUZZ) -j $(JOBS) --target fuzz_targets
+	cmake -S . -B $(TSAN) -DCMAKE_BUILD_TYPE=Debug -DTESTORIA_TSAN=ON -DTESTORIA_WERROR=ON \
+	  -DTESTORIA_TESTS=ON -DTESTORIA_BENCH=OFF -DTESTORIA_FUZZ=OFF
+	cmake --build $(TSAN) -j $(JOBS) --target testoria_terminal_test
 	ctest --test-dir $(TEST) --output-on-failure -j $(JOBS) --timeout 600
 	ctest --test-dir $(FUZZ) --output-on-failure -R _short_run -j $(JOBS)
+	TSAN_OPTIONS=halt_on_error=1 $(TSAN)/src/console/terminal/testoria_terminal_test --gtest_brief=1
 
 bench: deps-test
 	cmake -S . -B $(BENCH) -DCMAKE_BUILD_TYPE=Release -DTESTORIA_TESTS=OFF -DTESTORIA_BENCH=ON \

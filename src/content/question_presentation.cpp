@@ -99,6 +99,37 @@ void shuffleAnswers(Station& st) {
     }
 }
 
+namespace {
+
+// Wording `v` of a group of two or more, read on from the working file;
+// questionLine held wording 1, which a larger group never shows.
+void showChosenWording(Console& c, int v) {
+    int w = 1;
+    while (true) {
+        std::string line = c.readFileLine(workingFile);
+        if (firstOf(line) != wordingMark) continue;
+        ++w;
+        if (v > w) continue;
+        writeLineAt(c, textColumn, line.size() > 2 ? line.substr(2) : std::string());
+        return;
+    }
+}
+
+// Continuation lines of the shown wording, then nothing more up to the
+// answers; questionLine ends on the first answer line.
+void showContinuationLines(Console& c, State& s) {
+    while (true) {
+        s.questionLine = c.readFileLine(workingFile);
+        if (isAnswerLine(s.questionLine)) return;
+        if (firstOf(s.questionLine) == wordingMark) break;
+        writeLineAt(c, textColumn, s.questionLine);
+    }
+    do s.questionLine = c.readFileLine(workingFile);
+    while (!isAnswerLine(s.questionLine));
+}
+
+}  // namespace
+
 void showWording(Station& st, int wording) {
     guarded(st, [&] {
         Console& c = st.console;
@@ -108,26 +139,10 @@ void showWording(Station& st, int wording) {
             writeLineAt(c, soleWordingColumn,
                         s.questionLine.size() > 2 ? s.questionLine.substr(2) : std::string());
         } else {
-            int v = wording > 0 ? wording : static_cast<int>(roundHalfEven(k * c.randomFraction()));
-            int w = 1;  // questionLine holds wording 1, never shown in a larger group
-            while (true) {
-                std::string scratch = c.readFileLine(workingFile);
-                if (firstOf(scratch) != wordingMark) continue;
-                ++w;
-                if (v > w) continue;
-                writeLineAt(c, textColumn, scratch.size() > 2 ? scratch.substr(2) : std::string());
-                break;
-            }
+            showChosenWording(
+                c, wording > 0 ? wording : static_cast<int>(roundHalfEven(k * c.randomFraction())));
         }
-        // Continuation lines of the shown wording, then nothing more up to the answers.
-        while (true) {
-            s.questionLine = c.readFileLine(workingFile);
-            if (isAnswerLine(s.questionLine)) return;
-            if (firstOf(s.questionLine) == wordingMark) break;
-            writeLineAt(c, textColumn, s.questionLine);
-        }
-        do s.questionLine = c.readFileLine(workingFile);
-        while (!isAnswerLine(s.questionLine));
+        showContinuationLines(c, s);
     });
 }
 

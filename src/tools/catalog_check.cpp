@@ -2,6 +2,7 @@
 // a student can type, tells which blocks are refused and where the station
 // stops; the sections as read give the block and topic lists, their rows on
 // the screen and the topics whose files must be there.
+#include <array>
 #include <map>
 #include <set>
 
@@ -80,6 +81,135 @@ void checkRows(const Section& section, const std::string& name, const std::strin
                          what + " runs below row 18 over the prompt: rows 7 to 18 hold 12 lines");
 }
 
+// The check of one catalog as read: its sections, then the station's
+// verdict for every block digit, then what the lists show.
+struct CatalogCheck {
+    const std::filesystem::path& dir;
+    const std::string& name;
+    const std::vector<FileRead>& reads;
+    Findings& findings;
+    std::vector<Section> sections;
+    bool closed = false;  // section 0 has its '#' line
+    std::array<Outcome, mostChoices + 1> outcome{};
+
+    CatalogCheck(const std::filesystem::path& d, const std::string& n, const std::vector<FileRead>& r,
+                 Findings& f)
+        : dir(d), name(n), reads(r), findings(f) {}
+
+    // Sections: 0 the block list, k the topics of block k. The file's last
+    // line is never shown in a topic list.
+    void readSections() {
+        sections.assign(1, Section{});
+        for (std::size_t i = 0; i < reads.size(); ++i) {
+            if (endsSection(reads[i])) {
+                closed = true;
+                sections.emplace_back();
+                sections.back().firstLine = i + 1 < reads.size() ? reads[i + 1].line : reads[i].line;
+                continue;
+            }
+            bool last = i + 1 == reads.size();
+            sections.back().hasReads = true;
+            if (sections.size() == 1 || !last) sections.back().shown.push_back(&reads[i]);
+        }
+        if (!sections[0].shown.empty()) sections[0].firstLine = sections[0].shown.front()->line;
+    }
+
+    // The station's verdict for every digit; where it stops, one error for
+    // each place and reason, naming the digits that lead there.
+    void runEveryBlock() {
+        std::map<std::pair<long, std::string>, std::vector<int>> stops;  // line and text -> digits
+        for (int block = 1; block <= mostChoices; ++block) {
+            BlockRun run = chooseBlock(dir, block);
+            outcome[block] = run.outcome;
+            if (run.outcome != Outcome::stopped) continue;
+            const StationError& e = *run.error;
+            std::pair<long, std::string> key{e.line(), describe(e)};
+            if (e.number() == errors::illegalFunctionCall && e.description() == "Empty line")
+                key.second = "the line is empty, but the station looks at its first character";
+            else if (e.number() == errors::inputPastEnd && !closed)
+                key = reads.empty()
+                          ? std::pair<long, std::string>{1, "the file is empty"}
+                          : std::pair<long, std::string>{
+                                reads.back().line, "the block list has no closing line beginning with '#'"};
+            stops[key].push_back(block);
+        }
+        for (const auto& [key, blocks] : stops) {
+            bool everyBlock = blocks.size() == mostChoices;
+            findings.error(name, key.first,
+                           key.second + (everyBlock ? ": the station stops at the first topic choice"
+                                                    : ": the station stops when a student chooses " +
+                                                          blockList(blocks)));
+        }
+    }
+
+    void checkBlockList() {
+        checkRows(sections[0], name, "the block list", findings);
+        for (const FileRead* r : sections[0].shown) {
+            auto number = listedNumber(r->text);
+            if (!number) continue;
+            if (*number < 1 || *number > mostChoices)
+                findings.warning(name, r->line,
+                                 "block " + std::to_string(*number) +
+                                     " cannot be chosen: a student types one digit, 1 to 9");
+            else if (outcome[*number] == Outcome::refused)
+                findings.error(
+                    name, r->line,
+                    "block " + std::to_string(*number) +
+                        " is listed, but the catalog has no topic list for it: the station refuses it");
+        }
+        // The station takes block k when a line follows the k-th '#' line.
+        auto exists = [&](std::size_t k) { return sections[k].hasReads || k + 1 < sections.size(); };
+        if (sections.size() > mostChoices + 1 && exists(mostChoices + 1))
+            findings.warning(name, sections[mostChoices + 1].firstLine,
+                             "the catalog has more than nine topic lists: only blocks 1 to 9 can be chosen, "
+                             "this list and those after it never");
+    }
+
+    // The list of a block the station takes, or would take but for an error
+    // on the way there.
+    void checkTopicList(int block, CatalogVerdict& verdict) {
+        const Section& section = sections[block];
+        std::string label = "block " + std::to_string(block);
+        if (section.shown.empty()) {
+            if (outcome[block] == Outcome::accepted)
+                findings.warning(name, section.firstLine,
+                                 label + " can be chosen, but its topic list is empty");
+            return;
+        }
+        checkRows(section, name, "the topic list of " + label, findings);
+        std::map<long, long> seen;  // topic -> line
+        for (const FileRead* r : section.shown) {
+            auto number = listedNumber(r->text);
+            if (!number) continue;
+            if (*number < 1 || *number > mostChoices) {
+                findings.warning(name, r->line,
+                                 "topic " + std::to_string(*number) +
+                                     " cannot be chosen: a student types one digit, 1 to 9");
+                continue;
+            }
+            if (auto [it, fresh] = seen.emplace(*number, r->line); !fresh) {
+                findings.warning(name, r->line,
+                                 label + " lists topic " + std::to_string(*number) +
+                                     " again (first on line " + std::to_string(it->second) +
+                                     "): both lines lead to the same file");
+                continue;
+            }
+            verdict.topics.push_back(ListedTopic{block, static_cast<int>(*number), r->line});
+        }
+    }
+
+    // The last line of the file, when it belongs to a topic list, is not shown.
+    void checkLastLine() {
+        if (reads.empty() || endsSection(reads.back()) || reads.back().text.empty()) return;
+        std::size_t k = sections.size() - 1;
+        if (k >= 1 && k <= static_cast<std::size_t>(mostChoices) && outcome[k] == Outcome::accepted)
+            findings.warning(name, reads.back().line,
+                             "the file ends without a closing '#' line: this last line of the topic list of "
+                             "block " +
+                                 std::to_string(k) + " is never shown");
+    }
+};
+
 }  // namespace
 
 CatalogVerdict checkCatalog(const std::filesystem::path& dir, Findings& findings) {
@@ -105,114 +235,15 @@ CatalogVerdict checkCatalog(const std::filesystem::path& dir, Findings& findings
     verdict.name = name;
     reportLongLines(findings, name, longLines);
 
-    // Sections: 0 the block list, k the topics of block k. The file's last
-    // line is never shown in a topic list.
-    std::vector<Section> sections(1);
-    bool closed = false;  // section 0 has its '#' line
-    for (std::size_t i = 0; i < reads.size(); ++i) {
-        if (endsSection(reads[i])) {
-            closed = true;
-            sections.emplace_back();
-            sections.back().firstLine = i + 1 < reads.size() ? reads[i + 1].line : reads[i].line;
-            continue;
-        }
-        bool last = i + 1 == reads.size();
-        sections.back().hasReads = true;
-        if (sections.size() == 1 || !last) sections.back().shown.push_back(&reads[i]);
-    }
-    if (!sections[0].shown.empty()) sections[0].firstLine = sections[0].shown.front()->line;
-
-    // The station's verdict for every digit.
-    std::map<std::pair<long, std::string>, std::vector<int>> stops;  // line and text -> digits
-    Outcome outcome[mostChoices + 1] = {};
-    for (int block = 1; block <= mostChoices; ++block) {
-        BlockRun run = chooseBlock(dir, block);
-        outcome[block] = run.outcome;
-        if (run.outcome != Outcome::stopped) continue;
-        const StationError& e = *run.error;
-        std::pair<long, std::string> key{e.line(), describe(e)};
-        if (e.number() == errors::illegalFunctionCall && e.description() == "Empty line")
-            key.second = "the line is empty, but the station looks at its first character";
-        else if (e.number() == errors::inputPastEnd && !closed)
-            key = reads.empty()
-                      ? std::pair<long, std::string>{1, "the file is empty"}
-                      : std::pair<long, std::string>{reads.back().line,
-                                                     "the block list has no closing line beginning with '#'"};
-        stops[key].push_back(block);
-    }
-    for (const auto& [key, blocks] : stops) {
-        bool everyBlock = blocks.size() == mostChoices;
-        findings.error(
-            name, key.first,
-            key.second + (everyBlock ? ": the station stops at the first topic choice"
-                                     : ": the station stops when a student chooses " + blockList(blocks)));
-    }
-    if (!closed) return verdict;
-
-    checkRows(sections[0], name, "the block list", findings);
-    for (const FileRead* r : sections[0].shown) {
-        auto number = listedNumber(r->text);
-        if (!number) continue;
-        if (*number < 1 || *number > mostChoices)
-            findings.warning(
-                name, r->line,
-                "block " + std::to_string(*number) + " cannot be chosen: a student types one digit, 1 to 9");
-        else if (outcome[*number] == Outcome::refused)
-            findings.error(
-                name, r->line,
-                "block " + std::to_string(*number) +
-                    " is listed, but the catalog has no topic list for it: the station refuses it");
-    }
-    // The station takes block k when a line follows the k-th '#' line.
-    auto exists = [&](std::size_t k) { return sections[k].hasReads || k + 1 < sections.size(); };
-    if (sections.size() > mostChoices + 1 && exists(mostChoices + 1))
-        findings.warning(name, sections[mostChoices + 1].firstLine,
-                         "the catalog has more than nine topic lists: only blocks 1 to 9 can be chosen, "
-                         "this list and those after it never");
-
-    // The lists of the blocks the station takes, or would take but for an
-    // error on the way there.
+    CatalogCheck check(dir, name, reads, findings);
+    check.readSections();
+    check.runEveryBlock();
+    if (!check.closed) return verdict;
+    check.checkBlockList();
     verdict.complete = true;
-    for (int block = 1; block <= mostChoices && block < static_cast<int>(sections.size()); ++block) {
-        if (outcome[block] == Outcome::refused) continue;
-        const Section& section = sections[block];
-        std::string label = "block " + std::to_string(block);
-        if (section.shown.empty()) {
-            if (outcome[block] == Outcome::accepted)
-                findings.warning(name, section.firstLine,
-                                 label + " can be chosen, but its topic list is empty");
-            continue;
-        }
-        checkRows(section, name, "the topic list of " + label, findings);
-        std::map<long, long> seen;  // topic -> line
-        for (const FileRead* r : section.shown) {
-            auto number = listedNumber(r->text);
-            if (!number) continue;
-            if (*number < 1 || *number > mostChoices) {
-                findings.warning(name, r->line,
-                                 "topic " + std::to_string(*number) +
-                                     " cannot be chosen: a student types one digit, 1 to 9");
-                continue;
-            }
-            if (auto [it, fresh] = seen.emplace(*number, r->line); !fresh) {
-                findings.warning(name, r->line,
-                                 label + " lists topic " + std::to_string(*number) +
-                                     " again (first on line " + std::to_string(it->second) +
-                                     "): both lines lead to the same file");
-                continue;
-            }
-            verdict.topics.push_back(ListedTopic{block, static_cast<int>(*number), r->line});
-        }
-    }
-    // The last line of the file, when it belongs to a topic list, is not shown.
-    if (!reads.empty() && !endsSection(reads.back()) && !reads.back().text.empty()) {
-        std::size_t k = sections.size() - 1;
-        if (k >= 1 && k <= static_cast<std::size_t>(mostChoices) && outcome[k] == Outcome::accepted)
-            findings.warning(name, reads.back().line,
-                             "the file ends without a closing '#' line: this last line of the topic list of "
-                             "block " +
-                                 std::to_string(k) + " is never shown");
-    }
+    for (int block = 1; block <= mostChoices && block < static_cast<int>(check.sections.size()); ++block)
+        if (check.outcome[block] != Outcome::refused) check.checkTopicList(block, verdict);
+    check.checkLastLine();
     return verdict;
 }
 

@@ -53,71 +53,9 @@ public:
     // last line when it belongs to this record: never copied, but for telling
     // whether an answer was meant to come, it counts.
     void analyse(Record& r, const FileRead* lost) {
-        enum class Part { text, group, answers } part = Part::text;
-        long headerLine = reads_[r.header].line;
-        std::string label = "question " + std::to_string(r.number);
-        int wordings = 0, answers = 0;
-        bool shown = true, correct = false;
-        long groupLine = 0;
-        for (std::size_t i = r.header + 1; i < r.end; ++i) {
-            const FileRead& line = reads_[i];
-            const std::string& t = line.text;
-            if (part == Part::text && firstOf(t) == wordingMark) {
-                part = Part::group;
-                r.grouped = true;
-                r.digit = wordingCount(t);
-                wordings = 1;
-                groupLine = line.line;
-                shown = r.digit == 1;
-                if (shown) checkWrap(line, soleWordingColumn, tail(t));
-                continue;
-            }
-            if (part != Part::answers && isAnswerLine(t)) part = Part::answers;
-            if (part == Part::text) {
-                checkWrap(line, textColumn, t);
-            } else if (part == Part::group) {
-                if (firstOf(t) == wordingMark) {
-                    ++wordings;
-                    shown = r.digit >= 2 ? wordings <= r.digit : r.digit == 0 && wordings == 2;
-                    if (shown) checkWrap(line, textColumn, tail(t));
-                } else if (shown) {
-                    checkWrap(line, textColumn, t);
-                }
-            } else {
-                ++answers;
-                if (answers == mostAnswers + 1)
-                    findings_.warning(name_, line.line,
-                                      label +
-                                          " has more than nine answers: the station shows the first nine "
-                                          "and skips this one and those after it");
-                if (answers > mostAnswers) continue;
-                if (firstOf(t) == correctMark) correct = true;
-                if (t.size() > answerRoom + 1)
-                    findings_.warning(name_, line.line,
-                                      "the answer is " + std::to_string(t.size() - 1) +
-                                          " characters long: the screen shows its first 74");
-            }
-        }
-        bool answered = part == Part::answers || (lost && isAnswerLine(lost->text));
-        if (!answered) {
-            findings_.error(name_, headerLine,
-                            label +
-                                " has no answer line beginning with $ or ?: the station reads on past "
-                                "its end into what follows");
-            return;
-        }
-        int needed = r.digit >= 2 ? r.digit : r.digit == 0 ? 2 : 1;
-        if (r.grouped && wordings < needed)
-            findings_.error(name_, groupLine,
-                            (r.digit >= 2 ? "the wording group announces " + std::to_string(r.digit)
-                                          : std::string("a wording group without a digit 1 to 9 needs 2")) +
-                                " wordings but holds " + std::to_string(wordings) +
-                                ": the station reads on through the answers into what follows");
-        if (answers > 0 && !correct)
-            findings_.warning(name_, headerLine,
-                              label +
-                                  " has no correct answer ($): no marking rates it 100%, and marking "
-                                  "nothing rates it 0%");
+        RecordReading reading;
+        for (std::size_t i = r.header + 1; i < r.end; ++i) readLine(r, reads_[i], reading);
+        reportRecord(r, reading, lost);
     }
 
     // Shows records of `copied` (those in the working file, in file order)
@@ -189,6 +127,85 @@ public:
     }
 
 private:
+    // Where the pass over one record's lines has got to.
+    struct RecordReading {
+        enum class Part { text, group, answers } part = Part::text;
+        int wordings = 0, answers = 0;
+        bool shown = true, correct = false;
+        long groupLine = 0;
+    };
+    using Part = RecordReading::Part;
+
+    void readLine(Record& r, const FileRead& line, RecordReading& g) {
+        const std::string& t = line.text;
+        if (g.part == Part::text && firstOf(t) == wordingMark) {
+            g.part = Part::group;
+            r.grouped = true;
+            r.digit = wordingCount(t);
+            g.wordings = 1;
+            g.groupLine = line.line;
+            g.shown = r.digit == 1;
+            if (g.shown) checkWrap(line, soleWordingColumn, tail(t));
+            return;
+        }
+        if (g.part != Part::answers && isAnswerLine(t)) g.part = Part::answers;
+        if (g.part == Part::text) {
+            checkWrap(line, textColumn, t);
+        } else if (g.part == Part::group) {
+            if (firstOf(t) == wordingMark) {
+                ++g.wordings;
+                g.shown = r.digit >= 2 ? g.wordings <= r.digit : r.digit == 0 && g.wordings == 2;
+                if (g.shown) checkWrap(line, textColumn, tail(t));
+            } else if (g.shown) {
+                checkWrap(line, textColumn, t);
+            }
+        } else {
+            readAnswer(r, line, g);
+        }
+    }
+
+    void readAnswer(const Record& r, const FileRead& line, RecordReading& g) {
+        const std::string& t = line.text;
+        ++g.answers;
+        if (g.answers == mostAnswers + 1)
+            findings_.warning(name_, line.line,
+                              label(r) +
+                                  " has more than nine answers: the station shows the first nine "
+                                  "and skips this one and those after it");
+        if (g.answers > mostAnswers) return;
+        if (firstOf(t) == correctMark) g.correct = true;
+        if (t.size() > answerRoom + 1)
+            findings_.warning(name_, line.line,
+                              "the answer is " + std::to_string(t.size() - 1) +
+                                  " characters long: the screen shows its first 74");
+    }
+
+    void reportRecord(const Record& r, const RecordReading& g, const FileRead* lost) {
+        long headerLine = reads_[r.header].line;
+        bool answered = g.part == Part::answers || (lost && isAnswerLine(lost->text));
+        if (!answered) {
+            findings_.error(name_, headerLine,
+                            label(r) +
+                                " has no answer line beginning with $ or ?: the station reads on past "
+                                "its end into what follows");
+            return;
+        }
+        int needed = r.digit >= 2 ? r.digit : r.digit == 0 ? 2 : 1;
+        if (r.grouped && g.wordings < needed)
+            findings_.error(name_, g.groupLine,
+                            (r.digit >= 2 ? "the wording group announces " + std::to_string(r.digit)
+                                          : std::string("a wording group without a digit 1 to 9 needs 2")) +
+                                " wordings but holds " + std::to_string(g.wordings) +
+                                ": the station reads on through the answers into what follows");
+        if (g.answers > 0 && !g.correct)
+            findings_.warning(name_, headerLine,
+                              label(r) +
+                                  " has no correct answer ($): no marking rates it 100%, and marking "
+                                  "nothing rates it 0%");
+    }
+
+    static std::string label(const Record& r) { return "question " + std::to_string(r.number); }
+
     static std::string tail(const std::string& wordingLine) {
         return wordingLine.size() > 2 ? wordingLine.substr(2) : std::string();
     }
@@ -207,58 +224,49 @@ private:
     Findings& findings_;
 };
 
-}  // namespace
-
-void checkTopicFile(const std::filesystem::path& dir, const std::string& name, std::optional<int> testLength,
-                    Findings& findings) {
-    TextFiles files(dir);
+// Line 1 and the lines after it, read as openTopic reads them.
+struct TopicReads {
     double count = 0;
     long countLine = 1;
     std::vector<FileRead> reads;
+};
+
+std::optional<TopicReads> readTopic(const std::filesystem::path& dir, const std::string& name,
+                                    Findings& findings) {
+    TextFiles files(dir);
+    TopicReads topic;
     std::vector<long> longLines;
     try {
         files.open(name, topicFile, "I");
         try {
-            count = files.readNumber(topicFile);
+            topic.count = files.readNumber(topicFile);
         } catch (const StationError& e) {
             if (e.number() != errors::inputPastEnd) throw;
             findings.error(name, 1, "the file is empty: line 1 must hold the number of questions");
-            return;
+            return std::nullopt;
         }
-        countLine = files.lineNumber(topicFile);
-        reads = readToEnd(files, topicFile, longLines);
+        topic.countLine = files.lineNumber(topicFile);
+        topic.reads = readToEnd(files, topicFile, longLines);
         files.close(topicFile);
     } catch (const StationError& e) {
         findings.error(name, 0, describe(e));
-        return;
+        return std::nullopt;
     }
     reportLongLines(findings, name, longLines);
+    return topic;
+}
 
-    double rounded = roundHalfEven(count);
-    const bool countUsable = rounded >= 1 && rounded <= mostQuestions;
-    const int questionCount = countUsable ? static_cast<int>(rounded) : 0;
-    const std::string countText = std::to_string(questionCount);
-    if (!countUsable)
-        findings.error(name, countLine,
-                       "line 1 must begin with the number of questions, 1 to 32767, but it reads as " +
-                           numberShown(count) + ": the station rejects the file");
-    if (reads.empty()) {
-        findings.error(
-            name, countLine,
-            "the file ends after the number of questions: the title and the questions are missing");
-        return;
-    }
-    const FileRead& title = reads[0];
-    if (title.text.size() > windowLineRoom)
-        findings.warning(name, title.line,
-                         "the title is " + std::to_string(title.text.size()) +
-                             " characters long: the message line shows its first 75");
-    if (reads.size() == 1) {
-        findings.error(name, title.line, "the file ends after the title: it holds no questions");
-        return;
-    }
+// The number of questions on line 1, when the station can use it.
+struct QuestionCount {
+    bool usable = false;
+    int questions = 0;
+    std::string text;
+    long line = 1;
+};
 
-    // Every line but the last is looked at: its first character decides.
+// Every line but the last is looked at: its first character decides.
+std::vector<Record> findRecords(const std::string& name, const std::vector<FileRead>& reads,
+                                Findings& findings) {
     const std::size_t last = reads.size() - 1;
     std::vector<Record> records;
     for (std::size_t i = 1; i < last; ++i) {
@@ -285,17 +293,24 @@ void checkTopicFile(const std::filesystem::path& dir, const std::string& name, s
     }
     for (std::size_t k = 0; k < records.size(); ++k)
         records[k].end = k + 1 < records.size() ? records[k + 1].header : last;
+    return records;
+}
 
-    std::map<int, long> numbered;  // drawable number -> its first header line
+// Marks the records a draw can reach; gives each drawable number with the
+// line of its first header.
+std::map<int, long> numberRecords(const std::string& name, const std::vector<FileRead>& reads,
+                                  std::vector<Record>& records, const QuestionCount& count,
+                                  Findings& findings) {
+    std::map<int, long> numbered;
     for (Record& r : records) {
         if (!r.fits) continue;
         long line = reads[r.header].line;
-        r.drawable = r.number >= 1 && (!countUsable || r.number <= questionCount);
+        r.drawable = r.number >= 1 && (!count.usable || r.number <= count.questions);
         if (!r.drawable) {
-            if (countUsable && r.end > r.header + 1)
+            if (count.usable && r.end > r.header + 1)
                 findings.warning(name, line,
                                  "question number " + std::to_string(r.number) + " is outside 1 to " +
-                                     countText + " (line 1): it is never asked");
+                                     count.text + " (line 1): it is never asked");
             continue;
         }
         if (auto [it, fresh] = numbered.emplace(r.number, line); !fresh)
@@ -305,56 +320,38 @@ void checkTopicFile(const std::filesystem::path& dir, const std::string& name, s
                     std::to_string(it->second) +
                     "): both are asked when it is drawn, and the test's last question drops out");
     }
+    return numbered;
+}
 
-    TopicCheck topic(name, reads, findings);
-    const FileRead& lastLine = reads[last];
-    const bool lost = !records.empty() && !lastLine.text.empty() && lastLine.text[0] != headerMark;
-    if (lost && records.back().drawable)
-        findings.error(
-            name, lastLine.line,
-            "the file ends without a closing line: the station never copies its last line, so question " +
-                std::to_string(records.back().number) +
-                " loses this line; end the file with a line holding only *");
-    for (Record& r : records)
-        if (r.drawable) topic.analyse(r, lost && &r == &records.back() ? &lastLine : nullptr);
+void checkQuestionCount(const std::string& name, const std::vector<Record>& records,
+                        const std::map<int, long>& numbered, const QuestionCount& count,
+                        std::optional<int> testLength, Findings& findings) {
+    int distinct = static_cast<int>(numbered.size());
+    if (records.empty())
+        findings.error(name, 0, "the file holds no questions: no line after the title begins with *");
+    else if (distinct == 0)
+        findings.error(name, 0,
+                       "no question is numbered 1 to " + count.text +
+                           ": the station finds none of the drawn ones and rejects the file");
+    else if (distinct < count.questions)
+        findings.warning(name, count.line,
+                         "line 1 says " + count.text + " questions, but only " + std::to_string(distinct) +
+                             " of the numbers 1 to " + count.text +
+                             " have one: a test that draws a missing number asks fewer questions");
+    if (testLength && count.questions < *testLength)
+        findings.warning(
+            name, count.line,
+            "the file has " + count.text + " questions, fewer than the " + std::to_string(*testLength) +
+                " a test asks (CONFIG.QZ, line 2): a test of this topic asks only " + count.text);
+}
 
-    if (countUsable) {
-        int distinct = static_cast<int>(numbered.size());
-        if (records.empty())
-            findings.error(name, 0, "the file holds no questions: no line after the title begins with *");
-        else if (distinct == 0)
-            findings.error(name, 0,
-                           "no question is numbered 1 to " + countText +
-                               ": the station finds none of the drawn ones and rejects the file");
-        else if (distinct < questionCount)
-            findings.warning(name, countLine,
-                             "line 1 says " + countText + " questions, but only " + std::to_string(distinct) +
-                                 " of the numbers 1 to " + countText +
-                                 " have one: a test that draws a missing number asks fewer questions");
-        if (testLength && questionCount < *testLength)
-            findings.warning(
-                name, countLine,
-                "the file has " + countText + " questions, fewer than the " + std::to_string(*testLength) +
-                    " a test asks (CONFIG.QZ, line 2): a test of this topic asks only " + countText);
-    }
-
-    // The station's verdict: openTopic with every question drawn (at most
-    // 1000 at a time), on a virtual console.
-    VirtualConsole console(dir);
-    Station st(console);
-    st.state.topicFileName = name;
-    st.state.testLength = countUsable ? std::min(questionCount, mostDrawn) : 1;
-    openTopic(st);
-    if (st.state.abortFlag != 0) {
-        if (!findings.hasError(name))
-            findings.error(name, 0, "the station rejects the file: " + cp866ToUtf8(st.state.topicProblem));
-        return;
-    }
-
-    // The layout of every question, first with the second wording of each
-    // group; then, for groups of three or more, with each further one. Up to
-    // 1000 questions come from the working file openTopic wrote; more from
-    // copies made as openTopic makes them, 1000 at a time.
+// The layout of every question, first with the second wording of each
+// group; then, for groups of three or more, with each further one. Up to
+// 1000 questions come from the working file openTopic wrote; more from
+// copies made as openTopic makes them, 1000 at a time. Nothing is reported
+// when a presentation fails on the way.
+void checkLayout(Station& st, TopicCheck& topic, std::vector<Record>& records,
+                 const std::map<int, long>& numbered, int questionCount) {
     std::vector<int> numbers;
     for (const auto& [number, line] : numbered) numbers.push_back(number);
     auto copiedOf = [&](const std::vector<int>& drawn) {
@@ -381,6 +378,72 @@ void checkTopicFile(const std::filesystem::path& dir, const std::string& name, s
     }
     for (const Record& r : records)
         if (r.drawable) topic.reportLayout(r);
+}
+
+}  // namespace
+
+void checkTopicFile(const std::filesystem::path& dir, const std::string& name, std::optional<int> testLength,
+                    Findings& findings) {
+    auto topicRead = readTopic(dir, name, findings);
+    if (!topicRead) return;
+    const std::vector<FileRead>& reads = topicRead->reads;
+
+    double rounded = roundHalfEven(topicRead->count);
+    QuestionCount count;
+    count.usable = rounded >= 1 && rounded <= mostQuestions;
+    count.questions = count.usable ? static_cast<int>(rounded) : 0;
+    count.text = std::to_string(count.questions);
+    count.line = topicRead->countLine;
+    if (!count.usable)
+        findings.error(name, count.line,
+                       "line 1 must begin with the number of questions, 1 to 32767, but it reads as " +
+                           numberShown(topicRead->count) + ": the station rejects the file");
+    if (reads.empty()) {
+        findings.error(
+            name, count.line,
+            "the file ends after the number of questions: the title and the questions are missing");
+        return;
+    }
+    const FileRead& title = reads[0];
+    if (title.text.size() > windowLineRoom)
+        findings.warning(name, title.line,
+                         "the title is " + std::to_string(title.text.size()) +
+                             " characters long: the message line shows its first 75");
+    if (reads.size() == 1) {
+        findings.error(name, title.line, "the file ends after the title: it holds no questions");
+        return;
+    }
+
+    std::vector<Record> records = findRecords(name, reads, findings);
+    std::map<int, long> numbered = numberRecords(name, reads, records, count, findings);
+
+    TopicCheck topic(name, reads, findings);
+    const FileRead& lastLine = reads.back();
+    const bool lost = !records.empty() && !lastLine.text.empty() && lastLine.text[0] != headerMark;
+    if (lost && records.back().drawable)
+        findings.error(
+            name, lastLine.line,
+            "the file ends without a closing line: the station never copies its last line, so question " +
+                std::to_string(records.back().number) +
+                " loses this line; end the file with a line holding only *");
+    for (Record& r : records)
+        if (r.drawable) topic.analyse(r, lost && &r == &records.back() ? &lastLine : nullptr);
+
+    if (count.usable) checkQuestionCount(name, records, numbered, count, testLength, findings);
+
+    // The station's verdict: openTopic with every question drawn (at most
+    // 1000 at a time), on a virtual console.
+    VirtualConsole console(dir);
+    Station st(console);
+    st.state.topicFileName = name;
+    st.state.testLength = count.usable ? std::min(count.questions, mostDrawn) : 1;
+    openTopic(st);
+    if (st.state.abortFlag != 0) {
+        if (!findings.hasError(name))
+            findings.error(name, 0, "the station rejects the file: " + cp866ToUtf8(st.state.topicProblem));
+        return;
+    }
+    checkLayout(st, topic, records, numbered, count.questions);
 }
 
 }  // namespace testoria::check
