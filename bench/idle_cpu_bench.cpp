@@ -7,7 +7,7 @@
 //
 // The counters: cpu_percent (CPU time over wall time, in percent of one
 // core), cpu_ms (CPU time used in the window) and wakeups_per_s (voluntary
-// context switches a second, the sleeps the station wakes from).
+// context switches a second of all its threads, the sleeps it wakes from).
 //
 // The audio driver is SDL's "dummy" unless SDL_AUDIODRIVER says otherwise,
 // so the cost of a running audio device is counted too.
@@ -117,11 +117,14 @@ Usage usageOf(pid_t pid) {
     // the command name.
     const double tick = static_cast<double>(sysconf(_SC_CLK_TCK));
     u.cpuSeconds = (std::stod(f.at(11)) + std::stod(f.at(12))) / tick;
-    // Threads (audio) count in their own status; the main thread's is enough
-    // for the sleeps of the station's loop.
-    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
-    for (std::string line; std::getline(status, line);)
-        if (line.rfind("voluntary_ctxt_switches:", 0) == 0) u.voluntarySwitches = std::stol(line.substr(24));
+    // Every thread counts (the audio threads too), each in its own status.
+    std::error_code ec;
+    for (const auto& task : fs::directory_iterator("/proc/" + std::to_string(pid) + "/task", ec)) {
+        std::ifstream status(task.path() / "status");
+        for (std::string line; std::getline(status, line);)
+            if (line.rfind("voluntary_ctxt_switches:", 0) == 0)
+                u.voluntarySwitches += std::stol(line.substr(24));
+    }
     return u;
 }
 

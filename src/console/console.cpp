@@ -1,5 +1,6 @@
 #include "console/console.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -147,18 +148,29 @@ void Console::beep() {
     platform_.bell();
 }
 
+Tick Console::sleepLimit(Tick now, Tick limit, bool wakeOnKey) const {
+    // Without waking on keys, an arrow key whose event is on must still run
+    // at the tick after it arrives.
+    if (!wakeOnKey && events_.anyArrowOn()) return now + 1;
+    Tick next = limit;
+    if (auto due = events_.nextDue(now)) next = std::min(next, *due);
+    return std::max(next, now + 1);
+}
+
 void Console::delay(double seconds) {
     Tick end = platform_.now() + secondsToTicks(seconds);
     while (platform_.now() < end) {
         platform_.show(screen_);
-        platform_.waitUntil(platform_.now() + 1, false);
+        Tick now = platform_.now();
+        platform_.idleUntil(now + 1, sleepLimit(now, end, false), false);
         stepBoundary();
     }
 }
 
 void Console::idle() {
     platform_.show(screen_);
-    platform_.waitUntil(platform_.now() + 1, true);
+    Tick now = platform_.now();
+    platform_.idleUntil(now + 1, sleepLimit(now, forever, true), true);
     stepBoundary();
 }
 

@@ -61,7 +61,8 @@ public:
     void beep();
 
     // Time. delay delivers events once a tick; idle waits for the next tick
-    // or keystroke and delivers events.
+    // or keystroke and delivers events. A platform may sleep through the
+    // ticks at which nothing is due (Platform::idleUntil).
     void delay(double seconds);
     void idle();
     Tick ticks() { return platform_.now(); }
@@ -111,6 +112,10 @@ private:
     // become events: run at once on a step boundary, else held.
     void takeArrivedKeys(bool boundary);
     void stepBoundary();
+    // The tick up to which a wait that ends at the next tick may sleep
+    // through, nothing being due before it: the next event due, `limit` at
+    // the latest, the next tick at the earliest.
+    Tick sleepLimit(Tick now, Tick limit, bool wakeOnKey) const;
     std::string nextQueuedKey();
     // The next keystroke, waiting for one without delivering events.
     std::string waitForKey();

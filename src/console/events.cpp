@@ -1,5 +1,7 @@
 #include "console/events.h"
 
+#include <algorithm>
+
 #include "console/keys.h"
 
 namespace testoria {
@@ -93,6 +95,19 @@ void Events::deliver(Tick now) {
         while (timerDue_ <= now) timerDue_ += timerPeriod_;
         run(timer_);
     }
+}
+
+std::optional<Tick> Events::nextDue(Tick now) const {
+    for (const auto& e : arrows_)
+        if (e.on && e.pending && !e.running) return now;
+    if (timer_.on && !timer_.running) return std::max(now, timerDue_);
+    return std::nullopt;
+}
+
+bool Events::anyArrowOn() const {
+    for (const auto& e : arrows_)
+        if (e.on) return true;
+    return false;
 }
 
 }  // namespace testoria

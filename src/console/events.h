@@ -37,6 +37,12 @@ public:
     void arrowHeld(ArrowKey key);
     // Runs what is due at `now`: held arrow occurrences, then the timer.
     void deliver(Tick now);
+    // The first tick at or after `now` at which deliver() would run
+    // something, keys that have not arrived yet aside; none while nothing
+    // is armed to run.
+    std::optional<Tick> nextDue(Tick now) const;
+    // Some arrow key's event is on: its keys must be taken as they come.
+    bool anyArrowOn() const;
 
 private:
     struct Event {

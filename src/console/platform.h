@@ -21,6 +21,12 @@ public:
     // Sleeps until tick `until`, or until a keystroke has arrived when
     // `wakeOnKey` is set. `until` may be far away (a wait for a key only).
     virtual void waitUntil(Tick until, bool wakeOnKey) = 0;
+    // The same, where nothing is due for the console before tick `due`
+    // (at least `until`): the ticks between change nothing, so a platform
+    // may sleep through them and return at `due`, or at a key when
+    // `wakeOnKey` is set. The virtual console keeps to `until`, tick by tick,
+    // for tests that watch the clock; the terminal sleeps to `due`.
+    virtual void idleUntil(Tick until, Tick /*due*/, bool wakeOnKey) { waitUntil(until, wakeOnKey); }
     // The next keystroke that has arrived, in the form of keys.h; empty when
     // none has. Never waits.
     virtual std::optional<std::string> readKey() = 0;

@@ -165,12 +165,39 @@ TEST(TitleScreenOnTheTerminal, ACrashStillPutsTheTerminalBack) {
 
 TEST(TitleScreenOnTheTerminal, ATooSmallTerminalIsAskedToGrow) {
     PtySession s(Launch::sized(20, 60));
-    ASSERT_TRUE(s.waitForRow(2, "80x25")) << s.dump();
-    EXPECT_EQ(s.row(5), "");
+    ASSERT_TRUE(s.waitForRow(6, "Keys do nothing until then.")) << s.dump();
+    EXPECT_EQ(s.row(1), "Окно терминала 60x20 мало.");
+    EXPECT_EQ(s.row(2), "Увеличьте его до 80x25.");
+    EXPECT_EQ(s.row(3), "The terminal, 60x20, is too small.");
+    EXPECT_EQ(s.row(4), "Make it at least 80x25.");
+    EXPECT_EQ(s.row(7), "");
     s.resize(25, 80);
     startAtTitle(s);
     EXPECT_EQ(s.row(1).substr(0, 3), "╔");
     EXPECT_EQ(s.row(2).find("80x25"), std::string::npos);
+}
+
+// The default 80x24 of many terminals: keys typed at the notice would act on
+// the hidden title screen (Enter goes on to the rules), so they are dropped,
+// and stay dropped once the terminal has grown.
+TEST(TitleScreenOnTheTerminal, KeysTypedWhileTheNoticeShowsDoNothing) {
+    PtySession s(Launch::sized(24, 80));
+    ASSERT_TRUE(s.waitForRow(3, "The terminal, 80x24, is too small.")) << s.dump();
+    s.key(VTERM_KEY_ENTER);
+    s.type(U"x");
+    s.key(VTERM_KEY_ENTER);
+    // The notice stays, and the station lives on behind it.
+    s.waitFor([] { return false; }, std::chrono::milliseconds(300));
+    EXPECT_EQ(s.row(2), "Увеличьте его до 80x25.") << s.dump();
+    EXPECT_TRUE(s.running());
+    s.resize(25, 80);
+    startAtTitle(s);
+    // Still the title screen a while later: nothing typed before went on.
+    s.waitFor([] { return false; }, std::chrono::milliseconds(300));
+    EXPECT_EQ(s.row(5).find(titleName), 6u) << s.dump();
+    // Keys typed now count.
+    s.key(VTERM_KEY_ENTER);
+    EXPECT_TRUE(s.waitForRow(5, rulesFirstRow)) << s.dump();
 }
 
 // An error the station cannot go on from is reported after the terminal is

@@ -6,17 +6,15 @@
 #include <condition_variable>
 #include <cstdint>
 #include <mutex>
+#include <system_error>
+#include <thread>
 #include <vector>
 
-#ifdef TESTORIA_HAVE_SDL2
-#include <SDL.h>
-#endif
-
 #include "console/clock.h"
+#include "console/terminal/sdl_audio_library.h"
+#include "console/terminal/sound_presence.h"
 
 namespace testoria {
-
-#ifdef TESTORIA_HAVE_SDL2
 
 namespace {
 constexpr int wantedRate = 44100;
@@ -31,12 +29,16 @@ constexpr auto quietBeforePause = std::chrono::milliseconds(500);
 
 struct AudioOutput::Impl {
     std::chrono::steady_clock::time_point tickZero;
-    SDL_Thread* opener = nullptr;
+    AudioLoading loading;
+    std::thread opener;
+    std::unique_ptr<SdlAudioLibrary> sdl;  // set by the opener, before `opening` ends
 
-    std::mutex mutex;  // guards everything below, the callback included
+    mutable std::mutex mutex;  // guards everything below, the callback included
     std::condition_variable settled;
+    bool started = false;
     bool opening = true;
     std::atomic<bool> open{false};
+    std::atomic<bool> loaded{false};
     SDL_AudioDeviceID device = 0;
     int rate = wantedRate;
     std::vector<ScheduledTone> incoming;  // handed over, not yet seen by the callback
@@ -49,6 +51,7 @@ struct AudioOutput::Impl {
     std::chrono::steady_clock::time_point lastToneEnd{};
 
     void openDevice();
+    SDL_AudioDeviceID openWithLibrary(SDL_AudioSpec& have);
     void fill(std::int16_t* out, std::size_t count);
     static void SDLCALL fillAudio(void* user, Uint8* stream, int len) {
         static_cast<Impl*>(user)->fill(reinterpret_cast<std::int16_t*>(stream),
@@ -56,21 +59,28 @@ struct AudioOutput::Impl {
     }
 };
 
+SDL_AudioDeviceID AudioOutput::Impl::openWithLibrary(SDL_AudioSpec& have) {
+    if (loading.onlyWhereSoundIs && !machineHasSound(SoundPlaces::ofThisUser())) return 0;
+    sdl = SdlAudioLibrary::load(loading.library);
+    if (!sdl) return 0;
+    loaded = true;
+    sdl->setHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    if (sdl->initSubSystem(SDL_INIT_AUDIO) != 0) return 0;
+    SDL_AudioSpec want{};
+    want.freq = wantedRate;
+    want.format = AUDIO_S16SYS;
+    want.channels = 1;
+    want.samples = bufferSamples;
+    want.callback = fillAudio;
+    want.userdata = this;
+    SDL_AudioDeviceID dev = sdl->openAudioDevice(nullptr, 0, &want, &have, SDL_AUDIO_ALLOW_FREQUENCY_CHANGE);
+    if (dev == 0) sdl->quitSubSystem(SDL_INIT_AUDIO);
+    return dev;
+}
+
 void AudioOutput::Impl::openDevice() {
-    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-    SDL_AudioDeviceID dev = 0;
     SDL_AudioSpec have{};
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) == 0) {
-        SDL_AudioSpec want{};
-        want.freq = wantedRate;
-        want.format = AUDIO_S16SYS;
-        want.channels = 1;
-        want.samples = bufferSamples;
-        want.callback = fillAudio;
-        want.userdata = this;
-        dev = SDL_OpenAudioDevice(nullptr, 0, &want, &have, SDL_AUDIO_ALLOW_FREQUENCY_CHANGE);
-        if (dev == 0) SDL_QuitSubSystem(SDL_INIT_AUDIO);
-    }
+    SDL_AudioDeviceID dev = openWithLibrary(have);
     bool start = false;
     {
         std::lock_guard lock(mutex);
@@ -82,11 +92,12 @@ void AudioOutput::Impl::openDevice() {
         // the first play() does.
         start = open && !incoming.empty();
         if (start) paused = false;
+        if (!open) incoming.clear();
     }
     settled.notify_all();
-    if (start) SDL_PauseAudioDevice(dev, 0);
+    if (start) sdl->pauseAudioDevice(dev, 0);
+    if (sdl && sdl->tlsCleanup) sdl->tlsCleanup();
 }
-
 void AudioOutput::Impl::fill(std::int16_t* out, std::size_t count) {
     const double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - tickZero).count();
     std::lock_guard lock(mutex);
@@ -112,32 +123,40 @@ void AudioOutput::Impl::fill(std::int16_t* out, std::size_t count) {
     std::erase_if(active, [&](const ScheduledTone& t) { return t.endTick <= doneTick; });
 }
 
-AudioOutput::AudioOutput(std::chrono::steady_clock::time_point tickZero) : impl_(std::make_unique<Impl>()) {
+AudioOutput::AudioOutput(std::chrono::steady_clock::time_point tickZero, AudioLoading loading)
+    : impl_(std::make_unique<Impl>()) {
     impl_->tickZero = tickZero;
-    // An SDL thread rather than a std::thread: SDL frees what it keeps per
-    // thread only for its own.
-    impl_->opener = SDL_CreateThread(
-        [](void* impl) {
-            static_cast<Impl*>(impl)->openDevice();
-            return 0;
-        },
-        "testoria audio", impl_.get());
-    if (impl_->opener == nullptr) impl_->openDevice();
+    impl_->loading = std::move(loading);
+}
+
+void AudioOutput::start() {
+    {
+        std::lock_guard lock(impl_->mutex);
+        if (impl_->started) return;
+        impl_->started = true;
+    }
+    try {
+        impl_->opener = std::thread([impl = impl_.get()] { impl->openDevice(); });
+    } catch (const std::system_error&) {
+        impl_->openDevice();
+    }
 }
 
 AudioOutput::~AudioOutput() {
-    if (impl_->opener) SDL_WaitThread(impl_->opener, nullptr);
+    if (impl_->opener.joinable()) impl_->opener.join();
+    if (!impl_->sdl) return;
     if (impl_->device != 0) {
-        SDL_CloseAudioDevice(impl_->device);  // waits for a running callback
-        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        impl_->sdl->closeAudioDevice(impl_->device);  // waits for a running callback
+        impl_->sdl->quitSubSystem(SDL_INIT_AUDIO);
     }
-    SDL_Quit();
+    impl_->sdl->quit();
 }
 
 void AudioOutput::play(const ScheduledTone& tone) {
     SDL_AudioDeviceID resume = 0;
     {
         std::lock_guard lock(impl_->mutex);
+        if (!impl_->opening && !impl_->open) return;  // silent for good
         impl_->incoming.push_back(tone);
         auto end = impl_->tickZero + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
                                          std::chrono::duration<double>(tone.endTick * secondsPerTick));
@@ -148,7 +167,7 @@ void AudioOutput::play(const ScheduledTone& tone) {
         }
     }
     // Outside the lock: pausing and resuming wait for a running callback.
-    if (resume != 0) SDL_PauseAudioDevice(resume, 0);
+    if (resume != 0) impl_->sdl->pauseAudioDevice(resume, 0);
 }
 
 void AudioOutput::pauseWhenQuiet() {
@@ -160,7 +179,13 @@ void AudioOutput::pauseWhenQuiet() {
         impl_->paused = true;
         pause = impl_->device;
     }
-    SDL_PauseAudioDevice(pause, 1);
+    impl_->sdl->pauseAudioDevice(pause, 1);
+}
+
+std::optional<std::chrono::steady_clock::time_point> AudioOutput::pauseDue() const {
+    std::lock_guard lock(impl_->mutex);
+    if (!impl_->open || impl_->paused) return std::nullopt;
+    return impl_->lastToneEnd + quietBeforePause;
 }
 
 void AudioOutput::silence() {
@@ -174,6 +199,10 @@ bool AudioOutput::deviceOpen() const {
     return impl_->open;
 }
 
+bool AudioOutput::libraryLoaded() const {
+    return impl_->loaded;
+}
+
 int AudioOutput::sampleRate() const {
     std::lock_guard lock(impl_->mutex);
     return impl_->rate;
@@ -181,29 +210,9 @@ int AudioOutput::sampleRate() const {
 
 bool AudioOutput::waitForDevice(std::chrono::milliseconds timeout) {
     std::unique_lock lock(impl_->mutex);
+    if (!impl_->started) return false;
     impl_->settled.wait_for(lock, timeout, [&] { return !impl_->opening; });
     return impl_->open;
 }
-
-#else  // no SDL2: silent
-
-struct AudioOutput::Impl {};
-
-AudioOutput::AudioOutput(std::chrono::steady_clock::time_point) : impl_(std::make_unique<Impl>()) {}
-AudioOutput::~AudioOutput() = default;
-void AudioOutput::play(const ScheduledTone&) {}
-void AudioOutput::silence() {}
-void AudioOutput::pauseWhenQuiet() {}
-bool AudioOutput::deviceOpen() const {
-    return false;
-}
-bool AudioOutput::waitForDevice(std::chrono::milliseconds) {
-    return false;
-}
-int AudioOutput::sampleRate() const {
-    return 0;
-}
-
-#endif
 
 }  // namespace testoria

@@ -1,25 +1,40 @@
 // The tone device: square waves of the console's tone schedule played through
-// SDL2 audio where it was found at build time. The device opens on a
-// background thread, so a slow sound system never holds up the first screen;
-// the station itself stays on one thread and only hands tones over. Without
-// SDL2, or without a device, nothing plays and deviceOpen() stays false.
+// SDL2 audio. SDL2 is loaded at run time, on the audio thread that start()
+// begins once the first screen is out, so it never delays that screen and
+// the program needs none of its libraries to run; where the machine plainly
+// has no sound (sound_presence.h) it is not loaded at all. The station itself
+// stays on one thread and only hands tones over. Without the library, or
+// without a device, nothing plays and deviceOpen() stays false.
 #pragma once
 
 #include <chrono>
 #include <memory>
+#include <optional>
+#include <string>
 
 #include "console/tones.h"
 
 namespace testoria {
 
+// Where the tone device comes from.
+struct AudioLoading {
+    // The SDL2 library, by its versioned name.
+    std::string library = "libSDL2-2.0.so.0";
+    // Loads it only where the machine has sound for this user; off, always.
+    bool onlyWhereSoundIs = true;
+};
+
 class AudioOutput {
 public:
     // Tones are scheduled in ticks from `tickZero`.
-    explicit AudioOutput(std::chrono::steady_clock::time_point tickZero);
+    explicit AudioOutput(std::chrono::steady_clock::time_point tickZero, AudioLoading loading = {});
     ~AudioOutput();
     AudioOutput(const AudioOutput&) = delete;
     AudioOutput& operator=(const AudioOutput&) = delete;
 
+    // Loads the library and opens the device on the audio thread; later
+    // calls do nothing. Tones handed over before then wait for the device.
+    void start();
     // A tone to play at its ticks. One that should have started already
     // (the device opened late, or the station handed it over late) starts at
     // once and keeps its length; the tones queued after it move with it.
@@ -29,10 +44,16 @@ public:
     // Pauses the device once every tone has played and a moment has passed,
     // so a quiet station keeps no audio thread busy; play() resumes it.
     void pauseWhenQuiet();
+    // When pauseWhenQuiet() has something to do: none while the device is
+    // paused or not open.
+    std::optional<std::chrono::steady_clock::time_point> pauseDue() const;
     // A device is open and playing. False while it opens, and for good when
     // none could be opened.
     bool deviceOpen() const;
+    // The library was loaded (false also before start()).
+    bool libraryLoaded() const;
     // Waits up to `timeout` for the opening to finish; then deviceOpen().
+    // False at once before start().
     bool waitForDevice(std::chrono::milliseconds timeout);
     // Samples a second of the open device.
     int sampleRate() const;

@@ -48,9 +48,6 @@ private:
 class AudioOutputTest : public ::testing::Test {
 protected:
     void SetUp() override {
-#ifndef TESTORIA_HAVE_SDL2
-        GTEST_SKIP() << "built without SDL2: the station is silent";
-#endif
         dir_ = fs::temp_directory_path() / ("testoria-audio-" + std::to_string(::getpid()));
         fs::create_directories(dir_);
         file_ = dir_ / "tones.raw";
@@ -77,8 +74,12 @@ TEST_F(AudioOutputTest, TheBeepReachesTheDevice) {
     int rate = 0;
     {
         auto start = std::chrono::steady_clock::now();
-        AudioOutput audio(start);
+        // Loaded whether or not this machine has a sound device: the disk
+        // driver needs none.
+        AudioOutput audio(start, {.onlyWhereSoundIs = false});
+        audio.start();
         ASSERT_TRUE(audio.waitForDevice(10s)) << "SDL's disk driver did not open";
+        ASSERT_TRUE(audio.libraryLoaded());
         rate = audio.sampleRate();
         AudioOnlyPlatform platform(start, audio);
         Console console(platform);
@@ -116,11 +117,14 @@ TEST_F(AudioOutputTest, TheBeepReachesTheDevice) {
 TEST_F(AudioOutputTest, WithoutADeviceNothingPlaysAndNothingBreaks) {
     setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
     auto start = std::chrono::steady_clock::now();
-    AudioOutput audio(start);
+    AudioOutput audio(start, {.onlyWhereSoundIs = false});
+    audio.start();
     EXPECT_FALSE(audio.waitForDevice(10s));
+    EXPECT_TRUE(audio.libraryLoaded());
     EXPECT_FALSE(audio.deviceOpen());
     audio.play({800, 0, 4.5});
     audio.silence();
+    EXPECT_FALSE(audio.pauseDue());
 }
 
 }  // namespace

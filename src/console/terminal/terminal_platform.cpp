@@ -14,6 +14,7 @@
 #include <cwchar>
 #include <limits>
 #include <stdexcept>
+#include <string>
 
 #include "console/terminal/terminal_keys.h"
 #include "console/terminal/termination.h"
@@ -23,6 +24,7 @@ namespace testoria {
 namespace {
 
 constexpr int escapeDelayMs = 25;
+constexpr auto pauseRetry = std::chrono::milliseconds(100);
 constexpr std::int64_t nanosPerSecond = 1'000'000'000;
 constexpr std::int64_t pitHz = 1193182;  // ticks are pitHz / 65536 a second
 constexpr std::int64_t pitDivisor = 65536;
@@ -59,7 +61,7 @@ void endCursesAtExit() {
 
 }  // namespace
 
-TerminalPlatform::TerminalPlatform(BlinkMode blink)
+TerminalPlatform::TerminalPlatform(BlinkMode blink, AudioLoading audio)
     : start_(std::chrono::steady_clock::now()), blink_(blink) {
     if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO))
         throw std::runtime_error("standard input and output must be a terminal");
@@ -111,7 +113,8 @@ TerminalPlatform::TerminalPlatform(BlinkMode blink)
             close(devNull);
         }
     }
-    audio_ = std::make_unique<AudioOutput>(start_);
+    // Started by the first show(), once the first screen is out.
+    audio_ = std::make_unique<AudioOutput>(start_, std::move(audio));
 }
 
 TerminalPlatform::~TerminalPlatform() {
@@ -153,16 +156,25 @@ void TerminalPlatform::waitUntil(Tick until, bool wakeOnKey) {
             (static_cast<__int128>(t) * pitDivisor * nanosPerSecond + pitHz - 1) / pitHz));
     };
     const auto deadline = forever ? std::chrono::nanoseconds::zero() : tickStart(until);
-    if (audio_) audio_->pauseWhenQuiet();
     while (true) {
         checkTermination();
         takeInput();
         if (wakeOnKey && !keys_.empty()) return;
         auto elapsed = std::chrono::steady_clock::now() - start_;
         if (!forever && deadline - elapsed <= std::chrono::nanoseconds::zero()) return;
-        // Software blinking wakes at every turn to redraw the blinking cells.
+        // Software blinking wakes at every turn to redraw the blinking cells,
+        // and a tone device still running after the last tone at the moment
+        // it may pause.
         std::optional<std::chrono::nanoseconds> wake;
         if (!forever) wake = deadline;
+        if (audio_) audio_->pauseWhenQuiet();
+        if (auto pause = audio_ ? audio_->pauseDue() : std::nullopt) {
+            // Not paused at its moment (the device has not played the last
+            // tone yet): looked at again a little later.
+            auto at = std::max(std::chrono::duration_cast<std::chrono::nanoseconds>(*pause - start_),
+                               std::chrono::duration_cast<std::chrono::nanoseconds>(elapsed) + pauseRetry);
+            if (!wake || at < *wake) wake = at;
+        }
         if (blinkingInSoftware()) {
             Tick tick = now();
             if (softBlinkShows(tick) != paintedBlinkShown_) paint();
@@ -197,13 +209,19 @@ std::optional<std::string> TerminalPlatform::readKey() {
 void TerminalPlatform::takeInput() {
     if (restored_) return;
     bool resized = false;
+    // Keys read together with a resize may have been typed before it: while
+    // the terminal was too small at any moment of this reading, all are
+    // dropped.
+    bool dropping = tooSmall();
     wint_t code = 0;
     int kind;
     while ((kind = wget_wch(stdscr, &code)) != ERR) {
         if (kind == KEY_CODE_YES && code == KEY_RESIZE) {
             resized = true;
+            dropping = dropping || tooSmall();
             continue;
         }
+        if (dropping) continue;
         if (auto key = translateKey(kind == KEY_CODE_YES, code)) keys_.push_back(std::move(*key));
     }
     if (resized) {
@@ -230,6 +248,14 @@ void TerminalPlatform::show(const ScreenBuffer& screen) {
     anyBlinking_ = std::any_of(wanted_.cells.begin(), wanted_.cells.end(),
                                [](const Cell& cell) { return attrBlinking(cell.attr); });
     paint();
+    if (!audioStarted_) {
+        audioStarted_ = true;
+        audio_->start();
+    }
+}
+
+bool TerminalPlatform::tooSmall() const {
+    return LINES < screenRows || COLS < screenColumns;
 }
 
 bool TerminalPlatform::blinkingInSoftware() const {
@@ -237,7 +263,7 @@ bool TerminalPlatform::blinkingInSoftware() const {
 }
 
 void TerminalPlatform::paint() {
-    if (LINES < screenRows || COLS < screenColumns) {
+    if (tooSmall()) {
         if (!askedToEnlarge_) paintEnlargeRequest();
         return;
     }
@@ -288,11 +314,20 @@ void TerminalPlatform::paintEnlargeRequest() {
     askedToEnlarge_ = true;
     repaintAll_ = true;
     werase(stdscr);
-    wchar_t line[96];
-    std::swprintf(line, sizeof line / sizeof line[0], L"Окно терминала %dx%d мало.", COLS, LINES);
-    mvwaddnwstr(stdscr, 0, 0, line, COLS);
-    std::swprintf(line, sizeof line / sizeof line[0], L"Увеличьте его до %dx%d.", screenColumns, screenRows);
-    if (LINES > 1) mvwaddnwstr(stdscr, 1, 0, line, COLS);
+    wchar_t size[16];
+    std::swprintf(size, sizeof size / sizeof size[0], L"%dx%d", COLS, LINES);
+    const std::wstring needed = std::to_wstring(screenColumns) + L"x" + std::to_wstring(screenRows);
+    const std::wstring lines[] = {
+        L"Окно терминала " + std::wstring(size) + L" мало.",
+        L"Увеличьте его до " + needed + L".",
+        L"The terminal, " + std::wstring(size) + L", is too small.",
+        L"Make it at least " + needed + L".",
+        L"Клавиши пока не действуют.",
+        L"Keys do nothing until then.",
+    };
+    int row = 0;
+    for (const std::wstring& line : lines)
+        if (row < LINES) mvwaddnwstr(stdscr, row++, 0, line.c_str(), COLS);
     curs_set(0);
     cursorState_ = 0;
     wrefresh(stdscr);

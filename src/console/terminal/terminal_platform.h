@@ -1,6 +1,11 @@
 // The real machine under the console: an ncursesw terminal for the screen and
 // the keys, a monotonic clock of 1193182/65536 ticks a second, SDL2 audio for
-// the tones, the system clock for date and time.
+// the tones (loaded once the first screen is out), the system clock for date
+// and time.
+//
+// A terminal smaller than 80x25 shows, in Russian and English, the size it
+// needs instead of the screen; keys typed while it shows are dropped, so none
+// acts on a screen the student cannot see. The clocks go on meanwhile.
 //
 // Blinking text blinks through the terminal's blink attribute or, for a
 // terminal that shows no blink, in software: the platform then redraws the
@@ -8,10 +13,10 @@
 //
 // The terminal runs raw, so Ctrl-C, Ctrl-Z and Ctrl-\ are keys like any other
 // and a student cannot stop the station. The platform sleeps in ppoll on the
-// terminal up to the next tick; SIGTERM, SIGHUP and SIGINT are noticed there
-// and end the wait with TerminationRequested (termination.h). The terminal
-// is put back when the platform is destroyed, by restore(), at exit, and by
-// the crash handlers.
+// terminal until what it was asked to wait for, or until it has something of
+// its own to do (a software blink's turn, pausing a quiet tone device); SIGTERM, SIGHUP and SIGINT are
+// noticed there and end the wait with TerminationRequested (termination.h). The terminal is put back when the
+// platform is destroyed, by restore(), at exit, and by the crash handlers.
 #pragma once
 
 #include <array>
@@ -33,7 +38,7 @@ public:
     // std::runtime_error when they are not a terminal or curses cannot run.
     // Blinks in software when asked to, or when the terminal has no blink
     // attribute at all.
-    explicit TerminalPlatform(BlinkMode blink = BlinkMode::terminal);
+    explicit TerminalPlatform(BlinkMode blink = BlinkMode::terminal, AudioLoading audio = {});
     ~TerminalPlatform() override;
     TerminalPlatform(const TerminalPlatform&) = delete;
     TerminalPlatform& operator=(const TerminalPlatform&) = delete;
@@ -44,6 +49,7 @@ public:
 
     Tick now() override;
     void waitUntil(Tick until, bool wakeOnKey) override;
+    void idleUntil(Tick, Tick due, bool wakeOnKey) override { waitUntil(due, wakeOnKey); }
     std::optional<std::string> readKey() override;
     void show(const ScreenBuffer& screen) override;
     void playTone(const ScheduledTone& tone) override;
@@ -64,6 +70,7 @@ private:
     void paintEnlargeRequest();
     // Blinking cells are on the screen and this platform blinks them itself.
     bool blinkingInSoftware() const;
+    bool tooSmall() const;
 
     std::chrono::steady_clock::time_point start_;
     std::deque<std::string> keys_;
@@ -84,6 +91,7 @@ private:
     int savedStderr_ = -1;
     bool restored_ = false;
     std::unique_ptr<AudioOutput> audio_;
+    bool audioStarted_ = false;
 };
 
 }  // namespace testoria

@@ -17,7 +17,14 @@ void VirtualPlatform::arriveTimed() {
     }
 }
 
+void VirtualPlatform::idleUntil(Tick until, Tick due, bool wakeOnKey) {
+    waitUntil(until, wakeOnKey);
+    // The plain wait counted itself; a real station sleeps on to `due`.
+    if (now_ < due && !(wakeOnKey && !arrived_.empty())) --wakeUps_;
+}
+
 void VirtualPlatform::waitUntil(Tick until, bool wakeOnKey) {
+    ++wakeUps_;
     arriveTimed();
     if (wakeOnKey && !arrived_.empty()) return;  // a key is there already
     Tick target = until;

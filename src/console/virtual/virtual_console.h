@@ -23,6 +23,9 @@ class VirtualPlatform : public Platform {
 public:
     Tick now() override { return now_; }
     void waitUntil(Tick until, bool wakeOnKey) override;
+    // Tick by tick, counting a wake-up only where the terminal would wake:
+    // at `due`, or at a key.
+    void idleUntil(Tick until, Tick due, bool wakeOnKey) override;
     std::optional<std::string> readKey() override;
     void show(const ScreenBuffer&) override { ++shows_; }
     void playTone(const ScheduledTone& tone) override { tones_.push_back(tone); }
@@ -47,6 +50,7 @@ public:
     WallClock start{1987, 12, 21, 14, 5, 9, 0.0};
     Tick horizonTicks = timerPeriodTicks(2 * 3600.0);
     long shows_ = 0;
+    long wakeUps_ = 0;  // the wake-ups of a real station doing the same
 
 private:
     friend class VirtualConsole;
@@ -91,6 +95,8 @@ public:
     double seconds() { return virtualPlatform.now_ * secondsPerTick; }
     const std::vector<ScheduledTone>& tones() const { return virtualPlatform.tones_; }
     const std::vector<Tick>& bells() const { return virtualPlatform.bells_; }
+    // The times the real station would have woken so far.
+    long wakeUps() const { return virtualPlatform.wakeUps_; }
     bool scriptDone() const { return virtualPlatform.timed.empty() && virtualPlatform.asked.empty(); }
 
     // Screen row as UTF-8, trailing blanks cut.

@@ -1,0 +1,279 @@
+// The station's binary beside `dialog --msgbox`, both started on an 80x25
+// pseudo-terminal of a machine without sound (no sound server for the child:
+// an empty XDG_RUNTIME_DIR, no SDL_AUDIODRIVER):
+//   firstScreen  exec to the complete first screen, medians of
+//                TESTORIA_STARTS (12 unless set) alternating starts; aim:
+//                station / dialog at most 1.0
+//   titleMemory  resident memory on the first screen; aim: at most 2 times
+//                dialog's
+//   titleWakeups voluntary context switches of all threads and CPU time over
+//                TESTORIA_IDLE_SECONDS (60 unless set) left alone on the first
+//                screen; aim: at most 1 a second, CPU under 0.02% of a core
+// The station binary is the one built beside the benchmark, or
+// TESTORIA_STATION when set (to compare with an older build). dialog counts
+// are 0 where dialog is not installed.
+#include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "pseudo_terminal.h"
+
+namespace testoria {
+namespace {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+double envNumber(const char* name, double fallback) {
+    const char* s = std::getenv(name);
+    double v = s ? std::atof(s) : 0;
+    return v > 0 ? v : fallback;
+}
+
+std::string stationBinary() {
+    const char* s = std::getenv("TESTORIA_STATION");
+    return s && *s ? s : TESTORIA_BINARY;
+}
+
+std::string dialogBinary() {
+    for (const char* dir : {"/usr/bin", "/usr/local/bin", "/bin"}) {
+        std::string p = std::string(dir) + "/dialog";
+        if (access(p.c_str(), X_OK) == 0) return p;
+    }
+    return {};
+}
+
+// A first screen is complete when its output holds both texts (`last`
+// after `first` where ordered).
+struct ScreenEnd {
+    std::string first, last;
+    bool ordered;
+};
+
+// The station's first screen is complete with its lower window's hint and
+// the frame below it; dialog's with its text and OK button (drawn in either
+// order, the O highlighted apart).
+const ScreenEnd stationScreen{"НАЖМИТЕ <ENTER>", "╝", true};
+const ScreenEnd dialogScreen{"benchmark", "K  ", false};
+
+// A program under measurement on its own pseudo-terminal, its standard
+// error going nowhere.
+class Program {
+public:
+    Program(std::vector<std::string> argv, const fs::path& runtimeDir) {
+        start_ = Clock::now();
+        pid_ = bench::forkOnPseudoTerminal(master_, [&] {
+            unsetenv("SDL_AUDIODRIVER");
+            unsetenv("PULSE_SERVER");
+            setenv("XDG_RUNTIME_DIR", runtimeDir.c_str(), 1);
+            int devNull = open("/dev/null", O_WRONLY);
+            if (devNull >= 0) dup2(devNull, STDERR_FILENO);
+            std::vector<char*> args;
+            for (auto& a : argv) args.push_back(a.data());
+            args.push_back(nullptr);
+            execv(args[0], args.data());
+        });
+    }
+    ~Program() {
+        kill(pid_, SIGTERM);
+        for (int i = 0; i < 100 && waitpid(pid_, nullptr, WNOHANG) != pid_; ++i) drain(10);
+        kill(pid_, SIGKILL);
+        waitpid(pid_, nullptr, 0);
+        close(master_);
+    }
+    Program(const Program&) = delete;
+    Program& operator=(const Program&) = delete;
+
+    // Milliseconds from the start until the screen is complete, or a
+    // negative value after 10 s.
+    double msUntil(const ScreenEnd& screen) {
+        auto end = start_ + std::chrono::seconds(10);
+        while (Clock::now() < end) {
+            auto a = output_.find(screen.first);
+            auto b = output_.find(screen.last, screen.ordered && a != std::string::npos ? a : 0);
+            if (a != std::string::npos && b != std::string::npos)
+                return std::chrono::duration<double, std::milli>(Clock::now() - start_).count();
+            drain(2);
+        }
+        return -1;
+    }
+    void leaveAlone(double seconds) {
+        auto end = Clock::now() + std::chrono::duration<double>(seconds);
+        while (Clock::now() < end) drain(100);
+    }
+    pid_t pid() const { return pid_; }
+
+private:
+    void drain(int ms) {
+        pollfd p{master_, POLLIN, 0};
+        char buf[4096];
+        while (poll(&p, 1, ms) > 0) {
+            ssize_t n = read(master_, buf, sizeof buf);
+            if (n <= 0) break;
+            output_.append(buf, static_cast<std::size_t>(n));
+            ms = 0;
+        }
+    }
+
+    Clock::time_point start_;
+    pid_t pid_ = -1;
+    int master_ = -1;
+    std::string output_;
+};
+
+struct Usage {
+    double cpuSeconds = 0;
+    long voluntarySwitches = 0;  // of every thread
+    long residentKb = 0;
+};
+
+long statusField(const fs::path& status, const std::string& name) {
+    std::ifstream in(status);
+    for (std::string line; std::getline(in, line);)
+        if (line.rfind(name, 0) == 0) return std::stol(line.substr(name.size()));
+    return 0;
+}
+
+Usage usageOf(pid_t pid) {
+    Usage u;
+    const fs::path proc = "/proc/" + std::to_string(pid);
+    std::ifstream stat(proc / "stat");
+    std::string all((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+    auto close = all.rfind(')');
+    if (close != std::string::npos) {
+        std::istringstream fields(all.substr(close + 2));
+        std::vector<std::string> f;
+        for (std::string w; fields >> w;) f.push_back(w);
+        const double tick = static_cast<double>(sysconf(_SC_CLK_TCK));
+        if (f.size() > 12) u.cpuSeconds = (std::stod(f[11]) + std::stod(f[12])) / tick;
+    }
+    std::error_code ec;
+    for (const auto& task : fs::directory_iterator(proc / "task", ec))
+        u.voluntarySwitches += statusField(task.path() / "status", "voluntary_ctxt_switches:");
+    u.residentKb = statusField(proc / "status", "VmRSS:");
+    return u;
+}
+
+// The content and runtime folders of the station's starts.
+struct Setup {
+    fs::path base, runtime;
+    std::vector<std::string> station, dialog;
+    Setup() {
+        base = fs::temp_directory_path() / ("testoria-first-screen-" + std::to_string(getpid()));
+        runtime = base / "runtime";
+        fs::create_directories(runtime);
+        fs::permissions(runtime, fs::perms::owner_all);
+        station = {stationBinary(), "--dir", std::string(TESTORIA_SOURCE_DIR) + "/examples"};
+        if (auto d = dialogBinary(); !d.empty())
+            dialog = {d, "--msgbox", "Dialog box of the benchmark", "10", "40"};
+    }
+    ~Setup() {
+        std::error_code ec;
+        fs::remove_all(base, ec);
+    }
+};
+
+double median(std::vector<double> v) {
+    if (v.empty()) return 0;
+    std::sort(v.begin(), v.end());
+    return v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
+}
+
+void firstScreen(benchmark::State& state) {
+    Setup setup;
+    const int starts = static_cast<int>(envNumber("TESTORIA_STARTS", 12));
+    std::vector<double> station, dialog;
+    for (auto _ : state) {
+        for (int i = 0; i < starts; ++i) {
+            {
+                Program p(setup.station, setup.runtime);
+                double ms = p.msUntil(stationScreen);
+                if (ms < 0) {
+                    state.SkipWithError("the station's first screen did not come");
+                    return;
+                }
+                station.push_back(ms);
+            }
+            if (!setup.dialog.empty()) {
+                Program p(setup.dialog, setup.runtime);
+                double ms = p.msUntil(dialogScreen);
+                if (ms > 0) dialog.push_back(ms);
+            }
+        }
+    }
+    state.counters["station_ms"] = median(station);
+    state.counters["dialog_ms"] = median(dialog);
+    if (!dialog.empty()) state.counters["ratio"] = median(station) / median(dialog);
+}
+
+void titleMemory(benchmark::State& state) {
+    Setup setup;
+    for (auto _ : state) {
+        long stationKb = 0, dialogKb = 0;
+        {
+            Program p(setup.station, setup.runtime);
+            if (p.msUntil(stationScreen) < 0) {
+                state.SkipWithError("the station's first screen did not come");
+                return;
+            }
+            p.leaveAlone(1.0);  // what loads after the first screen counts too
+            stationKb = usageOf(p.pid()).residentKb;
+        }
+        if (!setup.dialog.empty()) {
+            Program p(setup.dialog, setup.runtime);
+            p.msUntil(dialogScreen);
+            p.leaveAlone(1.0);
+            dialogKb = usageOf(p.pid()).residentKb;
+        }
+        state.counters["station_kb"] = static_cast<double>(stationKb);
+        state.counters["dialog_kb"] = static_cast<double>(dialogKb);
+        if (dialogKb > 0)
+            state.counters["ratio"] = static_cast<double>(stationKb) / static_cast<double>(dialogKb);
+    }
+}
+
+void idleOn(benchmark::State& state, const std::vector<std::string>& argv, const Setup& setup,
+            const ScreenEnd& screen, const char* name) {
+    Program p(argv, setup.runtime);
+    if (p.msUntil(screen) < 0) return;
+    p.leaveAlone(1.0);
+    const double seconds = envNumber("TESTORIA_IDLE_SECONDS", 60);
+    Usage before = usageOf(p.pid());
+    auto start = Clock::now();
+    p.leaveAlone(seconds);
+    Usage after = usageOf(p.pid());
+    const double wall = std::chrono::duration<double>(Clock::now() - start).count();
+    state.counters[std::string(name) + "_wakeups_per_s"] =
+        static_cast<double>(after.voluntarySwitches - before.voluntarySwitches) / wall;
+    state.counters[std::string(name) + "_cpu_percent"] =
+        100.0 * (after.cpuSeconds - before.cpuSeconds) / wall;
+}
+
+void titleWakeups(benchmark::State& state) {
+    Setup setup;
+    for (auto _ : state) {
+        idleOn(state, setup.station, setup, stationScreen, "station");
+        if (!setup.dialog.empty()) idleOn(state, setup.dialog, setup, dialogScreen, "dialog");
+    }
+}
+
+BENCHMARK(firstScreen)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(titleMemory)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(titleWakeups)->Iterations(1)->Unit(benchmark::kSecond);
+
+}  // namespace
+}  // namespace testoria
+
+BENCHMARK_MAIN();
