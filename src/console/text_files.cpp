@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -10,6 +11,7 @@
 #include <cstring>
 #include <system_error>
 
+#include "console/file_opening.h"
 #include "text/numbers.h"
 #include "text/station_error.h"
 
@@ -26,23 +28,6 @@ bool sameIgnoringCase(const std::string& a, const std::string& b) {
         if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
             return false;
     return true;
-}
-
-[[noreturn]] void throwForErrno(int err, const std::string& name, bool reading) {
-    switch (err) {
-        case ENOENT:
-            if (reading) throw StationError(errors::fileNotFound, "File not found", name);
-            throw StationError(errors::pathNotFound, "Path not found", name);
-        case EACCES:
-        case EPERM:
-        case EROFS:
-            throw StationError(errors::permissionDenied, "Permission denied", name);
-        case ENOSPC:
-        case EDQUOT:
-            throw StationError(errors::diskFull, "Disk full", name);
-        default:
-            throw StationError(errors::pathAccessError, "Path/File access error", name);
-    }
 }
 
 }  // namespace
@@ -86,8 +71,6 @@ void TextFiles::open(std::string_view name, int number, std::string_view mode) {
         if ((m != 'I' || f.mode != 'I') && std::filesystem::weakly_canonical(f.path, ec2) == canonical)
             throw StationError(errors::fileAlreadyOpen, "File already open", fileName);
     }
-    if (std::filesystem::is_directory(path, ec))
-        throw StationError(errors::pathAccessError, "Path/File access error", fileName);
     // A file without any write permission is read-only, as the old
     // read-only attribute was, even for a user the system would let write.
     if (m != 'I') {
@@ -103,19 +86,17 @@ void TextFiles::open(std::string_view name, int number, std::string_view mode) {
     f.mode = m;
     f.name = fileName;
     f.path = path;
-    if (f.mode == 'A') {
-        // Checked now, written at close: an unwritable file fails at the open.
-        int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
-        if (fd < 0) throwForErrno(errno, fileName, false);
-        f.stream = ::fdopen(fd, "ab");
-        if (!f.stream) {
-            int err = errno;
-            ::close(fd);
-            throwForErrno(err, fileName, false);
-        }
-    } else {
-        f.stream = std::fopen(path.c_str(), f.mode == 'I' ? "rb" : "wb");
-        if (!f.stream) throwForErrno(errno, fileName, f.mode == 'I');
+    // An appended file is checked now and written at close: an unwritable
+    // file fails at the open.
+    const FileAccess access = f.mode == 'I'   ? FileAccess::read
+                              : f.mode == 'O' ? FileAccess::create
+                                              : FileAccess::append;
+    int fd = openRegularFile(path, access, fileName);
+    f.stream = ::fdopen(fd, f.mode == 'I' ? "rb" : f.mode == 'O' ? "wb" : "ab");
+    if (!f.stream) {
+        int err = errno;
+        ::close(fd);
+        throwFileError(err, fileName, f.mode == 'I');
     }
     files_.emplace(number, std::move(f));
 }
@@ -240,21 +221,35 @@ void TextFiles::writeText(int number, std::string_view text) {
         return;
     }
     if (std::fwrite(text.data(), 1, text.size(), f.stream) != text.size())
-        throwForErrno(errno, f.name, false);
+        throwFileError(errno, f.name, false);
 }
 
 void TextFiles::writeLineEnd(int number) {
     writeText(number, "\r\n");
 }
 
+// All or nothing, under the lock that every station appending to the file
+// takes: the size is noted first, and whatever goes wrong (a full disk, a
+// file-size limit, a failing flush) cuts the file back to it. A file whose
+// last line has no line end (damage from before) gets one ahead of the
+// record, so a good record never runs on from a fragment.
 void TextFiles::flushAppend(File& f) {
     int fd = ::fileno(f.stream);
     if (f.pending.empty()) return;
-    ::flock(fd, LOCK_EX);
-    const char* p = f.pending.data();
-    std::size_t left = f.pending.size();
+    while (::flock(fd, LOCK_EX) != 0 && errno == EINTR) {
+    }
     int err = 0;
-    while (left > 0) {
+    struct stat info {};
+    if (::fstat(fd, &info) != 0) err = errno;
+    const off_t size = info.st_size;
+    std::string out;
+    char last = '\n';
+    if (!err && size > 0 && ::pread(fd, &last, 1, size - 1) == 1 && last != '\n') out = "\r\n";
+    out += f.pending;
+    f.pending.clear();
+    const char* p = out.data();
+    std::size_t left = out.size();
+    while (!err && left > 0) {
         ssize_t n = ::write(fd, p, left);
         if (n < 0) {
             if (errno == EINTR) continue;
@@ -265,9 +260,9 @@ void TextFiles::flushAppend(File& f) {
         left -= static_cast<std::size_t>(n);
     }
     if (!err && ::fsync(fd) != 0 && errno != EINVAL) err = errno;
+    if (err && left < out.size() && ::ftruncate(fd, size) == 0) ::fsync(fd);
     ::flock(fd, LOCK_UN);
-    f.pending.clear();
-    if (err) throwForErrno(err, f.name, false);
+    if (err) throwFileError(err, f.name, false);
 }
 
 void TextFiles::close(int number) {
@@ -283,7 +278,7 @@ void TextFiles::close(int number) {
         throw;
     }
     if (std::fclose(f.stream) != 0) err = errno;
-    if (err && f.mode != 'I') throwForErrno(err, f.name, false);
+    if (err && f.mode != 'I') throwFileError(err, f.name, false);
 }
 
 void TextFiles::closeAll() {
@@ -301,7 +296,7 @@ void TextFiles::remove(std::string_view name) {
     auto path = resolve(name);
     std::error_code ec;
     if (!std::filesystem::remove(path, ec)) {
-        if (ec) throwForErrno(ec.value(), std::string(name), false);
+        if (ec) throwFileError(ec.value(), std::string(name), false);
         throw StationError(errors::fileNotFound, "File not found", std::string(name));
     }
 }

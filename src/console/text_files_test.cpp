@@ -1,6 +1,7 @@
 #include "console/text_files.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -10,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "console/file_opening.h"
 #include "console/virtual/virtual_console.h"
 #include "text/cp866.h"
 #include "text/station_error.h"
@@ -297,6 +299,85 @@ TEST_F(TextFilesTest, NamesDifferingInLetterCaseAreFound) {
     EXPECT_FALSE(fs::exists(dir_ / "PROTOCOL.QZ"));
     c.deleteFile("CONFIG.qz");
     EXPECT_FALSE(fs::exists(dir_ / "config.qz"));
+}
+
+}  // namespace
+}  // namespace testoria
+
+namespace testoria {
+namespace {
+
+// What stands under a file's name instead of a regular file: a FIFO (which
+// would block an open or a read for ever), a symbolic link to an endless
+// device, a folder. Each is refused at the open, at once, with its name.
+TEST_F(TextFilesTest, OnlyRegularFilesAreOpened) {
+    struct Case {
+        const char* what;
+        void (*make)(const fs::path&);
+    } cases[] = {
+        {"a FIFO", [](const fs::path& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0644), 0); }},
+        {"a link to /dev/zero", [](const fs::path& p) { fs::create_symlink("/dev/zero", p); }},
+        {"a folder", [](const fs::path& p) { fs::create_directory(p); }},
+    };
+    for (const auto& k : cases) {
+        for (const char* mode : {"I", "O", "A"}) {
+            SCOPED_TRACE(std::string(k.what) + ", mode " + mode);
+            fs::remove_all(dir_ / "F.QZ");
+            k.make(dir_ / "F.QZ");
+            StationError e = failure([&] { c.openFile("F.QZ", 1, mode); });
+            EXPECT_EQ(e.number(), 75);
+            EXPECT_EQ(e.file(), "F.QZ");
+            EXPECT_NE(std::string(e.what()).find("not a regular file"), std::string::npos) << e.what();
+            EXPECT_FALSE(c.files().isOpen(1));
+        }
+    }
+}
+
+TEST_F(TextFilesTest, NothingIsWrittenThroughASymbolicLink) {
+    write("TARGET", "kept\r\n");
+    fs::create_symlink(dir_ / "TARGET", dir_ / "PROTOCOL.QZ");
+    fs::create_symlink(dir_ / "NOWHERE", dir_ / "DANGLING.QZ");
+    for (const char* name : {"PROTOCOL.QZ", "DANGLING.QZ"}) {
+        for (const char* mode : {"A", "O"}) {
+            StationError e = failure([&] { c.openFile(name, 1, mode); });
+            EXPECT_NE(std::string(e.what()).find("not a regular file"), std::string::npos) << e.what();
+        }
+    }
+    EXPECT_EQ(contents("TARGET"), "kept\r\n");
+    EXPECT_FALSE(fs::exists(dir_ / "NOWHERE"));
+    // Read, a link is followed: a teacher may link a topic file in.
+    c.openFile("PROTOCOL.QZ", 1, "I");
+    EXPECT_EQ(c.readFileLine(1), "kept");
+}
+
+TEST_F(TextFilesTest, AFileOverSixtyFourMegabytesIsNotRead) {
+    for (std::int64_t size : {maxReadBytes, maxReadBytes + 1}) {
+        { std::ofstream(dir_ / "BIG.QZ", std::ios::binary | std::ios::trunc); }
+        fs::resize_file(dir_ / "BIG.QZ", static_cast<std::uintmax_t>(size));  // sparse: no disk used
+        StationError e = failure([&] { c.openFile("BIG.QZ", 1, "I"); });
+        EXPECT_EQ(e.number(), size > maxReadBytes ? 75 : 0) << size;
+        c.closeAllFiles();
+    }
+}
+
+TEST_F(TextFilesTest, AnAppendToALastLineWithoutItsEndStartsOnANewLine) {
+    struct Case {
+        std::string before, after;
+    } cases[] = {
+        {"", "NEW\r\n"},
+        {"OLD\r\n", "OLD\r\nNEW\r\n"},
+        {"OLD\n", "OLD\nNEW\r\n"},
+        {"OLD\r\nTORN/", "OLD\r\nTORN/\r\nNEW\r\n"},
+        {"OLD\r", "OLD\r\r\nNEW\r\n"},
+    };
+    for (const auto& k : cases) {
+        write("P.QZ", k.before);
+        c.openFile("P.QZ", 1, "A");
+        c.writeFileText(1, "NEW");
+        c.writeFileLineEnd(1);
+        c.closeFile(1);
+        EXPECT_EQ(contents("P.QZ"), k.after);
+    }
 }
 
 }  // namespace
