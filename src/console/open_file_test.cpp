@@ -1,7 +1,9 @@
 #include "console/open_file.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
+#include <csignal>
 #include <stdexcept>
 
 #include "console/virtual/virtual_console.h"
@@ -89,17 +91,34 @@ TEST_F(OpenFileTest, AMovedHandleIsTheOnlyOwner) {
     EXPECT_EQ(console.readFileLine(3), "c");
 }
 
+// While it lives, no file of this process grows: a write fails as on a full
+// disk (SIGXFSZ ignored meanwhile, as the station ignores it).
+struct NoRoomToWrite {
+    rlimit before{};
+    void (*oldHandler)(int) = std::signal(SIGXFSZ, SIG_IGN);
+    NoRoomToWrite() {
+        ::getrlimit(RLIMIT_FSIZE, &before);
+        rlimit none{0, before.rlim_max};
+        ::setrlimit(RLIMIT_FSIZE, &none);
+    }
+    ~NoRoomToWrite() {
+        ::setrlimit(RLIMIT_FSIZE, &before);
+        std::signal(SIGXFSZ, oldHandler);
+    }
+};
+
 TEST_F(OpenFileTest, AFailingCloseIsReportedOnlyOnTheNormalWay) {
-    // Writing to a full device fails when the file is closed.
+    NoRoomToWrite full;
+    // Writing without room fails when the file is closed.
     {
-        OpenFile file(console, "/dev/full", 2, "O");
+        OpenFile file(console, "FULL.QZ", 2, "O");
         console.writeFileText(2, "lost");
         EXPECT_THROW(file.close(), StationError);
         EXPECT_FALSE(console.files().isOpen(2));
     }
     // The close on an error's way out does not hide that error.
     try {
-        OpenFile file(console, "/dev/full", 2, "O");
+        OpenFile file(console, "FULL.QZ", 2, "O");
         console.writeFileText(2, "lost");
         throw StationError(errors::illegalFunctionCall, "the first error");
     } catch (const StationError& e) {
