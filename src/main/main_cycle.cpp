@@ -120,8 +120,8 @@ void finalScreen(Station& st) {
     // Only the supervisor leaves this screen: Esc, then the three characters
     // of the code as typed. Anything else is ignored without a sign, and so
     // is what was typed before the screen was shown.
-    c.present();
     c.dropWaitingKeys();
+    c.present();
     while (true) {
         do s.keyInput = c.waitKeys(1);
         while (!isEsc(s.keyInput));
@@ -137,8 +137,8 @@ bool exitPrompt(Station& st) {
         c.writeText("ДЛЯ ВЫХОДА ИЗ ПРОГРАММЫ НАЖАТЬ Esc"_cp866);
     });
     // Only a key typed once the prompt is shown counts.
-    c.present();
     c.dropWaitingKeys();
+    c.present();
     st.state.keyInput = c.waitKeys(1);
     return isEsc(st.state.keyInput);
 }
