@@ -148,43 +148,53 @@ Tick TerminalPlatform::now() {
     return static_cast<Tick>(static_cast<__int128>(ns) * pitHz / (pitDivisor * nanosPerSecond));
 }
 
+namespace {
+
+using Nanos = std::chrono::nanoseconds;
+
+// The first nanosecond at which now() reaches tick `t`.
+Nanos tickStart(Tick t) {
+    return Nanos(static_cast<std::int64_t>(
+        (static_cast<__int128>(t) * pitDivisor * nanosPerSecond + pitHz - 1) / pitHz));
+}
+
+void earliest(std::optional<Nanos>& wake, Nanos at) {
+    if (!wake || at < *wake) wake = at;
+}
+
+}  // namespace
+
+std::optional<Nanos> TerminalPlatform::ownWake(Nanos elapsed) {
+    std::optional<Nanos> wake;
+    // A tone device still running after the last tone, at the moment it may
+    // pause; not paused then (the device has not played the last tone yet),
+    // looked at again a little later.
+    if (audio_) audio_->pauseWhenQuiet();
+    if (auto pause = audio_ ? audio_->pauseDue() : std::nullopt)
+        earliest(wake, std::max(std::chrono::duration_cast<Nanos>(*pause - start_), elapsed + pauseRetry));
+    // Software blinking, at every turn to redraw the blinking cells.
+    if (blinkingInSoftware()) {
+        Tick tick = now();
+        if (softBlinkShows(tick) != paintedBlinkShown_) paint();
+        earliest(wake, tickStart((tick / softBlinkTicks + 1) * softBlinkTicks));
+    }
+    return wake;
+}
+
 void TerminalPlatform::waitUntil(Tick until, bool wakeOnKey) {
     const bool forever = until == std::numeric_limits<Tick>::max();
-    // The first nanosecond at which now() reaches tick `t`.
-    auto tickStart = [](Tick t) {
-        return std::chrono::nanoseconds(static_cast<std::int64_t>(
-            (static_cast<__int128>(t) * pitDivisor * nanosPerSecond + pitHz - 1) / pitHz));
-    };
-    const auto deadline = forever ? std::chrono::nanoseconds::zero() : tickStart(until);
+    const auto deadline = forever ? Nanos::zero() : tickStart(until);
     while (true) {
         checkTermination();
         takeInput();
         if (wakeOnKey && !keys_.empty()) return;
-        auto elapsed = std::chrono::steady_clock::now() - start_;
-        if (!forever && deadline - elapsed <= std::chrono::nanoseconds::zero()) return;
-        // Software blinking wakes at every turn to redraw the blinking cells,
-        // and a tone device still running after the last tone at the moment
-        // it may pause.
-        std::optional<std::chrono::nanoseconds> wake;
-        if (!forever) wake = deadline;
-        if (audio_) audio_->pauseWhenQuiet();
-        if (auto pause = audio_ ? audio_->pauseDue() : std::nullopt) {
-            // Not paused at its moment (the device has not played the last
-            // tone yet): looked at again a little later.
-            auto at = std::max(std::chrono::duration_cast<std::chrono::nanoseconds>(*pause - start_),
-                               std::chrono::duration_cast<std::chrono::nanoseconds>(elapsed) + pauseRetry);
-            if (!wake || at < *wake) wake = at;
-        }
-        if (blinkingInSoftware()) {
-            Tick tick = now();
-            if (softBlinkShows(tick) != paintedBlinkShown_) paint();
-            auto turnEnd = tickStart((tick / softBlinkTicks + 1) * softBlinkTicks);
-            if (!wake || turnEnd < *wake) wake = turnEnd;
-        }
+        auto elapsed = std::chrono::duration_cast<Nanos>(std::chrono::steady_clock::now() - start_);
+        if (!forever && deadline <= elapsed) return;
+        std::optional<Nanos> wake = ownWake(elapsed);
+        if (!forever) earliest(wake, deadline);
         timespec timeout{};
         if (wake) {
-            auto ns = std::max<std::int64_t>(
-                0, std::chrono::duration_cast<std::chrono::nanoseconds>(*wake - elapsed).count());
+            auto ns = std::max<std::int64_t>(0, (*wake - elapsed).count());
             timeout.tv_sec = static_cast<time_t>(ns / nanosPerSecond);
             timeout.tv_nsec = static_cast<long>(ns % nanosPerSecond);
         }

@@ -66,6 +66,9 @@ private:
     };
 
     void takeInput();
+    // When the platform must look up of its own accord, `elapsed` after its
+    // start: a software blink's turn, pausing a quiet tone device.
+    std::optional<std::chrono::nanoseconds> ownWake(std::chrono::nanoseconds elapsed);
     void paint();
     void paintEnlargeRequest();
     // Blinking cells are on the screen and this platform blinks them itself.
