@@ -17,6 +17,7 @@
 #include "console/console.h"
 #include "console/terminal/terminal_platform.h"
 #include "console/terminal/termination.h"
+#include "content/working_file.h"
 #include "main/run_station.h"
 #include "state/station.h"
 #include "text/cp866.h"
@@ -40,6 +41,9 @@ int runStationOnTerminal(const CommandLine& options) {
     TerminalPlatform platform(options.softBlink ? BlinkMode::software : BlinkMode::terminal);
     Console console(platform, options.directory);
     Station st(console);
+    // The one working file of this user's stations, removed by the handlers
+    // of the signals that end the program.
+    setFileToRemoveOnCrash(workingFilePath().string());
     try {
         runStation(st);
     } catch (const TerminationRequested&) {

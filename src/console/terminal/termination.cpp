@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <csignal>
 #include <cstring>
 
 namespace testoria {
@@ -14,17 +15,23 @@ namespace testoria {
 namespace {
 
 constexpr std::array endingSignals{SIGTERM, SIGHUP, SIGINT};
-constexpr std::array crashSignals{SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
+// The signals besides those whose usual course ends the program; the
+// real-time signals from SIGRTMIN to SIGRTMAX join them.
+constexpr std::array fatalSignals{SIGQUIT, SIGILL,    SIGTRAP, SIGABRT, SIGBUS,  SIGFPE,
+                                  SIGUSR1, SIGSEGV,   SIGUSR2, SIGPIPE, SIGALRM, SIGSTKFLT,
+                                  SIGXCPU, SIGVTALRM, SIGPROF, SIGIO,   SIGPWR,  SIGSYS};
 
 volatile sig_atomic_t arrivedSignal = 0;
 
-// Read by the crash handler: plain storage, filled before the handlers are
-// needed and never freed.
+// Read by the fatal-signal handler: plain storage, filled before the
+// handlers are needed and never freed.
 char resetBytes[256];
 volatile sig_atomic_t resetLength = 0;
+char removeOnCrash[4096];
+volatile sig_atomic_t haveRemoveOnCrash = 0;
 termios savedModes;
 bool haveSavedModes = false;
-struct sigaction previousCrashAction[crashSignals.size()];
+struct sigaction previousAction[NSIG];
 
 sigset_t sleepMask;
 bool installed = false;
@@ -33,7 +40,8 @@ extern "C" void onEndingSignal(int sig) {
     arrivedSignal = sig;
 }
 
-extern "C" void onCrashSignal(int sig) {
+// Only async-signal-safe calls: write, tcsetattr, unlink, sigaction, raise.
+extern "C" void onFatalSignal(int sig) {
     int saved = errno;
     if (resetLength > 0) {
         // Best effort: a short write leaves the rest of the reset undone.
@@ -41,12 +49,23 @@ extern "C" void onCrashSignal(int sig) {
         (void)ignored;
     }
     if (haveSavedModes) tcsetattr(STDIN_FILENO, TCSANOW, &savedModes);
+    if (haveRemoveOnCrash) unlink(removeOnCrash);
     // Hand the signal to whoever had it before us (the default action, or a
     // sanitizer's report), so it ends the program as it would have.
-    for (std::size_t i = 0; i < crashSignals.size(); ++i)
-        if (crashSignals[i] == sig) sigaction(sig, &previousCrashAction[i], nullptr);
+    sigaction(sig, &previousAction[sig], nullptr);
     errno = saved;
     raise(sig);
+}
+
+void catchFatal(int sig) {
+    struct sigaction fatal {};
+    fatal.sa_handler = onFatalSignal;
+    sigemptyset(&fatal.sa_mask);
+    fatal.sa_flags = SA_NODEFER | SA_RESETHAND;
+    if (sigaction(sig, nullptr, &previousAction[sig]) != 0) return;
+    // A signal ignored by whoever started the program stays ignored.
+    if (previousAction[sig].sa_handler == SIG_IGN) return;
+    sigaction(sig, &fatal, nullptr);
 }
 
 }  // namespace
@@ -65,12 +84,9 @@ void installTerminationHandlers() {
     sigemptyset(&ending.sa_mask);
     for (int sig : endingSignals) sigaction(sig, &ending, nullptr);
 
-    struct sigaction crash {};
-    crash.sa_handler = onCrashSignal;
-    sigemptyset(&crash.sa_mask);
-    crash.sa_flags = SA_NODEFER | SA_RESETHAND;
-    for (std::size_t i = 0; i < crashSignals.size(); ++i)
-        sigaction(crashSignals[i], &crash, &previousCrashAction[i]);
+    for (int sig : fatalSignals) catchFatal(sig);
+    for (int sig = SIGRTMIN; sig <= SIGRTMAX; ++sig) catchFatal(sig);
+    std::signal(SIGXFSZ, SIG_IGN);
 
     sigset_t blocked;
     sigemptyset(&blocked);
@@ -99,6 +115,13 @@ void setTerminalResetSequence(const std::string& bytes) {
     std::size_t n = std::min(bytes.size(), sizeof resetBytes);
     std::memcpy(resetBytes, bytes.data(), n);
     resetLength = static_cast<sig_atomic_t>(n);
+}
+
+void setFileToRemoveOnCrash(const std::string& path) {
+    haveRemoveOnCrash = 0;
+    if (path.empty() || path.size() >= sizeof removeOnCrash) return;
+    std::memcpy(removeOnCrash, path.c_str(), path.size() + 1);
+    haveRemoveOnCrash = 1;
 }
 
 }  // namespace testoria

@@ -1,9 +1,12 @@
 // Ending the program from outside without leaving a broken terminal behind.
 // SIGTERM, SIGHUP and SIGINT only set a flag: they are blocked except while
 // the platform sleeps in ppoll, which notices the flag and throws
-// TerminationRequested for main to catch. SIGSEGV, SIGBUS, SIGFPE, SIGILL and
-// SIGABRT write the saved reset sequence, put back the saved terminal modes
-// and then take their usual course.
+// TerminationRequested for main to catch. Every other signal whose usual
+// course ends the program (SIGQUIT, SIGUSR1, SIGALRM, SIGPIPE, the crashes
+// SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, the real-time signals, ...)
+// writes the saved reset sequence, puts back the saved terminal modes,
+// removes the station's working file and then takes that course. SIGXFSZ is
+// ignored: a write beyond a file-size limit fails like one on a full disk.
 #pragma once
 
 #include <signal.h>
@@ -34,5 +37,10 @@ void checkTermination();
 // The bytes that put the terminal back (leave the alternate screen, show the
 // cursor, plain attributes); written by the crash handlers. Cut at 255 bytes.
 void setTerminalResetSequence(const std::string& bytes);
+
+// The file the crash handlers remove (the station's working file, which
+// must not outlive it); empty for none. A longer path than the handlers
+// keep room for is not removed by them.
+void setFileToRemoveOnCrash(const std::string& path);
 
 }  // namespace testoria
