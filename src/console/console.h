@@ -87,6 +87,9 @@ public:
     void openFile(std::string_view name, int number, std::string_view mode) {
         files_.open(name, number, mode);
     }
+    // A teacher's content file (configuration, catalog, topic), for reading:
+    // in UTF-8 or code page 866, handed out in code page 866.
+    void openContentFile(std::string_view name, int number) { files_.openContent(name, number); }
     std::string readFileLine(int number) { return files_.readLine(number); }
     void readFileLine(int number, std::string& into) { files_.readLine(number, into); }
     double readFileNumber(int number) { return files_.readNumber(number); }

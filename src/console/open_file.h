@@ -21,6 +21,12 @@ public:
         : console_(&console), number_(number) {
         console.openFile(name, number, mode);
     }
+    // A teacher's content file, for reading: UTF-8 or code page 866, as its
+    // bytes tell (Console::openContentFile).
+    static OpenFile content(Console& console, std::string_view name, int number) {
+        console.openContentFile(name, number);
+        return OpenFile(&console, number);
+    }
     ~OpenFile() { closeQuietly(); }
     OpenFile(OpenFile&& other) noexcept
         : console_(std::exchange(other.console_, nullptr)), number_(other.number_) {}
@@ -42,6 +48,7 @@ public:
     }
 
 private:
+    OpenFile(Console* console, int number) : console_(console), number_(number) {}
     void closeQuietly() noexcept {
         try {
             close();

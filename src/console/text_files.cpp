@@ -101,6 +101,33 @@ void TextFiles::open(std::string_view name, int number, std::string_view mode) {
     files_.emplace(number, std::move(f));
 }
 
+void TextFiles::openContent(std::string_view name, int number) {
+    open(name, number, "I");
+    File& f = files_.at(number);
+    // The whole file is looked at before its first line is handed out: one
+    // stray byte anywhere makes it code page 866.
+    EncodingDetector detector;
+    std::string piece(64 * 1024, '\0');
+    while (!detector.decided()) {
+        std::size_t got = std::fread(piece.data(), 1, piece.size(), f.stream);
+        if (got == 0) break;
+        detector.feed(std::string_view(piece.data(), got));
+    }
+    f.encoding = detector.result();
+    bool rewound = std::fseek(f.stream, 0, SEEK_SET) == 0;
+    if (rewound && f.encoding == ContentEncoding::utf8WithMark)
+        rewound = std::fseek(f.stream, static_cast<long>(utf8Mark.size()), SEEK_SET) == 0;
+    if (!rewound) {
+        close(number);
+        throw StationError(errors::pathAccessError, "Path/File access error", std::string(name));
+    }
+}
+
+ContentEncoding TextFiles::encoding(int number) const {
+    auto it = files_.find(number);
+    return it == files_.end() ? ContentEncoding::cp866 : it->second.encoding;
+}
+
 TextFiles::File& TextFiles::get(int number, char mode) {
     auto it = files_.find(number);
     if (it == files_.end()) throw StationError(errors::badFileNumber, "Bad file name or number");
@@ -109,15 +136,40 @@ TextFiles::File& TextFiles::get(int number, char mode) {
     return it->second;
 }
 
-int TextFiles::peek(File& f) {
-    if (f.inputPos == f.input.size()) {
-        constexpr std::size_t chunk = 64 * 1024;
-        f.input.resize(chunk);
-        f.input.resize(std::fread(f.input.data(), 1, chunk, f.stream));
+int TextFiles::peek(File& f, std::size_t ahead) {
+    constexpr std::size_t chunk = 64 * 1024;
+    while (f.input.size() - f.inputPos <= ahead) {
+        f.input.erase(0, f.inputPos);
         f.inputPos = 0;
-        if (f.input.empty()) return EOF;
+        const std::size_t kept = f.input.size();
+        if (f.encoding == ContentEncoding::cp866) {
+            f.input.resize(kept + chunk);
+            f.input.resize(kept + std::fread(f.input.data() + kept, 1, chunk, f.stream));
+            if (f.input.size() == kept) return EOF;
+        } else {
+            f.raw.resize(chunk);
+            f.raw.resize(std::fread(f.raw.data(), 1, chunk, f.stream));
+            if (f.raw.empty()) {
+                f.decoder.finish(f.input);
+                if (f.input.size() == kept) return EOF;
+            } else {
+                f.decoder.decode(f.raw, f.input);
+            }
+        }
     }
-    return static_cast<unsigned char>(f.input[f.inputPos]);
+    return static_cast<unsigned char>(f.input[f.inputPos + ahead]);
+}
+
+void TextFiles::takeLineEnd(File& f) {
+    int c = peek(f);
+    take(f);
+    if (c != '\r') return;
+    if (peek(f) == '\n') {
+        take(f);
+    } else if (peek(f) == '\r' && peek(f, 1) == '\n') {
+        take(f);
+        take(f);
+    }
 }
 
 bool TextFiles::atEnd(int number) {
@@ -145,14 +197,8 @@ void TextFiles::readLine(int number, std::string& line) {
             f.midLine = false;
             break;
         }
-        if (c == '\r') {
-            take(f);
-            if (peek(f) == '\n') take(f);
-            f.midLine = false;
-            break;
-        }
-        if (c == '\n') {  // a line end written by a Unix editor
-            take(f);
+        if (c == '\r' || c == '\n') {
+            takeLineEnd(f);
             f.midLine = false;
             break;
         }
@@ -198,12 +244,8 @@ double TextFiles::readNumber(int number) {
     f.midLine = true;
     if (c == ',') {
         take(f);
-    } else if (c == '\r') {
-        take(f);
-        if (peek(f) == '\n') take(f);
-        f.midLine = false;
-    } else if (c == '\n') {
-        take(f);
+    } else if (c == '\r' || c == '\n') {
+        takeLineEnd(f);
         f.midLine = false;
     } else if (c == EOF || c == ctrlZ) {
         f.midLine = false;

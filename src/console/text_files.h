@@ -1,5 +1,8 @@
-// Numbered text files in the old station's manner: CR LF lines, Ctrl-Z or
-// the physical end ends a file, at most 255 bytes a line per read. Files
+// Numbered text files in the old station's manner: one line ends at CR LF,
+// LF, a lone CR, or the CR CR LF of a file converted to CR LF twice; Ctrl-Z
+// or the physical end ends a file; at most 255 characters a line per read.
+// Content files are read in UTF-8 or code page 866, as their bytes tell, and
+// handed out in code page 866 either way. Files
 // opened for appending are written in one piece under an advisory lock and
 // flushed to disk when closed, so records of stations sharing a directory
 // never interleave.
@@ -10,6 +13,8 @@
 #include <map>
 #include <string>
 #include <string_view>
+
+#include "text/content_encoding.h"
 
 namespace testoria {
 
@@ -26,6 +31,10 @@ public:
 
     // mode "I" (existing file, reading), "O" (new or emptied), "A" (append).
     void open(std::string_view name, int number, std::string_view mode);
+    // A teacher's content file, for reading: UTF-8 (with or without its mark)
+    // is decoded to CP866 as it is read, anything else read byte for byte.
+    void openContent(std::string_view name, int number);
+    ContentEncoding encoding(int number) const;
     std::string readLine(int number);
     // The same into `line`, whose storage is reused (the hot path of long files).
     void readLine(int number, std::string& line);
@@ -50,12 +59,18 @@ private:
         std::string pending;  // what an append-mode file has been given
         long line = 0;
         bool midLine = false;  // the last read stopped inside a long line
-        std::string input;     // bytes read ahead from the stream, from inputPos on
+        std::string input;     // bytes read ahead from the stream (decoded), from inputPos on
         std::size_t inputPos = 0;
+        ContentEncoding encoding = ContentEncoding::cp866;
+        Utf8ToCp866Decoder decoder;
+        std::string raw;  // the undecoded piece of a UTF-8 file
     };
     File& get(int number, char mode);
-    int peek(File& f);
+    // The byte `ahead` places past the next one, or EOF.
+    int peek(File& f, std::size_t ahead = 0);
     void take(File& f) { ++f.inputPos; }
+    // At a CR or LF: takes the whole line end.
+    void takeLineEnd(File& f);
     void flushAppend(File& f);
 
     std::filesystem::path directory_;

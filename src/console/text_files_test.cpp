@@ -13,6 +13,7 @@
 
 #include "console/file_opening.h"
 #include "console/virtual/virtual_console.h"
+#include "text/content_encoding.h"
 #include "text/cp866.h"
 #include "text/station_error.h"
 
@@ -54,12 +55,16 @@ protected:
         }
         return StationError(0, "no error");
     }
-    // Every line of a file as readFileLine gives it, up to atFileEnd.
-    std::vector<std::string> lines(const std::string& bytes) {
+    // Every line of a file as readFileLine gives it, up to atFileEnd; opened
+    // as a content file when `content` is set.
+    std::vector<std::string> lines(const std::string& bytes, bool content = false) {
         write("T.QZ", bytes);
-        c.openFile("T.QZ", 1, "I");
+        if (content)
+            c.openContentFile("T.QZ", 1);
+        else
+            c.openFile("T.QZ", 1, "I");
         std::vector<std::string> got;
-        for (int guard = 0; !c.atFileEnd(1) && guard < 100; ++guard) got.push_back(c.readFileLine(1));
+        for (int guard = 0; !c.atFileEnd(1) && guard < 100000; ++guard) got.push_back(c.readFileLine(1));
         c.closeFile(1);
         return got;
     }
@@ -78,10 +83,11 @@ TEST_F(TextFilesTest, ReadFileLineEndsAtCrLfCrOrLf) {
     const std::string long300 = std::string(255, 'a') + std::string(45, 'b');
     const Case cases[] = {
         {"a\r\nb\r\n", {"a", "b"}},
-        {"a\r\nb", {"a", "b"}},  // no line end after the last line
-        {"a\rb\r", {"a", "b"}},  // a lone CR ends a line
-        {"a\nb\n", {"a", "b"}},  // so does a lone LF (Unix editors)
-        {"a\r\r\nb\r\n", {"a", "", "b"}},
+        {"a\r\nb", {"a", "b"}},        // no line end after the last line
+        {"a\rb\r", {"a", "b"}},        // a lone CR ends a line
+        {"a\nb\n", {"a", "b"}},        // so does a lone LF (Unix editors)
+        {"a\r\r\nb\r\n", {"a", "b"}},  // CR LF converted to CR LF once more
+        {"a\r\rb", {"a", "", "b"}},    // two lone CRs are two line ends
         {"a\n\r\nb", {"a", "", "b"}},
         {"\r\n\r\n", {"", ""}},
         {"", {}},
@@ -98,12 +104,14 @@ TEST_F(TextFilesTest, ReadFileLineEndsAtCrLfCrOrLf) {
 }
 
 TEST_F(TextFilesTest, LinesAcrossTheReadAheadBlockAreWhole) {
-    // Files are read ahead in blocks of 64 KiB: line ends, CR LF pairs and
-    // Ctrl-Z falling on a block's last or first byte must read as anywhere else.
+    // Files are read ahead in blocks of 64 KiB: line ends, CR LF pairs, CR
+    // CR LF and Ctrl-Z falling on a block's last or first byte must read as
+    // anywhere else.
     constexpr std::size_t block = 64 * 1024;
-    for (std::size_t shift = 0; shift < 4; ++shift) {
-        std::string bytes(block - 1 - shift, 'x');  // the first line ends near the block's end
-        bytes += "\r\nsecond\nthird\r\n";
+    for (std::size_t shift = 0; shift < 8; ++shift) {
+        std::string bytes(block - 1 - shift % 4, 'x');  // the first line ends near the block's end
+        bytes += shift < 4 ? "\r\n" : "\r\r\n";
+        bytes += "second\nthird\r\n";
         bytes += std::string(block, 'y') + "\r\n\x1A" + "never read";
         write("B.QZ", bytes);
         c.openFile("B.QZ", 1, "I");
@@ -114,11 +122,12 @@ TEST_F(TextFilesTest, LinesAcrossTheReadAheadBlockAreWhole) {
             got.push_back(line);
         }
         c.closeFile(1);
-        std::size_t firstPieces = (block - 1 - shift + 254) / 255;  // 255 bytes a read
+        const std::size_t firstLength = block - 1 - shift % 4;
+        std::size_t firstPieces = (firstLength + 254) / 255;  // 255 bytes a read
         ASSERT_EQ(got.size(), firstPieces + 2 + (block + 254) / 255) << "shift " << shift;
         std::string first;
-        for (std::size_t i = 0; first.size() < block - 1 - shift; ++i) first += got[i];
-        EXPECT_EQ(first, std::string(block - 1 - shift, 'x')) << "shift " << shift;
+        for (std::size_t i = 0; first.size() < firstLength; ++i) first += got[i];
+        EXPECT_EQ(first, std::string(firstLength, 'x')) << "shift " << shift;
         EXPECT_EQ(got[firstPieces], "second") << "shift " << shift;
         EXPECT_EQ(got[firstPieces + 1], "third") << "shift " << shift;
         std::string last;
@@ -284,6 +293,60 @@ TEST_F(TextFilesTest, ClosingAndDeleting) {
     StationError e = failure([&] { c.deleteFile("B.QZ"); });
     EXPECT_EQ(e.number(), 53);
     EXPECT_EQ(e.file(), "B.QZ");
+}
+
+TEST_F(TextFilesTest, ContentFilesInUtf8AreReadAsCodePage866) {
+    const std::string utf8 = "3\nКинематика\n*1\n#1Что изучает кинематика?\n$Движение тел\n";
+    const Lines expected = {"3", utf8ToCp866("Кинематика"), "*1", utf8ToCp866("#1Что изучает кинематика?"),
+                            utf8ToCp866("$Движение тел")};
+    auto crLf = [](const std::string& text) {
+        std::string out;
+        for (char ch : text) out += ch == '\n' ? std::string("\r\n") : std::string(1, ch);
+        return out;
+    };
+    struct Case {
+        const char* name;
+        std::string bytes;
+        ContentEncoding encoding;
+    } cases[] = {
+        {"UTF-8, LF", utf8, ContentEncoding::utf8},
+        {"UTF-8, CR LF", crLf(utf8), ContentEncoding::utf8},
+        {"UTF-8 with its mark, LF", std::string(utf8Mark) + utf8, ContentEncoding::utf8WithMark},
+        {"UTF-8 with its mark, CR LF", std::string(utf8Mark) + crLf(utf8), ContentEncoding::utf8WithMark},
+        {"code page 866, CR LF", utf8ToCp866(crLf(utf8)), ContentEncoding::cp866},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.name);
+        EXPECT_EQ(lines(k.bytes, true), expected);
+        c.openContentFile("T.QZ", 2);
+        EXPECT_EQ(c.files().encoding(2), k.encoding);
+        EXPECT_DOUBLE_EQ(c.readFileNumber(2), 3);  // the mark is not part of line 1
+        c.closeFile(2);
+    }
+    // Opened as a plain file, the same bytes are read as they are.
+    EXPECT_EQ(lines(utf8).at(1), "Кинематика");
+}
+
+TEST_F(TextFilesTest, ContentLinesAreCountedInCharacters) {
+    // 255 Cyrillic letters are 510 bytes of UTF-8 but one read of 255.
+    std::string letters;
+    for (int i = 0; i < 255; ++i) letters += "ж";
+    EXPECT_EQ(lines(letters + "\r\nй\r\n", true), Lines({utf8ToCp866(letters), utf8ToCp866("й")}));
+    EXPECT_EQ(lines(letters + "ж\r\n", true), Lines({utf8ToCp866(letters), utf8ToCp866("ж")}));
+}
+
+TEST_F(TextFilesTest, ACharacterCutBetweenTwoReadAheadBlocksIsReadWhole) {
+    constexpr std::size_t block = 64 * 1024;
+    for (std::size_t shift = 1; shift <= 3; ++shift) {
+        // "—" (three bytes) begins `shift` bytes before the end of the first block.
+        std::string bytes;
+        while (bytes.size() + 5 < block - shift) bytes += "ж\r\n";  // 4 bytes a line
+        bytes += std::string(block - shift - bytes.size(), 'x') + "—ё\r\nz";
+        Lines got = lines(bytes, true);
+        ASSERT_GE(got.size(), 2u);
+        EXPECT_EQ(got[got.size() - 2].substr(got[got.size() - 2].size() - 2), "?" + utf8ToCp866("ё"));
+        EXPECT_EQ(got.back(), "z");
+    }
 }
 
 TEST_F(TextFilesTest, NamesDifferingInLetterCaseAreFound) {

@@ -83,7 +83,7 @@ void chooseOnce(Station& st, bool& prompted) {
     State& s = st.state;
     clearWorkArea(st);
     writeHeading(c, "В данном каталоге содержатся следующие блоки тем:"_cp866);
-    OpenFile catalog(c, catalogName, catalogFile, "I");
+    OpenFile catalog = OpenFile::content(c, catalogName, catalogFile);
     readBlockList(st, true);
 
     while (true) {
@@ -99,7 +99,7 @@ void chooseOnce(Station& st, bool& prompted) {
         // again up to its first section for the next entry.
         blankEntry(c, blockEntryColumn);
         catalog.close();
-        catalog = OpenFile(c, catalogName, catalogFile, "I");
+        catalog = OpenFile::content(c, catalogName, catalogFile);
         readBlockList(st, false);
     }
     clearWorkArea(st);

@@ -32,7 +32,7 @@ template <typename Copy>
 void writeWorkingFile(Station& st, Copy&& copy) {
     State& s = st.state;
     Console& c = st.console;
-    OpenFile topic(c, s.topicFileName, topicFile, "I");
+    OpenFile topic = OpenFile::content(c, s.topicFileName, topicFile);
     OpenFile working(c, workingFilePath().string(), workingFile, "O");
     s.recordsCopied = 0;
     copy(locatedIn(c, topicFile, [&] { return roundHalfEven(c.readFileNumber(topicFile)); }));

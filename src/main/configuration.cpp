@@ -34,7 +34,7 @@ void readConfiguration(Station& st) {
     guarded(st, [&] {
         Console& c = st.console;
         State& s = st.state;
-        OpenFile config(c, configName, configFile, "I");
+        OpenFile config = OpenFile::content(c, configName, configFile);
         // Lines 1, 3 and 6 hold nothing the station uses; reading them is
         // what checks they are there.
         c.readFileLine(configFile);

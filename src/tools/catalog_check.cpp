@@ -224,7 +224,7 @@ CatalogVerdict checkCatalog(const std::filesystem::path& dir, Findings& findings
     std::vector<FileRead> reads;
     std::vector<long> longLines;
     try {
-        files.open(name, catalogFile, "I");
+        files.openContent(name, catalogFile);
         reads = readToEnd(files, catalogFile, longLines);
         files.close(catalogFile);
     } catch (const StationError& e) {

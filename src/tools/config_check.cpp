@@ -8,6 +8,7 @@
 
 #include "console/virtual/virtual_console.h"
 #include "main/configuration.h"
+#include "text/content_encoding.h"
 #include "tools/check_support.h"
 
 namespace testoria::check {
@@ -26,15 +27,14 @@ std::string fileBytes(const std::filesystem::path& path) {
 }
 
 // Replaces the text of line `line` (1-based) by `text`, its line end kept.
-// Lines end at CR LF, CR or LF, as the text files read them; Ctrl-Z ends
-// the file. False when the file has no such line.
+// Lines end as the text files read them; Ctrl-Z ends the file. False when
+// the file has no such line.
 bool replaceLine(std::string& bytes, long line, std::string_view text) {
     std::size_t begin = 0;
     for (long n = 1; n < line; ++n) {
         std::size_t end = bytes.find_first_of("\r\n\x1A", begin);
         if (end == std::string::npos || bytes[end] == ctrlZ) return false;
-        begin = end + 1;
-        if (bytes[end] == '\r' && begin < bytes.size() && bytes[begin] == '\n') ++begin;
+        begin = end + lineEndLength(bytes, end);
     }
     if (begin >= bytes.size() || bytes[begin] == ctrlZ) return false;
     std::size_t end = bytes.find_first_of("\r\n\x1A", begin);
@@ -66,7 +66,7 @@ std::optional<int> checkConfiguration(const std::filesystem::path& dir, const st
     std::vector<FileRead> reads;
     std::vector<long> longLines;
     try {
-        files.open(name, configFile, "I");
+        files.openContent(name, configFile);
         reads = readToEnd(files, configFile, longLines);
         files.close(configFile);
     } catch (const StationError& e) {
@@ -76,7 +76,8 @@ std::optional<int> checkConfiguration(const std::filesystem::path& dir, const st
     read = true;
     reportLongLines(findings, name, longLines);
 
-    std::string bytes = fileBytes(path);
+    // The copy is in code page 866, as the station reads the file.
+    std::string bytes = contentAsCp866(fileBytes(path));
     std::set<long> replaced;
     std::optional<int> testLength, resultWait;
     for (int attempt = 0; attempt <= configLines; ++attempt) {
@@ -102,7 +103,7 @@ std::optional<int> checkConfiguration(const std::filesystem::path& dir, const st
     if (!replaced.empty()) {
         TextFiles copy(scratch);
         std::vector<long> ignored;
-        copy.open(configName, configFile, "I");
+        copy.openContent(configName, configFile);
         reads = readToEnd(copy, configFile, ignored);
         copy.close(configFile);
     }

@@ -237,7 +237,7 @@ std::optional<TopicReads> readTopic(const std::filesystem::path& dir, const std:
     TopicReads topic;
     std::vector<long> longLines;
     try {
-        files.open(name, topicFile, "I");
+        files.openContent(name, topicFile);
         try {
             topic.count = files.readNumber(topicFile);
         } catch (const StationError& e) {

@@ -23,6 +23,19 @@ void VirtualPlatform::idleUntil(Tick until, Tick due, bool wakeOnKey) {
     if (now_ < due && !(wakeOnKey && !arrived_.empty())) --wakeUps_;
 }
 
+void VirtualPlatform::show(const ScreenBuffer& screen) {
+    ++shows_;
+    if (!recordScreens) return;
+    std::string cells;
+    cells.reserve(screenRows * screenColumns * 2);
+    for (int r = 1; r <= screenRows; ++r)
+        for (int c = 1; c <= screenColumns; ++c) {
+            cells += static_cast<char>(screen.cell(r, c).ch);
+            cells += static_cast<char>(screen.cell(r, c).attr);
+        }
+    if (screens_.empty() || screens_.back() != cells) screens_.push_back(std::move(cells));
+}
+
 void VirtualPlatform::waitUntil(Tick until, bool wakeOnKey) {
     ++wakeUps_;
     arriveTimed();

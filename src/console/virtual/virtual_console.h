@@ -27,7 +27,7 @@ public:
     // at `due`, or at a key.
     void idleUntil(Tick until, Tick due, bool wakeOnKey) override;
     std::optional<std::string> readKey() override;
-    void show(const ScreenBuffer&) override { ++shows_; }
+    void show(const ScreenBuffer& screen) override;
     void playTone(const ScheduledTone& tone) override { tones_.push_back(tone); }
     void bell() override { bells_.push_back(now_); }
     void silence() override {}
@@ -51,6 +51,10 @@ public:
     Tick horizonTicks = timerPeriodTicks(2 * 3600.0);
     long shows_ = 0;
     long wakeUps_ = 0;  // the wake-ups of a real station doing the same
+    // When set, every screen shown that differs from the one before it, as
+    // its cells' bytes and attributes row by row.
+    bool recordScreens = false;
+    std::vector<std::string> screens_;
 
 private:
     friend class VirtualConsole;
@@ -98,6 +102,9 @@ public:
     // The times the real station would have woken so far.
     long wakeUps() const { return virtualPlatform.wakeUps_; }
     bool scriptDone() const { return virtualPlatform.timed.empty() && virtualPlatform.asked.empty(); }
+    // Keeps every screen the station shows from now on (each change once).
+    void recordScreens() { virtualPlatform.recordScreens = true; }
+    const std::vector<std::string>& recordedScreens() const { return virtualPlatform.screens_; }
 
     // Screen row as UTF-8, trailing blanks cut.
     std::string row(int r) const;
