@@ -8,6 +8,7 @@
 #include "console/keys.h"
 #include "console/virtual/virtual_console.h"
 #include "screen/status_line.h"
+#include "text/station_error.h"
 
 namespace testoria {
 namespace {
@@ -185,6 +186,30 @@ TEST(AnswerEntry, NoMarkOutsideTheNinePlaces) {
     EXPECT_EQ(d.marks(), (std::vector<int>{0, 0, 0, 0, 0, 0, 0, 0, 1}));
     EXPECT_EQ(d.st.state.questionScore, 42);
     EXPECT_EQ(d.st.state.answerCount, 10);
+}
+
+TEST(AnswerEntry, AnErrorInAKeyHandlerIsTrappedAndTheEntryGoesOn) {
+    // Three answers from row 24: the third would stand below the screen.
+    for (bool armed : {true, false}) {
+        SCOPED_TRACE(armed ? "trap armed" : "trap not armed");
+        VirtualConsole console;
+        Station st{console};
+        st.state.trapArmed = armed;
+        st.state.answerCount = 3;
+        st.state.firstAnswerRow = 24;
+        for (const auto& k : {keys::down, keys::down, keys::enter}) console.press(k, 0.2);
+        if (!armed) {
+            EXPECT_THROW(enterAnswers(st), StationError);
+            continue;
+        }
+        enterAnswers(st);
+        // The second Down failed with a beep; the entry went on to the Enter.
+        EXPECT_EQ(console.bells().size(), 1u);
+        EXPECT_EQ(st.state.abortFlag, 1);
+        EXPECT_TRUE(console.scriptDone());
+        EXPECT_EQ(console.cells(24, 2, 2), " ");
+        EXPECT_EQ(console.cells(25, 2, 2), " ");
+    }
 }
 
 }  // namespace

@@ -2,7 +2,6 @@
 
 #include "screen/colours.h"
 #include "screen/status_line.h"
-#include "state/guarded.h"
 
 namespace testoria {
 
@@ -22,22 +21,20 @@ void blankBarColumn(Console& c, int col) {
 }  // namespace
 
 void answerTimeTick(Station& st) {
-    guarded(st, [&] {
-        State& s = st.state;
-        Console& c = st.console;
-        for (auto tone : chirp) c.playTone(tone.hz, tone.ticks);
-        s.timeLeft -= 1;
-        useColour(c, normalColour);
-        if (s.timeLeft <= 0) {
-            s.waitDone = 1;
-            blankBarColumn(c, timeBarColumn);
-        } else {
-            s.savedRow = c.cursorRow();
-            s.savedCol = c.cursorColumn();
-            blankBarColumn(c, static_cast<int>(s.timeLeft) + timeBarColumn);
-            c.moveCursor(s.savedRow, s.savedCol);
-        }
-    });
+    State& s = st.state;
+    Console& c = st.console;
+    for (auto tone : chirp) c.playTone(tone.hz, tone.ticks);
+    s.timeLeft -= 1;
+    useColour(c, normalColour);
+    if (s.timeLeft <= 0) {
+        s.waitDone = 1;
+        blankBarColumn(c, timeBarColumn);
+    } else {
+        s.savedRow = c.cursorRow();
+        s.savedCol = c.cursorColumn();
+        blankBarColumn(c, static_cast<int>(s.timeLeft) + timeBarColumn);
+        c.moveCursor(s.savedRow, s.savedCol);
+    }
 }
 
 void resultTimeout(Station& st) {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "console/virtual/virtual_console.h"
+#include "text/station_error.h"
 
 namespace testoria {
 namespace {
@@ -119,6 +120,28 @@ TEST(Checking, ATenthAnswerIsNeitherRatedNorStored) {
     checkAnswers(d.st);
     EXPECT_EQ(d.st.state.questionScore, 100);                // rated over nine: a tenth would make it 80
     EXPECT_EQ(d.console.cells(firstRow + 9, 1, 4), "   -");  // the tenth row is not touched
+}
+
+TEST(Checking, ADrawingErrorIsTrappedAfterTheRating) {
+    // Three answers from row 24: the third would stand below the screen.
+    for (bool armed : {true, false}) {
+        SCOPED_TRACE(armed ? "trap armed" : "trap not armed");
+        VirtualConsole console;
+        Station st{console};
+        st.state.trapArmed = armed;
+        st.state.answerCount = 3;
+        st.state.firstAnswerRow = 24;
+        st.state.answerText[1] = "$yes";
+        st.state.answerText[2] = st.state.answerText[3] = "?no";
+        st.state.answerMark[1] = 1;
+        st.state.questionScore = 12345;
+        if (armed)
+            EXPECT_NO_THROW(checkAnswers(st));
+        else
+            EXPECT_THROW(checkAnswers(st), StationError);
+        EXPECT_EQ(st.state.questionScore, 100);  // rated before the drawing failed
+        EXPECT_EQ(console.bells().size(), armed ? 1u : 0u);
+    }
 }
 
 }  // namespace

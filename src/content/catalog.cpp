@@ -116,23 +116,21 @@ void chooseOnce(Station& st, bool& prompted) {
 }  // namespace
 
 void chooseTopic(Station& st) {
-    guarded(st, [&] {
-        while (true) {
-            bool prompted = false;
-            try {
-                chooseOnce(st, prompted);
-                return;
-            } catch (const StationError&) {
-                if (!st.state.trapArmed) throw;
-                if (!prompted) {
-                    st.state.trapArmed = false;  // the error goes on to main
-                    throw;
-                }
-                st.state.abortFlag = 1;
-                st.console.beep();
+    while (true) {
+        bool prompted = false;
+        try {
+            chooseOnce(st, prompted);
+            return;
+        } catch (const StationError&) {
+            if (!st.state.trapArmed) throw;
+            if (!prompted) {
+                st.state.trapArmed = false;  // the error goes on to main
+                throw;
             }
+            st.state.abortFlag = 1;
+            st.console.beep();
         }
-    });
+    }
 }
 
 void listBlockTopics(Station& st, OpenFile& catalog) {

@@ -8,7 +8,6 @@
 #include "screen/colours.h"
 #include "screen/status_line.h"
 #include "screen/windows.h"
-#include "state/guarded.h"
 #include "text/cp866.h"
 
 namespace testoria {
@@ -67,79 +66,77 @@ std::string answerWord(std::string_view line) {
 }  // namespace
 
 void runDemonstration(Station& st) {
-    guarded(st, [&] {
-        State& s = st.state;
-        Console& c = st.console;
-        Lesson l{st};
+    State& s = st.state;
+    Console& c = st.console;
+    Lesson l{st};
 
-        l.hints("", "");
-        clearWorkArea(st);
-        l.message("Сейчас Вы все увидите сами. Попробуйте свои силы в игре"_cp866);
-        l.tone(signalHz);
-        l.hints("Внимательно читайте пояснения в этом окне"_cp866,
-                "а затем ответьте на поставленый вопрос, пометив верные ответы."_cp866);
-        c.delay(5);
+    l.hints("", "");
+    clearWorkArea(st);
+    l.message("Сейчас Вы все увидите сами. Попробуйте свои силы в игре"_cp866);
+    l.tone(signalHz);
+    l.hints("Внимательно читайте пояснения в этом окне"_cp866,
+            "а затем ответьте на поставленый вопрос, пометив верные ответы."_cp866);
+    c.delay(5);
 
-        l.textColour(blinkingLightCyan);
-        l.writeAt(5, 5, "В О П Р О С"_cp866);
-        c.delay(2);
-        l.tone(signalHz);
-        l.textColour(normalColour.fg);
-        l.writeAt(5, 3, "ЧТО  ДАМА  СДАВАЛА  В  БАГАЖ?"_cp866);
-        l.textColour(blinkingLightCyan);
-        l.writeAt(9, 6, "  О Т В Е Т Ы"_cp866);
-        l.tone(signalHz);
-        c.delay(2);
-        // Most of the heading goes; its first letter stays until the fourth
-        // answer covers it.
-        l.writeAt(9, 10, std::string(19, ' '));
-        l.textColour(normalColour.fg);
+    l.textColour(blinkingLightCyan);
+    l.writeAt(5, 5, "В О П Р О С"_cp866);
+    c.delay(2);
+    l.tone(signalHz);
+    l.textColour(normalColour.fg);
+    l.writeAt(5, 3, "ЧТО  ДАМА  СДАВАЛА  В  БАГАЖ?"_cp866);
+    l.textColour(blinkingLightCyan);
+    l.writeAt(9, 6, "  О Т В Е Т Ы"_cp866);
+    l.tone(signalHz);
+    c.delay(2);
+    // Most of the heading goes; its first letter stays until the fourth
+    // answer covers it.
+    l.writeAt(9, 10, std::string(19, ' '));
+    l.textColour(normalColour.fg);
 
-        int number = 0;
-        for (const auto& a : sampleAnswers) {
-            ++number;
-            l.tone(a.hz);
-            l.writeAt(sampleFirstRow + number - 1, answerColumn, a.line);
-            s.answerText[number] = a.marker + answerWord(a.line);
-        }
-        s.answerCount = number;
-        s.firstAnswerRow = sampleFirstRow;
-        showStatusLine(st);
+    int number = 0;
+    for (const auto& a : sampleAnswers) {
+        ++number;
+        l.tone(a.hz);
+        l.writeAt(sampleFirstRow + number - 1, answerColumn, a.line);
+        s.answerText[number] = a.marker + answerWord(a.line);
+    }
+    s.answerCount = number;
+    s.firstAnswerRow = sampleFirstRow;
+    showStatusLine(st);
 
-        l.message("Так выглядит вопрос. Теперь читайте пояснения в нижнем окне."_cp866);
-        l.tone(signalHz);
-        c.delay(5);
-        l.hints("Сначала стрелку - КУРСОР подведите к ОТВЕТУ, который Вам кажется ВЕРНЫМ."_cp866,
-                "Курсор передвигается НАЖАТИЕМ СТРЕЛОК ↑ И ↓"_cp866);
-        l.tone(signalHz);
-        c.delay(10);
+    l.message("Так выглядит вопрос. Теперь читайте пояснения в нижнем окне."_cp866);
+    l.tone(signalHz);
+    c.delay(5);
+    l.hints("Сначала стрелку - КУРСОР подведите к ОТВЕТУ, который Вам кажется ВЕРНЫМ."_cp866,
+            "Курсор передвигается НАЖАТИЕМ СТРЕЛОК ↑ И ↓"_cp866);
+    l.tone(signalHz);
+    c.delay(10);
 
-        // The pointer walks down the answers in column 3, a second on each.
-        const int lastRow = sampleFirstRow + s.answerCount - 1;
-        for (int row = sampleFirstRow; row <= lastRow; ++row) {
-            l.writeAt(row, 3, std::string(1, rightArrow));
-            c.playTone(100.0 * row, walkToneTicks);
-            c.delay(1);
-            l.writeAt(row, 3, " ");
-        }
+    // The pointer walks down the answers in column 3, a second on each.
+    const int lastRow = sampleFirstRow + s.answerCount - 1;
+    for (int row = sampleFirstRow; row <= lastRow; ++row) {
+        l.writeAt(row, 3, std::string(1, rightArrow));
+        c.playTone(100.0 * row, walkToneTicks);
+        c.delay(1);
+        l.writeAt(row, 3, " ");
+    }
 
-        l.hints("Подведя КУРСОР к ВЕРНОМУ ОТВЕТУ, нажмите СТРЕЛКУ →. Ответ пометится."_cp866,
-                "Стирает ненужную метку ←. Пометив ВСЕ верные ОТВЕТЫ нажмите <ENTER>."_cp866);
-        l.tone(signalHz);
-        c.delay(7);
-        l.tone(signalHz);
-        l.message("А ТЕПЕРЬ П Р И С Т У П А Й Т Е   К  ВВОДУ ОТВЕТА!"_cp866);
+    l.hints("Подведя КУРСОР к ВЕРНОМУ ОТВЕТУ, нажмите СТРЕЛКУ →. Ответ пометится."_cp866,
+            "Стирает ненужную метку ←. Пометив ВСЕ верные ОТВЕТЫ нажмите <ENTER>."_cp866);
+    l.tone(signalHz);
+    c.delay(7);
+    l.tone(signalHz);
+    l.message("А ТЕПЕРЬ П Р И С Т У П А Й Т Е   К  ВВОДУ ОТВЕТА!"_cp866);
 
-        enterAnswers(st);
-        checkAnswers(st);
-        l.tone(signalHz);
-        l.hints("МЕРЦАЮЩИЕ  МЕТКИ  УКАЗЫВАЮТ  ВЕРНЫЕ  ОТВЕТЫ"_cp866,
-                "Для начала работы в основном режиме нажмите клавишу ENTER"_cp866);
-        s.keyInput = c.waitKeys(1);
-        clearWorkArea(st);
-        l.message("");
-        useColour(c, normalColour);
-    });
+    enterAnswers(st);
+    checkAnswers(st);
+    l.tone(signalHz);
+    l.hints("МЕРЦАЮЩИЕ  МЕТКИ  УКАЗЫВАЮТ  ВЕРНЫЕ  ОТВЕТЫ"_cp866,
+            "Для начала работы в основном режиме нажмите клавишу ENTER"_cp866);
+    s.keyInput = c.waitKeys(1);
+    clearWorkArea(st);
+    l.message("");
+    useColour(c, normalColour);
 }
 
 }  // namespace testoria

@@ -4,7 +4,6 @@
 
 #include "console/open_file.h"
 #include "content/content_errors.h"
-#include "state/guarded.h"
 #include "text/numbers.h"
 
 namespace testoria {
@@ -31,25 +30,23 @@ int numberIn(Console& c, const std::string& line, std::size_t characters) {
 }  // namespace
 
 void readConfiguration(Station& st) {
-    guarded(st, [&] {
-        Console& c = st.console;
-        State& s = st.state;
-        OpenFile config = OpenFile::content(c, configName, configFile);
-        // Lines 1, 3 and 6 hold nothing the station uses; reading them is
-        // what checks they are there.
-        c.readFileLine(configFile);
-        int testLength = numberIn(c, c.readFileLine(configFile), 3);
-        if (testLength < shortestTest || testLength > longestTest)
-            refuse(c, "The number of questions per test must be 1 to 999", testLength);
-        s.testLength = testLength;
-        c.readFileLine(configFile);
-        int resultWait = numberIn(c, c.readFileLine(configFile), 3);
-        if (resultWait < 0) refuse(c, "The seconds a result stays on screen must be 0 or more", resultWait);
-        s.resultWaitSeconds = resultWait;
-        s.supervisorCode = used(c.readFileLine(configFile), supervisorCodeLength);
-        c.readFileLine(configFile);
-        config.close();
-    });
+    Console& c = st.console;
+    State& s = st.state;
+    OpenFile config = OpenFile::content(c, configName, configFile);
+    // Lines 1, 3 and 6 hold nothing the station uses; reading them is
+    // what checks they are there.
+    c.readFileLine(configFile);
+    int testLength = numberIn(c, c.readFileLine(configFile), 3);
+    if (testLength < shortestTest || testLength > longestTest)
+        refuse(c, "The number of questions per test must be 1 to 999", testLength);
+    s.testLength = testLength;
+    c.readFileLine(configFile);
+    int resultWait = numberIn(c, c.readFileLine(configFile), 3);
+    if (resultWait < 0) refuse(c, "The seconds a result stays on screen must be 0 or more", resultWait);
+    s.resultWaitSeconds = resultWait;
+    s.supervisorCode = used(c.readFileLine(configFile), supervisorCodeLength);
+    c.readFileLine(configFile);
+    config.close();
 }
 
 }  // namespace testoria

@@ -2,7 +2,6 @@
 
 #include <cmath>
 
-#include "state/guarded.h"
 #include "text/cp866.h"
 
 namespace testoria {
@@ -28,32 +27,28 @@ void showPrompt(Console& c, int row) {
 }  // namespace
 
 void idleScreenStart(Station& st) {
-    guarded(st, [&] {
-        Console& c = st.console;
-        st.state.abortFlag = 0;
-        // Re-arming from inside the handler lifts the hold on the timer, so
-        // the reminders run while this handler waits for the key.
-        c.timerOff();
-        c.onTimer(idleReminderSeconds, st.handler(idleReminderTick));
-        showPrompt(c, firstPromptRow);
-        c.delay(firstPromptSeconds);
-        c.clearScreen();
-        // Wait without taking the key: the title wait reads it.
-        while (!c.keyWaiting()) c.idle();
-        st.state.abortFlag = 1;
-        c.timerOff();
-    });
+    Console& c = st.console;
+    st.state.abortFlag = 0;
+    // Re-arming from inside the handler lifts the hold on the timer, so
+    // the reminders run while this handler waits for the key.
+    c.timerOff();
+    c.onTimer(idleReminderSeconds, st.handler(idleReminderTick));
+    showPrompt(c, firstPromptRow);
+    c.delay(firstPromptSeconds);
+    c.clearScreen();
+    // Wait without taking the key: the title wait reads it.
+    while (!c.keyWaiting()) c.idle();
+    st.state.abortFlag = 1;
+    c.timerOff();
 }
 
 void idleReminderTick(Station& st) {
-    guarded(st, [&] {
-        Console& c = st.console;
-        const int row = static_cast<int>(std::floor(reminderRows * c.randomFraction() + 1));
-        showPrompt(c, row);
-        for (double hz : chirpHz) c.playTone(hz, chirpTicks);
-        c.delay(reminderSeconds);
-        c.clearScreen();
-    });
+    Console& c = st.console;
+    const int row = static_cast<int>(std::floor(reminderRows * c.randomFraction() + 1));
+    showPrompt(c, row);
+    for (double hz : chirpHz) c.playTone(hz, chirpTicks);
+    c.delay(reminderSeconds);
+    c.clearScreen();
 }
 
 }  // namespace testoria

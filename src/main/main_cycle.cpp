@@ -16,7 +16,6 @@
 #include "results/protocol.h"
 #include "screen/colours.h"
 #include "screen/windows.h"
-#include "state/guarded.h"
 #include "text/cp866.h"
 
 namespace testoria {
@@ -41,14 +40,12 @@ bool isEsc(const std::string& key) {
 // One registration field: its prompt, then enterField; the text entered.
 std::string askField(Station& st, std::string_view prompt) {
     Console& c = st.console;
-    guarded(st, [&] {
-        c.moveCursor(fieldRow, promptColumn);
-        c.writeText(std::string(promptLineBlanks, ' '));
-        c.moveCursor(fieldRow, promptColumn);
-        c.writeText(prompt);
-        c.moveCursor(fieldRow, fieldColumn);
-        c.setCursorVisible(true);
-    });
+    c.moveCursor(fieldRow, promptColumn);
+    c.writeText(std::string(promptLineBlanks, ' '));
+    c.moveCursor(fieldRow, promptColumn);
+    c.writeText(prompt);
+    c.moveCursor(fieldRow, fieldColumn);
+    c.setCursorVisible(true);
     enterField(st);
     return st.state.fieldText;
 }
@@ -110,12 +107,10 @@ void finalScreen(Station& st) {
     State& s = st.state;
     Console& c = st.console;
     clearWorkArea(st);
-    guarded(st, [&] {
-        c.moveCursor(finalNameRow, finalNameColumn);
-        c.writeText("Ваш окончательный рейтинг, "_cp866 + s.surname);
-        c.moveCursor(finalRatingRow, finalRatingColumn);
-        c.writeText(" = " + s.ratingText + "%");
-    });
+    c.moveCursor(finalNameRow, finalNameColumn);
+    c.writeText("Ваш окончательный рейтинг, "_cp866 + s.surname);
+    c.moveCursor(finalRatingRow, finalRatingColumn);
+    c.writeText(" = " + s.ratingText + "%");
     showProtocolWarning(st);
     // Only the supervisor leaves this screen: Esc, then the three characters
     // of the code as typed. Anything else is ignored without a sign, and so
@@ -131,11 +126,9 @@ void finalScreen(Station& st) {
 
 bool exitPrompt(Station& st) {
     Console& c = st.console;
-    guarded(st, [&] {
-        c.clearScreen();
-        c.moveCursor(exitPromptRow, exitPromptColumn);
-        c.writeText("ДЛЯ ВЫХОДА ИЗ ПРОГРАММЫ НАЖАТЬ Esc"_cp866);
-    });
+    c.clearScreen();
+    c.moveCursor(exitPromptRow, exitPromptColumn);
+    c.writeText("ДЛЯ ВЫХОДА ИЗ ПРОГРАММЫ НАЖАТЬ Esc"_cp866);
     // Only a key typed once the prompt is shown counts.
     c.dropWaitingKeys();
     c.present();

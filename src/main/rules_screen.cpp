@@ -5,7 +5,6 @@
 
 #include "main/placed_text.h"
 #include "screen/windows.h"
-#include "state/guarded.h"
 #include "text/cp866.h"
 
 namespace testoria {
@@ -31,15 +30,13 @@ const std::vector<PlacedText>& rulesTexts() {
 }  // namespace
 
 void showRulesScreen(Station& st) {
-    guarded(st, [&] {
-        clearWorkArea(st);
-        st.state.messageLine = "Т Е С Т О Р И Я"_cp866;
-        showMessageLine(st);
-        writePlacedTexts(st.console, rulesTexts());
-        st.state.hintLine1 = "Нажмите <ENTER> для начала работы"_cp866;
-        st.state.hintLine2 = "или <ESC> для получения дополнительных ПОЯСНЕНИЙ"_cp866;
-        showHintLines(st);
-    });
+    clearWorkArea(st);
+    st.state.messageLine = "Т Е С Т О Р И Я"_cp866;
+    showMessageLine(st);
+    writePlacedTexts(st.console, rulesTexts());
+    st.state.hintLine1 = "Нажмите <ENTER> для начала работы"_cp866;
+    st.state.hintLine2 = "или <ESC> для получения дополнительных ПОЯСНЕНИЙ"_cp866;
+    showHintLines(st);
 }
 
 }  // namespace testoria

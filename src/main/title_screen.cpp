@@ -5,7 +5,6 @@
 
 #include "main/placed_text.h"
 #include "screen/windows.h"
-#include "state/guarded.h"
 #include "text/cp866.h"
 
 namespace testoria {
@@ -36,20 +35,18 @@ const std::vector<PlacedText>& titleTexts() {
 }  // namespace
 
 void showTitleScreen(Station& st) {
-    guarded(st, [&] {
-        Console& c = st.console;
-        c.clearScreen();
-        st.state.messageLine = titleMessage;
-        drawUpperWindow(st);
-        showMessageLine(st);
-        for (int i = 0; i < keysDiscarded; ++i) c.pollKey();
+    Console& c = st.console;
+    c.clearScreen();
+    st.state.messageLine = titleMessage;
+    drawUpperWindow(st);
+    showMessageLine(st);
+    for (int i = 0; i < keysDiscarded; ++i) c.pollKey();
 
-        writePlacedTexts(c, titleTexts());
+    writePlacedTexts(c, titleTexts());
 
-        st.state.hintLine1 = "НАЖМИТЕ <ENTER>"_cp866;
-        drawLowerWindow(st);
-        showHintLines(st);
-    });
+    st.state.hintLine1 = "НАЖМИТЕ <ENTER>"_cp866;
+    drawLowerWindow(st);
+    showHintLines(st);
 }
 
 }  // namespace testoria

@@ -2,8 +2,6 @@
 
 #include <string>
 
-#include "state/guarded.h"
-
 namespace testoria {
 
 namespace {
@@ -13,37 +11,35 @@ constexpr int cursorFirstLine = 0, cursorLastLine = 5;
 }  // namespace
 
 void enterField(Station& st) {
-    guarded(st, [&] {
-        State& s = st.state;
-        Console& c = st.console;
-        s.savedRow = c.cursorRow();
-        s.savedCol = c.cursorColumn();
-        int fieldLength = 0;
-        s.fieldText.clear();
-        while (fieldLength < fieldMaxLength) {
+    State& s = st.state;
+    Console& c = st.console;
+    s.savedRow = c.cursorRow();
+    s.savedCol = c.cursorColumn();
+    int fieldLength = 0;
+    s.fieldText.clear();
+    while (fieldLength < fieldMaxLength) {
+        c.moveCursor(s.savedRow, s.savedCol + fieldLength);
+        c.setCursorVisible(true);
+        c.setCursorShape(cursorFirstLine, cursorLastLine);
+        // An extended key comes as NUL alone, which the table ignores.
+        const int code = static_cast<unsigned char>(c.waitKeys(1)[0]);
+        if (code == backspace) {
+            if (fieldLength == 0) continue;
+            --fieldLength;
+            s.fieldText.pop_back();
             c.moveCursor(s.savedRow, s.savedCol + fieldLength);
-            c.setCursorVisible(true);
-            c.setCursorShape(cursorFirstLine, cursorLastLine);
-            // An extended key comes as NUL alone, which the table ignores.
-            const int code = static_cast<unsigned char>(c.waitKeys(1)[0]);
-            if (code == backspace) {
-                if (fieldLength == 0) continue;
-                --fieldLength;
-                s.fieldText.pop_back();
-                c.moveCursor(s.savedRow, s.savedCol + fieldLength);
-                c.writeText(" ");
-                continue;
-            }
-            if (code == enter) break;
-            const int entered = s.keyMap[code];
-            if (entered == 0) continue;
-            const std::string ch(1, static_cast<char>(entered));
-            c.writeText(ch);
-            ++fieldLength;
-            s.fieldText += ch;
+            c.writeText(" ");
+            continue;
         }
-        c.setCursorVisible(false);
-    });
+        if (code == enter) break;
+        const int entered = s.keyMap[code];
+        if (entered == 0) continue;
+        const std::string ch(1, static_cast<char>(entered));
+        c.writeText(ch);
+        ++fieldLength;
+        s.fieldText += ch;
+    }
+    c.setCursorVisible(false);
 }
 
 }  // namespace testoria

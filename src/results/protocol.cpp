@@ -59,13 +59,11 @@ void appendProtocolRecord(Station& st) {
 
 void showProtocolWarning(Station& st) {
     if (st.state.protocolProblem.empty()) return;
-    guarded(st, [&] {
-        Console& c = st.console;
-        c.moveCursor(warningRow, warningColumn);
-        c.writeText("ВНИМАНИЕ! Результат НЕ ЗАПИСАН в протокол. Запишите его вручную."_cp866);
-        c.moveCursor(reasonRow, warningColumn);
-        c.writeText(st.state.protocolProblem.substr(0, 80 - warningColumn));
-    });
+    Console& c = st.console;
+    c.moveCursor(warningRow, warningColumn);
+    c.writeText("ВНИМАНИЕ! Результат НЕ ЗАПИСАН в протокол. Запишите его вручную."_cp866);
+    c.moveCursor(reasonRow, warningColumn);
+    c.writeText(st.state.protocolProblem.substr(0, 80 - warningColumn));
 }
 
 }  // namespace testoria

@@ -4,7 +4,6 @@
 #include <string>
 
 #include "screen/colours.h"
-#include "state/guarded.h"
 #include "text/cp866.h"
 
 namespace testoria {
@@ -16,22 +15,20 @@ constexpr int ratingColumn = 50;
 }  // namespace
 
 void showStatusLine(Station& st) {
-    guarded(st, [&] {
-        State& s = st.state;
-        Console& c = st.console;
-        int steps = std::clamp(s.firstAnswerRow + s.answerCount - 5, fewestSteps, mostSteps);
-        s.timeLeft = static_cast<float>(steps);
-        c.moveCursor(statusRow, 3);
-        c.writeText("Оставшееся время : "_cp866);
-        c.setColour(timeBarRed);
-        c.writeText(std::string(steps, fullBlock));
-        useColour(c, normalColour);
-        if (s.questionNumber > 1) {
-            c.moveCursor(statusRow, ratingColumn);
-            c.writeText("Текущий рейтинг ="_cp866 + s.ratingText);
-            c.newLine();
-        }
-    });
+    State& s = st.state;
+    Console& c = st.console;
+    int steps = std::clamp(s.firstAnswerRow + s.answerCount - 5, fewestSteps, mostSteps);
+    s.timeLeft = static_cast<float>(steps);
+    c.moveCursor(statusRow, 3);
+    c.writeText("Оставшееся время : "_cp866);
+    c.setColour(timeBarRed);
+    c.writeText(std::string(steps, fullBlock));
+    useColour(c, normalColour);
+    if (s.questionNumber > 1) {
+        c.moveCursor(statusRow, ratingColumn);
+        c.writeText("Текущий рейтинг ="_cp866 + s.ratingText);
+        c.newLine();
+    }
 }
 
 }  // namespace testoria

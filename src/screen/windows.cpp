@@ -3,7 +3,6 @@
 #include <string>
 
 #include "screen/colours.h"
-#include "state/guarded.h"
 #include "text/numbers.h"
 
 namespace testoria {
@@ -51,59 +50,49 @@ int centredColumn(std::size_t length) {
 }
 
 void drawUpperWindow(Station& st) {
-    guarded(st, [&] {
-        CursorKeeper keep(st);
-        drawWindow(st, 1, 1);
-        keep.restore();
-    });
+    CursorKeeper keep(st);
+    drawWindow(st, 1, 1);
+    keep.restore();
 }
 
 void drawLowerWindow(Station& st) {
-    guarded(st, [&] {
-        CursorKeeper keep(st);
-        drawWindow(st, 20, 2);
-        keep.restore();
-    });
+    CursorKeeper keep(st);
+    drawWindow(st, 20, 2);
+    keep.restore();
 }
 
 void showMessageLine(Station& st) {
-    guarded(st, [&] {
-        CursorKeeper keep(st);
-        Console& c = st.console;
-        useColour(c, windowColour);
-        c.moveCursor(2, 2);
-        c.writeText(std::string(75, ' '));
-        writeCentred(c, 2, st.state.messageLine);
-        useColour(c, normalColour);
-        keep.restore();
-    });
+    CursorKeeper keep(st);
+    Console& c = st.console;
+    useColour(c, windowColour);
+    c.moveCursor(2, 2);
+    c.writeText(std::string(75, ' '));
+    writeCentred(c, 2, st.state.messageLine);
+    useColour(c, normalColour);
+    keep.restore();
 }
 
 void showHintLines(Station& st) {
-    guarded(st, [&] {
-        CursorKeeper keep(st);
-        Console& c = st.console;
-        useColour(c, windowColour);
-        c.moveCursor(21, 2);
-        c.writeText(std::string(78, ' '));
-        writeCentred(c, 21, st.state.hintLine1);
-        c.moveCursor(22, 2);
-        c.writeText(std::string(78, ' '));
-        writeCentred(c, 22, st.state.hintLine2);
-        useColour(c, normalColour);
-        keep.restore();
-    });
+    CursorKeeper keep(st);
+    Console& c = st.console;
+    useColour(c, windowColour);
+    c.moveCursor(21, 2);
+    c.writeText(std::string(78, ' '));
+    writeCentred(c, 21, st.state.hintLine1);
+    c.moveCursor(22, 2);
+    c.writeText(std::string(78, ' '));
+    writeCentred(c, 22, st.state.hintLine2);
+    useColour(c, normalColour);
+    keep.restore();
 }
 
 void clearWorkArea(Station& st) {
-    guarded(st, [&] {
-        CursorKeeper keep(st);
-        for (int row = workAreaTop; row <= workAreaBottom; ++row) {
-            st.console.moveCursor(row, 1);
-            st.console.writeText(std::string(79, ' '));
-        }
-        keep.restore();
-    });
+    CursorKeeper keep(st);
+    for (int row = workAreaTop; row <= workAreaBottom; ++row) {
+        st.console.moveCursor(row, 1);
+        st.console.writeText(std::string(79, ' '));
+    }
+    keep.restore();
 }
 
 }  // namespace testoria
