@@ -7,28 +7,18 @@
 
 #include "console/virtual/virtual_console.h"
 #include "main/title_screen.h"
+#include "support/screen_rows.h"
 #include "text/cp866.h"
 
 namespace testoria {
 namespace {
 
-constexpr std::uint8_t windowAttr = 0x3E;  // yellow on cyan
-constexpr std::uint8_t normalAttr = 0x07;  // light grey on black
-
-std::string repeat(const std::string& s, int n) {
-    std::string out;
-    for (int i = 0; i < n; ++i) out += s;
-    return out;
-}
-
-std::string framed(const std::string& inside) {
-    return "║" + inside + "║";
-}
+using namespace screen_rows;
 
 // The rules screen as it follows the title screen, trailing blanks cut.
 std::vector<std::string> expectedRulesScreen() {
-    const std::string top = "╔" + repeat("═", 78) + "╗";
-    const std::string bottom = "╚" + repeat("═", 78) + "╝";
+    const std::string top = frameTop();
+    const std::string bottom = frameBottom();
     std::vector<std::string> rows(26);
     rows[1] = top;
     rows[2] = framed(std::string(30, ' ') + "Т Е С Т О Р И Я" + std::string(33, ' '));
@@ -66,12 +56,7 @@ TEST_F(RulesScreen, ReplacesTheTitleTextsAndKeepsTheWindows) {
 }
 
 TEST_F(RulesScreen, ColoursOfWindowsAndBody) {
-    for (int r = 1; r <= 25; ++r) {
-        bool window = (r >= 1 && r <= 3) || (r >= 20 && r <= 23);
-        for (int col = 1; col <= 80; ++col)
-            ASSERT_EQ(console.cell(r, col).attr, window ? windowAttr : normalAttr)
-                << "row " << r << " column " << col;
-    }
+    expectWindowAndBodyColours(console);
     EXPECT_EQ(console.screen().attribute(), normalAttr);
 }
 

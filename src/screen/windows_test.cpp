@@ -4,16 +4,11 @@
 
 #include "console/virtual/virtual_console.h"
 #include "screen/colours.h"
+#include "support/screen_rows.h"
 #include "text/cp866.h"
 
 namespace testoria {
 namespace {
-
-std::string repeat(const std::string& s, int n) {
-    std::string out;
-    for (int i = 0; i < n; ++i) out += s;
-    return out;
-}
 
 struct WindowsTest : ::testing::Test {
     VirtualConsole console;
@@ -34,7 +29,7 @@ TEST_F(WindowsTest, UpperWindowFrameInWindowColour) {
     console.setColour(12, 5);
     console.moveCursor(10, 33);
     drawUpperWindow(st);
-    EXPECT_EQ(console.row(1), "╔" + repeat("═", 78) + "╗");
+    EXPECT_EQ(console.row(1), screen_rows::frameTop());
     EXPECT_EQ(console.cells(2, 1, 1), "║");
     EXPECT_EQ(console.cells(2, 80, 80), "║");
     EXPECT_EQ(console.cells(2, 2, 79), std::string(78, ' '));

@@ -185,6 +185,7 @@ void PtySession::feed(int timeoutMs) {
         ssize_t n = read(master_, buf, sizeof buf);
         if (n > 0) {
             vterm_input_write(vt_, buf, static_cast<std::size_t>(n));
+            outputBytes_ += static_cast<std::size_t>(n);
             continue;
         }
         if (n < 0 && errno == EAGAIN) break;
@@ -203,6 +204,16 @@ bool PtySession::waitFor(const std::function<bool()>& done, std::chrono::millise
         if (left.count() <= 0) return false;
         feed(static_cast<int>(std::min<long long>(left.count(), 50)));
     }
+}
+
+bool PtySession::waitForQuiet(std::chrono::milliseconds quiet, std::chrono::milliseconds timeout) {
+    auto deadline = std::chrono::steady_clock::now() + timeout;
+    while (std::chrono::steady_clock::now() < deadline) {
+        std::size_t before = outputBytes_;
+        feed(static_cast<int>(quiet.count()));
+        if (outputBytes_ == before) return true;
+    }
+    return false;
 }
 
 bool PtySession::waitForRow(int r, std::string_view text, std::chrono::milliseconds timeout) {

@@ -83,6 +83,13 @@ public:
     bool waitForRow(int r, std::string_view text,
                     std::chrono::milliseconds timeout = std::chrono::seconds(20));
 
+    // Feeds the child's output until nothing has come for `quiet`; false
+    // when output still flows after `timeout`.
+    bool waitForQuiet(std::chrono::milliseconds quiet,
+                      std::chrono::milliseconds timeout = std::chrono::seconds(20));
+    // Bytes the child has written to the terminal so far.
+    std::size_t outputBytes() const { return outputBytes_; }
+
     // Row `r` (1-based) as UTF-8, trailing blanks cut.
     std::string row(int r) const;
     ScreenCell cell(int r, int c) const;
@@ -143,6 +150,7 @@ private:
     bool cursorBlink_ = false;
     bool altScreen_ = false;
     int bells_ = 0;
+    std::size_t outputBytes_ = 0;
     std::filesystem::path sessionDir_, stderrFile_, runtimeDir_, contentDir_;
 };
 

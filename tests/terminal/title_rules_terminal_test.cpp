@@ -13,6 +13,7 @@
 
 #include "pty_session.h"
 #include "station_checks.h"
+#include "support/screen_rows.h"
 
 namespace testoria::terminal {
 namespace {
@@ -22,18 +23,14 @@ constexpr int yellow = 11, cyan = 6, lightGrey = 7, black = 0;
 const std::string rulesFirstRow =
     "После  проверки  компьютер  пометит  верные  ответы  и  покажет Ваш рейтинг,";
 
-std::string repeat(const std::string& s, int n) {
-    std::string out;
-    for (int i = 0; i < n; ++i) out += s;
-    return out;
-}
+using screen_rows::repeat;
 
 TEST(TitleScreenOnTheTerminal, FramesAndTextsInTheirColours) {
     PtySession s;
     startAtTitle(s);
 
-    const std::string top = "╔" + repeat("═", 78) + "╗";
-    const std::string bottom = "╚" + repeat("═", 78) + "╝";
+    const std::string top = screen_rows::frameTop();
+    const std::string bottom = screen_rows::frameBottom();
     EXPECT_EQ(s.row(1), top);
     EXPECT_EQ(s.row(3), bottom);
     EXPECT_EQ(s.row(20), top);

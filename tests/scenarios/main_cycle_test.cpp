@@ -1,13 +1,14 @@
 // Whole visits on the virtual console: from the title screen through the
 // registration, the test, the protocol record and the final screen to the
 // exit prompt, and the restart for the next student.
+#include "main/main_cycle.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
 
 #include "console/keys.h"
 #include "console/virtual/virtual_console.h"
-#include "main/main_cycle.h"
 #include "support/content_test_dir.h"
 #include "text/cp866.h"
 

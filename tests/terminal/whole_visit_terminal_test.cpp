@@ -32,35 +32,16 @@ std::string bytesOf(const fs::path& file) {
     return {std::istreambuf_iterator<char>(in), {}};
 }
 
-// CP866 bytes as UTF-8, through the code page's table.
-std::string toUtf8(std::string_view cp866) {
-    std::string out;
-    for (unsigned char b : cp866) {
-        char32_t cp = b == '\r' || b == '\n' ? b : cp866ToUnicode[b];
-        if (cp < 0x80) {
-            out += static_cast<char>(cp);
-        } else if (cp < 0x800) {
-            out += static_cast<char>(0xC0 | (cp >> 6));
-            out += static_cast<char>(0x80 | (cp & 0x3F));
-        } else {
-            out += static_cast<char>(0xE0 | (cp >> 12));
-            out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (cp & 0x3F));
-        }
-    }
-    return out;
-}
-
 // The answers of every question of a topic file: answer text -> correct.
 using Answers = std::map<std::string, bool>;
 std::vector<Answers> questionsOf(const fs::path& topicFile) {
     std::vector<Answers> questions;
-    std::string text = toUtf8(bytesOf(topicFile));
+    std::string bytes = bytesOf(topicFile);
     std::size_t at = 0;
-    while (at < text.size()) {
-        auto end = text.find("\r\n", at);
-        if (end == std::string::npos) end = text.size();
-        std::string line = text.substr(at, end - at);
+    while (at < bytes.size()) {
+        auto end = bytes.find("\r\n", at);
+        if (end == std::string::npos) end = bytes.size();
+        std::string line = cp866ToUtf8(bytes.substr(at, end - at));
         at = end + 2;
         if (line.starts_with("*"))
             questions.emplace_back();
@@ -198,7 +179,7 @@ TEST(WholeVisitOnTheTerminal, TypedOnALatinKeyboardAndAnsweredFromTheScreen) {
     // One record, in CP866 with CR LF: date, time, registration, rating.
     const std::string protocol = bytesOf(s.contentDir() / "PROTOCOL.QZ");
     EXPECT_TRUE(protocol.ends_with("\r\n"));
-    std::string line = toUtf8(protocol.substr(0, protocol.size() - 2));
+    std::string line = cp866ToUtf8(protocol.substr(0, protocol.size() - 2));
     EXPECT_EQ(protocol.find("\r\n"), protocol.size() - 2);
     EXPECT_TRUE(std::regex_match(
         line, std::regex(R"((0[1-9]|1[0-2])-[0-3][0-9]-20[0-9]{2}[0-2][0-9]:[0-5][0-9]:[0-5][0-9])"
