@@ -1,10 +1,11 @@
 #include "content/catalog.h"
 
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "content/content_errors.h"
 #include "screen/windows.h"
-#include "state/guarded.h"
 #include "text/cp866.h"
 #include "text/numbers.h"
 
@@ -59,8 +60,8 @@ void readBlockList(Station& st, bool show) {
 }
 
 // From the first line of section 1, reads on to the first line of section
-// `blockNumber`. False when the catalog ends first, or the section would
-// begin at its very end.
+// `blockNumber`. Only a '#' line counts; an empty line is passed over like
+// any other. False when the catalog ends first.
 bool reachChosenSection(Station& st, int blockNumber) {
     Console& c = st.console;
     State& s = st.state;
@@ -68,12 +69,25 @@ bool reachChosenSection(Station& st, int blockNumber) {
     while (blockNumber != sectionCounter) {
         if (c.atFileEnd(catalogFile)) return false;
         s.fileLine = c.readFileLine(catalogFile);
-        // The last line cannot open a section, whatever it holds (editors
-        // often leave it empty): the block is simply not in the catalog.
-        if (c.atFileEnd(catalogFile)) return false;
-        if (testedFirstCharacter(c, catalogFile, s.fileLine) == sectionEnd) ++sectionCounter;
+        if (!s.fileLine.empty() && s.fileLine[0] == sectionEnd) ++sectionCounter;
     }
-    return !c.atFileEnd(catalogFile);
+    return true;
+}
+
+// The topic lines of the section the catalog is at, up to its closing '#'
+// line. Nothing when the list cannot be read whole: an empty line in it, or
+// the file ending before its '#' line (editors often leave an empty last line).
+std::optional<std::vector<std::string>> readChosenList(Station& st) {
+    Console& c = st.console;
+    State& s = st.state;
+    std::vector<std::string> topics;
+    while (true) {
+        if (c.atFileEnd(catalogFile)) return std::nullopt;
+        s.fileLine = c.readFileLine(catalogFile);
+        if (s.fileLine.empty()) return std::nullopt;
+        if (s.fileLine[0] == sectionEnd) return topics;
+        topics.push_back(s.fileLine);
+    }
 }
 
 // One pass of the dialogue, from the block list to the topic file's name.
@@ -86,6 +100,7 @@ void chooseOnce(Station& st, bool& prompted) {
     OpenFile catalog = OpenFile::content(c, catalogName, catalogFile);
     readBlockList(st, true);
 
+    std::optional<std::vector<std::string>> topics;
     while (true) {
         prompted = true;
         s.blockChoice = promptedEntry(c, "ВВЕДИТЕ НОМЕР ИНТЕРЕСУЮЩЕГО ВАС БЛОКА ТЕМ:"_cp866);
@@ -94,16 +109,21 @@ void chooseOnce(Station& st, bool& prompted) {
             blankEntry(c, blockEntryColumn);
             continue;
         }
-        if (reachChosenSection(st, blockNumber)) break;
-        // A block the catalog does not have: refused, and the catalog read
-        // again up to its first section for the next entry.
+        if (reachChosenSection(st, blockNumber)) {
+            topics = readChosenList(st);
+            if (topics) break;
+        }
+        // A block the catalog does not have, or whose list cannot be read:
+        // refused, and the catalog read again up to its first section for
+        // the next entry.
         blankEntry(c, blockEntryColumn);
         catalog.close();
         catalog = OpenFile::content(c, catalogName, catalogFile);
         readBlockList(st, false);
     }
+    catalog.close();
     clearWorkArea(st);
-    listBlockTopics(st, catalog);
+    listBlockTopics(st, *topics);
 
     while (true) {
         s.topicChoice = promptedEntry(c, "ВВЕДИТЕ НОМЕР ИНТЕРЕСУЮЩЕЙ ВАС ТЕМЫ:"_cp866);
@@ -133,19 +153,16 @@ void chooseTopic(Station& st) {
     }
 }
 
-void listBlockTopics(Station& st, OpenFile& catalog) {
-    guarded(st, [&] {
-        Console& c = st.console;
-        clearWorkArea(st);
-        writeHeading(c, "В данном каталоге содержатся следующие темы этого блока:"_cp866);
-        while (true) {
-            st.state.fileLine = c.readFileLine(catalogFile);
-            if (c.atFileEnd(catalogFile)) break;
-            if (testedFirstCharacter(c, catalogFile, st.state.fileLine) == sectionEnd) break;
-            writeListLine(c, st.state.fileLine);
-        }
-    });
-    // Closed as well when an error the trap took cut the list.
+void listBlockTopics(Station& st, const std::vector<std::string>& topics) {
+    Console& c = st.console;
+    clearWorkArea(st);
+    writeHeading(c, "В данном каталоге содержатся следующие темы этого блока:"_cp866);
+    for (const std::string& topic : topics) writeListLine(c, topic);
+}
+
+void confirmCatalog(Station& st) {
+    OpenFile catalog = OpenFile::content(st.console, catalogName, catalogFile);
+    readBlockList(st, false);
     catalog.close();
 }
 

@@ -4,14 +4,23 @@
 // block's topics, asks for a topic digit and leaves the topic file's name
 // (block digit, topic digit, ".QZ") in topicFileName.
 //
-// A block that has no section in the catalog is refused like 0. A missing or
-// malformed catalog stops the station with an error naming the file and the
-// line. While the trap is armed (a choice after a rejected topic file), an
-// error after the block prompt has been reached beeps, raises abortFlag and
-// starts the choice again from the block list; an error before it (the
-// catalog gone or its block list broken) could never reach a prompt again, so
-// the trap is disarmed and the station stops as it does at a first choice.
+// A block is refused like 0 when the catalog has no section for it or its
+// topic list cannot be read whole (an empty line in it, or the file ending
+// before its closing '#' line): whatever the catalog holds after its block
+// list, a student is never stopped by it; --check tells the teacher why.
+// The block list itself is read at every start-up (confirmCatalog): a
+// catalog that is missing or whose block list is broken stops the station
+// there, before any student sits down, with the file and the line.
+//
+// Should the catalog still fail later (gone, unreadable), the error stops
+// the station; while the trap is armed (a choice after a rejected topic
+// file) an error after the block prompt has been reached beeps, raises
+// abortFlag and starts the choice again from the block list, and an error
+// before it disarms the trap and stops the station likewise.
 #pragma once
+
+#include <string>
+#include <vector>
 
 #include "console/open_file.h"
 #include "state/file_numbers.h"
@@ -25,7 +34,10 @@ inline constexpr char sectionEnd = '#';
 inline constexpr int listColumn = 2;
 
 void chooseTopic(Station& st);
-// Shows the section the open catalog is positioned at, then closes the file.
-void listBlockTopics(Station& st, OpenFile& catalog);
+// Shows the topic list of the chosen block.
+void listBlockTopics(Station& st, const std::vector<std::string>& topics);
+// Reads the catalog's block list: a StationError naming the file and the
+// line when the catalog is missing or its block list cannot be read.
+void confirmCatalog(Station& st);
 
 }  // namespace testoria

@@ -81,14 +81,6 @@ TEST_F(CatalogTest, BlockOneListsTheLinesAfterTheFirstHash) {
     EXPECT_EQ(console.row(9), "");
 }
 
-TEST_F(CatalogTest, LastSectionWithoutClosingLineLosesItsLastLine) {
-    catalog("1 А\r\n#\r\n1 первая\r\n2 вторая");
-    console.type("1\r");
-    EXPECT_FALSE(choose());
-    EXPECT_EQ(console.row(7), " 1 первая");
-    EXPECT_EQ(console.row(8), "");
-}
-
 TEST_F(CatalogTest, BlockEntryRules) {
     struct Case {
         std::string typed;
@@ -199,72 +191,108 @@ TEST_F(CatalogTest, TheListIsWrittenInTheCurrentColour) {
     EXPECT_EQ(console.cell(19, 3).attr, 0x12);
 }
 
-// Broken catalogs at a first choice stop the station: the error names the
-// file and the line.
-TEST_F(CatalogTest, BrokenCatalogStopsTheStationAtAFirstChoice) {
+// A catalog without a readable block list stops the station: at start-up
+// (confirmCatalog), and at the topic choice should it break later. The error
+// names the file and the line.
+TEST_F(CatalogTest, ABrokenBlockListStopsTheStation) {
     struct Case {
         const char* name;
         const char* text;  // nullptr: no catalog at all
-        std::string keys;
         int error;
         long line;
     } cases[] = {
-        {"missing", nullptr, "", errors::fileNotFound, 0},
-        {"no closing line of the block list", "1 А\r\n2 Б\r\n", "", errors::inputPastEnd, 3},
-        {"empty line in the block list", "1 А\r\n\r\n#\r\n1 а\r\n#\r\n", "", errors::illegalFunctionCall, 2},
-        {"empty line in a passed-over section", "1 А\r\n2 Б\r\n#\r\n\r\n#\r\n1 б\r\n#\r\n", "2\r",
-         errors::illegalFunctionCall, 4},
-        {"empty line in the chosen section", "1 А\r\n#\r\n1 а\r\n\r\n2 б\r\n#\r\n", "1\r",
-         errors::illegalFunctionCall, 4},
+        {"missing", nullptr, errors::fileNotFound, 0},
+        {"empty", "", errors::inputPastEnd, 1},
+        {"no closing line of the block list", "1 А\r\n2 Б\r\n", errors::inputPastEnd, 3},
+        {"empty line in the block list", "1 А\r\n\r\n#\r\n1 а\r\n#\r\n", errors::illegalFunctionCall, 2},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         ContentDir caseDir;
         if (c.text) caseDir.write("CATALOG.QZ", c.text);
-        VirtualConsole con{caseDir.path()};
-        Station s{con};
-        con.type(c.keys);
-        try {
-            chooseTopic(s);
-            ADD_FAILURE() << "no error";
-        } catch (const StationError& e) {
-            EXPECT_EQ(e.number(), c.error);
-            EXPECT_EQ(e.file(), "CATALOG.QZ");
-            EXPECT_EQ(e.line(), c.line);
+        for (bool atStartUp : {true, false}) {
+            VirtualConsole con{caseDir.path()};
+            Station s{con};
+            try {
+                if (atStartUp)
+                    confirmCatalog(s);
+                else
+                    chooseTopic(s);
+                ADD_FAILURE() << "no error";
+            } catch (const StationError& e) {
+                EXPECT_EQ(e.number(), c.error);
+                EXPECT_EQ(e.file(), "CATALOG.QZ");
+                EXPECT_EQ(e.line(), c.line);
+            }
+            EXPECT_FALSE(con.files().isOpen(catalogFile));
         }
-        EXPECT_FALSE(con.files().isOpen(1));
     }
 }
 
-TEST_F(CatalogTest, ArmedTrapCutsABrokenTopicListAndAsksForTheTopic) {
-    catalog("1 А\r\n#\r\n1 а\r\n\r\n2 б\r\n#\r\n");
-    st.state.trapArmed = true;
-    console.type("1\r2\r");
-    ASSERT_TRUE(choose());
-    EXPECT_EQ(console.row(7), " 1 а");
-    EXPECT_EQ(console.row(8), "");
-    EXPECT_EQ(st.state.topicFileName, "12.QZ");
-    EXPECT_EQ(st.state.abortFlag, 1);
-    EXPECT_EQ(console.bells().size(), 1u);
-    EXPECT_FALSE(console.files().isOpen(1));
+// Whatever follows the block list, a block whose topic list cannot be read
+// whole is refused at the prompt like a block the catalog does not have,
+// without a sound, and the next entry is taken; the station never stops.
+TEST_F(CatalogTest, ABlockWhoseListCannotBeReadIsRefused) {
+    const std::string blocks = "1 Механика\r\n2 Оптика\r\n#\r\n1 Кинематика\r\n#\r\n";
+    struct Case {
+        const char* name;
+        std::string text;
+        std::string refused;  // the block typed first
+    } cases[] = {
+        {"two empty lines at the end, block 3", blocks + "1 Линзы\r\n#\r\n\r\n\r\n", "3"},
+        {"two empty lines at the end, block 2", blocks + "\r\n\r\n", "2"},
+        {"one empty line at the end", blocks + "\r\n", "2"},
+        {"the last list without its closing line", blocks + "1 Линзы\r\n2 Призмы", "2"},
+        {"the last list without its closing line, one topic", blocks + "1 Линзы\r\n", "2"},
+        {"an empty line in the list", blocks + "1 Линзы\r\n\r\n2 Призмы\r\n#\r\n", "2"},
+        {"an empty first line of the list", blocks + "\r\n1 Линзы\r\n#\r\n", "2"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ContentDir caseDir;
+        caseDir.write("CATALOG.QZ", c.text);
+        VirtualConsole con{caseDir.path()};
+        Station s{con};
+        con.type(c.refused + "\r");
+        EXPECT_THROW(chooseTopic(s), ScriptEnded);
+        EXPECT_EQ(con.row(19), "  " + blockPrompt);
+        EXPECT_EQ(con.cursorColumn(), 45);
+        EXPECT_EQ(con.row(7), " 1 Механика");
+        EXPECT_EQ(con.row(8), " 2 Оптика");
+        // Block 1 is still there to be taken.
+        con.type("1\r1\r");
+        chooseTopic(s);
+        EXPECT_EQ(s.state.topicFileName, "11.QZ");
+        EXPECT_TRUE(con.bells().empty());
+        EXPECT_EQ(s.state.abortFlag, 0);
+        EXPECT_FALSE(con.files().isOpen(catalogFile));
+    }
 }
 
-TEST_F(CatalogTest, ArmedTrapAsksForTheBlockAgainAfterAnErrorWhileSkipping) {
-    catalog("1 А\r\n2 Б\r\n#\r\n1 а\r\n\r\n#\r\n1 б\r\n#\r\n");
+// The trap armed (a choice after a rejected topic file) changes nothing: the
+// block is refused without a beep.
+TEST_F(CatalogTest, ArmedTrapRefusesABrokenListLikeAnyOther) {
+    catalog("1 А\r\n#\r\n1 а\r\n\r\n2 б\r\n#\r\n");
     st.state.trapArmed = true;
-    st.state.topicFileName = "77.QZ";
-    console.type("2\r");
+    console.type("1\r");
     EXPECT_FALSE(choose());
-    // Back at the block list and its prompt, after one beep.
     EXPECT_EQ(console.row(7), " 1 А");
     EXPECT_EQ(console.row(19), "  " + blockPrompt);
-    EXPECT_EQ(console.bells().size(), 1u);
-    EXPECT_EQ(st.state.abortFlag, 1);
-    EXPECT_TRUE(st.state.trapArmed);
+    EXPECT_TRUE(console.bells().empty());
+    EXPECT_EQ(st.state.abortFlag, 0);
+}
 
-    console.type("1\r1\r");
+// Only the chosen list must be whole: an empty line in a list passed over on
+// the way is not a '#' line, and is passed over with the rest.
+TEST_F(CatalogTest, AnEmptyLineInAListPassedOverDoesNotHurtTheNextBlock) {
+    catalog("1 А\r\n2 Б\r\n#\r\n1 а\r\n\r\n#\r\n1 б\r\n#\r\n");
+    console.type("2\r");
+    EXPECT_FALSE(choose());
+    EXPECT_EQ(console.row(7), " 1 б");
+    EXPECT_EQ(console.row(19), "  " + topicPrompt);
+    console.type("2\r1\r");
     ASSERT_TRUE(choose());
-    EXPECT_EQ(st.state.topicFileName, "11.QZ");
+    EXPECT_EQ(st.state.topicFileName, "21.QZ");
 }
 
 TEST_F(CatalogTest, ArmedTrapStillStopsTheStationWhenTheCatalogIsGone) {

@@ -3,6 +3,7 @@
 #include <string>
 #include <string_view>
 
+#include "content/catalog.h"
 #include "content/working_file.h"
 #include "demo/demonstration.h"
 #include "main/configuration.h"
@@ -56,6 +57,7 @@ void startUp(Station& st) {
     Console& c = st.console;
     useColour(c, normalColour);
     readConfiguration(st);
+    confirmCatalog(st);
     for (int i = 0; i < keysDiscardedAtStart; ++i) c.pollKey();
     buildKeyMap(st);
     c.seedRandom(c.secondsSinceMidnight());

@@ -16,8 +16,9 @@ void mainCycle(Station& st);
 
 // The steps of a visit, in the order mainCycle runs them.
 
-// Normal colour, configuration read, ten waiting keys dropped, key map built,
-// random generator seeded from the time of day.
+// Normal colour, configuration read, the catalog's block list read (a
+// broken one stops the station here, before the title screen), ten waiting
+// keys dropped, key map built, random generator seeded from the time of day.
 void startUp(Station& st);
 // The title screen until a key that did not end the idle screen.
 void titleScreenAndWait(Station& st);

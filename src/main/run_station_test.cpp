@@ -14,7 +14,10 @@ const std::string rulesRow5 = "После  проверки  компьютер 
 
 class RunStation : public ::testing::Test {
 protected:
-    void SetUp() override { dir.write("CONFIG.QZ", "1\r\n3\r\n1\r\n30\r\nABC\r\n0\r\n"); }
+    void SetUp() override {
+        dir.write("CONFIG.QZ", "1\r\n3\r\n1\r\n30\r\nABC\r\n0\r\n");
+        dir.write("CATALOG.QZ", "1 Механика\r\n#\r\n1 Кинематика\r\n#\r\n");
+    }
 
     ContentDir dir;
     VirtualConsole console{dir.path()};

@@ -2,6 +2,7 @@
 // a student can type, tells which blocks are refused and where the station
 // stops; the sections as read give the block and topic lists, their rows on
 // the screen and the topics whose files must be there.
+#include <algorithm>
 #include <array>
 #include <map>
 #include <set>
@@ -57,16 +58,17 @@ std::string blockList(const std::vector<int>& blocks) {
     return text;
 }
 
-// One list as the station shows it: the reads, with their lines.
+// One list as the station reads it: the reads, with their lines.
 struct Section {
-    std::vector<const FileRead*> shown;
-    long firstLine = 0;     // where the section begins (its first line, or the end)
-    bool hasReads = false;  // a line follows the '#' that opens it
+    std::vector<const FileRead*> lines;   // between its opening and its closing '#' lines
+    long firstLine = 0;                   // where the section begins (its first line, or the end)
+    bool closed = false;                  // a '#' line ends it
+    const FileRead* emptyLine = nullptr;  // its first empty line
 };
 
 void checkRows(const Section& section, const std::string& name, const std::string& what, Findings& findings) {
     std::vector<std::string_view> texts;
-    for (const FileRead* r : section.shown) {
+    for (const FileRead* r : section.lines) {
         texts.push_back(r->text);
         int rows = rowsTaken(listColumn, r->text);
         if (rows > 1)
@@ -77,137 +79,207 @@ void checkRows(const Section& section, const std::string& name, const std::strin
     }
     auto rows = listRows(texts, listColumn, firstListRow, lastListRow);
     if (rows.overflowAt)
-        findings.warning(name, section.shown[*rows.overflowAt]->line,
+        findings.warning(name, section.lines[*rows.overflowAt]->line,
                          what + " runs below row 18 over the prompt: rows 7 to 18 hold 12 lines");
 }
 
-// The check of one catalog as read: its sections, then the station's
-// verdict for every block digit, then what the lists show.
-struct CatalogCheck {
-    const std::filesystem::path& dir;
-    const std::string& name;
-    const std::vector<FileRead>& reads;
-    Findings& findings;
-    std::vector<Section> sections;
-    bool closed = false;  // section 0 has its '#' line
-    std::array<Outcome, mostChoices + 1> outcome{};
-
-    CatalogCheck(const std::filesystem::path& d, const std::string& n, const std::vector<FileRead>& r,
-                 Findings& f)
-        : dir(d), name(n), reads(r), findings(f) {}
-
-    // Sections: 0 the block list, k the topics of block k. The file's last
-    // line is never shown in a topic list.
-    void readSections() {
-        sections.assign(1, Section{});
-        for (std::size_t i = 0; i < reads.size(); ++i) {
-            if (endsSection(reads[i])) {
-                closed = true;
-                sections.emplace_back();
-                sections.back().firstLine = i + 1 < reads.size() ? reads[i + 1].line : reads[i].line;
-                continue;
-            }
-            bool last = i + 1 == reads.size();
-            sections.back().hasReads = true;
-            if (sections.size() == 1 || !last) sections.back().shown.push_back(&reads[i]);
-        }
-        if (!sections[0].shown.empty()) sections[0].firstLine = sections[0].shown.front()->line;
+// The start-up's verdict: confirmCatalog on a virtual console. False (with
+// the error found) when the station stops there.
+bool startsUp(const std::filesystem::path& dir, const std::string& name, const std::vector<FileRead>& reads,
+              Findings& findings) {
+    VirtualConsole console(dir);
+    Station st(console);
+    try {
+        confirmCatalog(st);
+        return true;
+    } catch (const StationError& e) {
+        if (e.number() == errors::illegalFunctionCall && e.description() == "Empty line")
+            findings.error(name, e.line(),
+                           "the line is empty, but the station looks at the first character of every line "
+                           "of the block list: it stops at start-up");
+        else if (e.number() == errors::inputPastEnd && reads.empty())
+            findings.error(name, 1, "the file is empty: the station stops at start-up");
+        else if (e.number() == errors::inputPastEnd)
+            findings.error(name, reads.back().line,
+                           "the block list has no closing line beginning with #: the station stops at "
+                           "start-up");
+        else
+            findings.error(name, e.line(), describe(e) + ": the station stops at start-up");
+        return false;
     }
+}
 
-    // The station's verdict for every digit; where it stops, one error for
-    // each place and reason, naming the digits that lead there.
-    void runEveryBlock() {
+// Numbers of the topic files of `block` in the directory (21.QZ, 23.QZ: 1 and 3).
+std::set<long> topicFilesOf(const std::filesystem::path& dir, int block) {
+    std::set<long> topics;
+    TextFiles files(dir);
+    for (int topic = 1; topic <= mostChoices; ++topic)
+        if (std::filesystem::exists(files.resolve(std::to_string(block) + std::to_string(topic) + ".QZ")))
+            topics.insert(topic);
+    return topics;
+}
+
+// A list's lines that begin with no number, when the number they lost is
+// plain: a choice the list names nowhere though it is there to be taken.
+void checkUnnumbered(const Section& section, const std::set<long>& available, const std::string& what,
+                     const std::string& name, Findings& findings) {
+    std::set<long> listed;
+    std::vector<const FileRead*> unnumbered;
+    for (const FileRead* r : section.lines) {
+        if (auto number = listedNumber(r->text))
+            listed.insert(*number);
+        else
+            unnumbered.push_back(r);
+    }
+    std::vector<long> missing;
+    for (long n : available)
+        if (!listed.count(n)) missing.push_back(n);
+    for (std::size_t i = 0; i < unnumbered.size() && i < missing.size(); ++i) {
+        std::string text = "the line does not begin with its number, and no line of the list names ";
+        text += what;
+        text += " " + std::to_string(missing[i]) + ": a student cannot tell which digit chooses it; write ";
+        text += std::to_string(missing[i]) + " and a blank at its start";
+        findings.error(name, unnumbered[i]->line, text);
+    }
+}
+
+// Sections: 0 the block list, k the topics of block k, as the station
+// reads them: a list is taken only up to its closing '#' line.
+std::vector<Section> sectionsOf(const std::vector<FileRead>& reads) {
+    std::vector<Section> sections(1);
+    for (std::size_t i = 0; i < reads.size(); ++i) {
+        if (endsSection(reads[i])) {
+            sections.back().closed = true;
+            sections.emplace_back();
+            sections.back().firstLine = i + 1 < reads.size() ? reads[i + 1].line : reads[i].line;
+            continue;
+        }
+        Section& section = sections.back();
+        if (reads[i].text.empty() && !section.emptyLine) section.emptyLine = &reads[i];
+        section.lines.push_back(&reads[i]);
+    }
+    if (!sections[0].lines.empty()) sections[0].firstLine = sections[0].lines.front()->line;
+    return sections;
+}
+
+// The lists of a catalog the station starts with, against what the station
+// does with every block digit.
+class Lists {
+public:
+    Lists(const std::filesystem::path& dir, const std::string& name, const std::vector<FileRead>& reads,
+          Findings& findings)
+        : dir_(dir), name_(name), sections_(sectionsOf(reads)), findings_(findings) {
         std::map<std::pair<long, std::string>, std::vector<int>> stops;  // line and text -> digits
         for (int block = 1; block <= mostChoices; ++block) {
             BlockRun run = chooseBlock(dir, block);
-            outcome[block] = run.outcome;
-            if (run.outcome != Outcome::stopped) continue;
-            const StationError& e = *run.error;
-            std::pair<long, std::string> key{e.line(), describe(e)};
-            if (e.number() == errors::illegalFunctionCall && e.description() == "Empty line")
-                key.second = "the line is empty, but the station looks at its first character";
-            else if (e.number() == errors::inputPastEnd && !closed)
-                key = reads.empty()
-                          ? std::pair<long, std::string>{1, "the file is empty"}
-                          : std::pair<long, std::string>{
-                                reads.back().line, "the block list has no closing line beginning with '#'"};
-            stops[key].push_back(block);
+            outcome_[block] = run.outcome;
+            if (run.outcome == Outcome::stopped)
+                stops[{run.error->line(), describe(*run.error)}].push_back(block);
         }
-        for (const auto& [key, blocks] : stops) {
-            bool everyBlock = blocks.size() == mostChoices;
-            findings.error(name, key.first,
-                           key.second + (everyBlock ? ": the station stops at the first topic choice"
-                                                    : ": the station stops when a student chooses " +
-                                                          blockList(blocks)));
+        for (const auto& [key, blocks] : stops)
+            findings_.error(name_, key.first,
+                            key.second + ": the station stops when a student chooses " + blockList(blocks));
+    }
+
+    // Why a block whose list is there is refused.
+    void reportRefusedLists() {
+        for (int block = 1; block <= mostChoices; ++block) {
+            if (outcome_[block] != Outcome::refused || !written(block)) continue;
+            const Section& section = sections_[block];
+            const std::string k = std::to_string(block);
+            if (section.emptyLine)
+                findings_.error(name_, section.emptyLine->line,
+                                "the line is empty, so the station cannot read the topic list of block " + k +
+                                    " and refuses the block; remove the line");
+            else
+                findings_.error(
+                    name_, section.lines.empty() ? section.firstLine : section.lines.back()->line,
+                    "the topic list of block " + k +
+                        " has no closing line beginning with #, so the station refuses the block; "
+                        "end the list with a line holding only #");
         }
     }
 
     void checkBlockList() {
-        checkRows(sections[0], name, "the block list", findings);
-        for (const FileRead* r : sections[0].shown) {
+        checkRows(sections_[0], name_, "the block list", findings_);
+        std::set<long> accepted;
+        for (int block = 1; block <= mostChoices; ++block)
+            if (outcome_[block] == Outcome::accepted) accepted.insert(block);
+        checkUnnumbered(sections_[0], accepted, "block", name_, findings_);
+        for (const FileRead* r : sections_[0].lines) {
             auto number = listedNumber(r->text);
             if (!number) continue;
             if (*number < 1 || *number > mostChoices)
-                findings.warning(name, r->line,
-                                 "block " + std::to_string(*number) +
-                                     " cannot be chosen: a student types one digit, 1 to 9");
-            else if (outcome[*number] == Outcome::refused)
-                findings.error(
-                    name, r->line,
+                findings_.warning(name_, r->line,
+                                  "block " + std::to_string(*number) +
+                                      " cannot be chosen: a student types one digit, 1 to 9");
+            else if (outcome_[*number] == Outcome::refused && !written(static_cast<std::size_t>(*number)))
+                findings_.error(
+                    name_, r->line,
                     "block " + std::to_string(*number) +
                         " is listed, but the catalog has no topic list for it: the station refuses it");
         }
-        // The station takes block k when a line follows the k-th '#' line.
-        auto exists = [&](std::size_t k) { return sections[k].hasReads || k + 1 < sections.size(); };
-        if (sections.size() > mostChoices + 1 && exists(mostChoices + 1))
-            findings.warning(name, sections[mostChoices + 1].firstLine,
-                             "the catalog has more than nine topic lists: only blocks 1 to 9 can be chosen, "
-                             "this list and those after it never");
+        // The station takes block k when the k-th '#' line has a list after it.
+        if (sections_.size() > mostChoices + 1 && written(mostChoices + 1))
+            findings_.warning(name_, sections_[mostChoices + 1].firstLine,
+                              "the catalog has more than nine topic lists: only blocks 1 to 9 can be chosen, "
+                              "this list and those after it never");
     }
 
-    // The list of a block the station takes, or would take but for an error
-    // on the way there.
-    void checkTopicList(int block, CatalogVerdict& verdict) {
-        const Section& section = sections[block];
-        std::string label = "block " + std::to_string(block);
-        if (section.shown.empty()) {
-            if (outcome[block] == Outcome::accepted)
-                findings.warning(name, section.firstLine,
-                                 label + " can be chosen, but its topic list is empty");
-            return;
-        }
-        checkRows(section, name, "the topic list of " + label, findings);
-        std::map<long, long> seen;  // topic -> line
-        for (const FileRead* r : section.shown) {
-            auto number = listedNumber(r->text);
-            if (!number) continue;
-            if (*number < 1 || *number > mostChoices) {
-                findings.warning(name, r->line,
-                                 "topic " + std::to_string(*number) +
-                                     " cannot be chosen: a student types one digit, 1 to 9");
+    // The lists of the blocks the station takes; their topics go to `topics`.
+    void checkTopicLists(std::vector<ListedTopic>& topics) {
+        for (int block = 1; block <= mostChoices && block < static_cast<int>(sections_.size()); ++block) {
+            if (outcome_[block] != Outcome::accepted) continue;
+            const Section& section = sections_[block];
+            std::string label = "block " + std::to_string(block);
+            if (section.lines.empty()) {
+                findings_.warning(name_, section.firstLine,
+                                  label + " can be chosen, but its topic list is empty");
                 continue;
             }
-            if (auto [it, fresh] = seen.emplace(*number, r->line); !fresh) {
-                findings.warning(name, r->line,
-                                 label + " lists topic " + std::to_string(*number) +
-                                     " again (first on line " + std::to_string(it->second) +
-                                     "): both lines lead to the same file");
-                continue;
+            checkRows(section, name_, "the topic list of " + label, findings_);
+            checkUnnumbered(section, topicFilesOf(dir_, block), "topic", name_, findings_);
+            std::map<long, long> seen;  // topic -> line
+            for (const FileRead* r : section.lines) {
+                auto number = listedNumber(r->text);
+                if (number && listable(*number, label, *r, seen))
+                    topics.push_back(ListedTopic{block, static_cast<int>(*number), r->line});
             }
-            verdict.topics.push_back(ListedTopic{block, static_cast<int>(*number), r->line});
         }
     }
 
-    // The last line of the file, when it belongs to a topic list, is not shown.
-    void checkLastLine() {
-        if (reads.empty() || endsSection(reads.back()) || reads.back().text.empty()) return;
-        std::size_t k = sections.size() - 1;
-        if (k >= 1 && k <= static_cast<std::size_t>(mostChoices) && outcome[k] == Outcome::accepted)
-            findings.warning(name, reads.back().line,
-                             "the file ends without a closing '#' line: this last line of the topic list of "
-                             "block " +
-                                 std::to_string(k) + " is never shown");
+private:
+    // A section k the teacher wrote: closed, or holding more than the empty
+    // lines an editor leaves at the end.
+    bool written(std::size_t k) const {
+        if (k >= sections_.size()) return false;
+        const Section& section = sections_[k];
+        return section.closed || std::any_of(section.lines.begin(), section.lines.end(),
+                                             [](const FileRead* r) { return !r->text.empty(); });
     }
+
+    // A topic number a student can choose, listed for the first time.
+    bool listable(long number, const std::string& label, const FileRead& r, std::map<long, long>& seen) {
+        if (number < 1 || number > mostChoices) {
+            findings_.warning(
+                name_, r.line,
+                "topic " + std::to_string(number) + " cannot be chosen: a student types one digit, 1 to 9");
+            return false;
+        }
+        if (auto [it, fresh] = seen.emplace(number, r.line); !fresh) {
+            findings_.warning(name_, r.line,
+                              label + " lists topic " + std::to_string(number) + " again (first on line " +
+                                  std::to_string(it->second) + "): both lines lead to the same file");
+            return false;
+        }
+        return true;
+    }
+
+    const std::filesystem::path& dir_;
+    const std::string& name_;
+    std::vector<Section> sections_;
+    Findings& findings_;
+    std::array<Outcome, mostChoices + 1> outcome_{};
 };
 
 }  // namespace
@@ -217,7 +289,7 @@ CatalogVerdict checkCatalog(const std::filesystem::path& dir, Findings& findings
     TextFiles files(dir);
     auto path = files.resolve(catalogName);
     if (!std::filesystem::exists(path)) {
-        findings.error(catalogName, 0, "file not found: the station stops at the first topic choice");
+        findings.error(catalogName, 0, "the file is not there: the station stops at start-up");
         return verdict;
     }
     std::string name = path.filename().string();
@@ -234,16 +306,13 @@ CatalogVerdict checkCatalog(const std::filesystem::path& dir, Findings& findings
     verdict.read = true;
     verdict.name = name;
     reportLongLines(findings, name, longLines);
+    if (!startsUp(dir, name, reads, findings)) return verdict;
 
-    CatalogCheck check(dir, name, reads, findings);
-    check.readSections();
-    check.runEveryBlock();
-    if (!check.closed) return verdict;
-    check.checkBlockList();
+    Lists lists(dir, name, reads, findings);
+    lists.reportRefusedLists();
+    lists.checkBlockList();
+    lists.checkTopicLists(verdict.topics);
     verdict.complete = true;
-    for (int block = 1; block <= mostChoices && block < static_cast<int>(check.sections.size()); ++block)
-        if (check.outcome[block] != Outcome::refused) check.checkTopicList(block, verdict);
-    check.checkLastLine();
     return verdict;
 }
 

@@ -1,7 +1,7 @@
 // The checker and the station agree: on every broken content fixture whose
 // findings hold an error, the station, run on the virtual console, fails the
-// way the fixture says (it stops at start-up or at the catalog, refuses a
-// block, rejects the topic, loses or merges lines, never unlocks); on every
+// way the fixture says (it stops at start-up, refuses a block, shows a list
+// line without its number, rejects the topic, loses or merges lines, never unlocks); on every
 // fixture with warnings only, a whole test runs to its end.
 #include <gtest/gtest.h>
 
@@ -86,7 +86,7 @@ TEST_P(Agreement, TheStationFailsWhereTheCheckerFindsAnError) {
     switch (f.failure) {
         case Failure::none: {
             // A whole test: nothing marked, every result prompt passed on.
-            readConfiguration(s.st);
+            startUp(s.st);
             s.console.type(f.keys.empty() ? "1\r1\r" : f.keys);
             for (int q = 0; q < state.testLength; ++q) {
                 s.console.press(keys::enter, 2);
@@ -101,24 +101,24 @@ TEST_P(Agreement, TheStationFailsWhereTheCheckerFindsAnError) {
         }
         case Failure::stopsAtStartUp:
             try {
-                readConfiguration(s.st);
+                startUp(s.st);
                 ADD_FAILURE() << "the station started";
             } catch (const StationError& e) {
-                s.expectErrorAtTheFinding(e, "CONFIG.QZ");
+                s.expectErrorAtTheFinding(e, upper(s.firstError().file).c_str());
             }
             break;
-        case Failure::stopsAtCatalog:
-            readConfiguration(s.st);
+        case Failure::listsWithoutNumber: {
+            // The line as written, with no digit to type for it.
+            startUp(s.st);
             s.console.type(f.keys);
-            try {
-                chooseTopic(s.st);
-                ADD_FAILURE() << "the topic choice ended";
-            } catch (const StationError& e) {
-                s.expectErrorAtTheFinding(e, "CATALOG.QZ");
-            }
+            EXPECT_THROW(chooseTopic(s.st), ScriptEnded);
+            std::string line = s.console.row(7);
+            EXPECT_FALSE(line.empty());
+            EXPECT_FALSE(std::isdigit(static_cast<unsigned char>(line[1]))) << line;
             break;
+        }
         case Failure::refusesBlock:
-            readConfiguration(s.st);
+            startUp(s.st);
             s.console.type(f.keys);
             EXPECT_THROW(chooseTopic(s.st), ScriptEnded);
             EXPECT_EQ(state.topicFileName, "");

@@ -140,6 +140,7 @@ INSTANTIATE_TEST_SUITE_P(Savings, SavedContent,
 TEST(SavedContentCode, ACyrillicCodeInUtf8Unlocks) {
     ContentDir dir;
     ContentDir::writeBytes(dir.path() / "CONFIG.QZ", saved(config, Saved::utf8Lf));
+    ContentDir::writeBytes(dir.path() / "CATALOG.QZ", saved(catalog, Saved::utf8Lf));
     VirtualConsole console(dir.path());
     Station st(console);
     startUp(st);

@@ -37,16 +37,17 @@ inline const std::string topic = topicHead + question1 + question2 + question3 +
 
 // How the station fails on a fixture whose findings hold an error.
 enum class Failure {
-    none,             // a whole test runs
-    stopsAtStartUp,   // readConfiguration raises the error of the finding
-    stopsAtCatalog,   // chooseTopic, with `keys` typed, raises the error of the finding
-    refusesBlock,     // chooseTopic refuses the block typed in `keys` and asks again
-    rejectsTopic,     // the test run, with `keys` typed, rejects the topic file
-    losesLastLine,    // the working file lacks the topic file's last line
-    mergesQuestions,  // question 2 runs on into question 3; the test is a question short
-    wordingRunsOn,    // the wording group of question `question` reads on past its answers
-    splitsLongLine,   // the rest of a long line of question 3 shows as an answer of its own
-    neverUnlocks,     // no code typed after Esc leaves the final screen
+    none,                // a whole test runs
+    stopsAtStartUp,      // the start-up (configuration, catalog) raises the error of the finding
+    refusesBlock,        // chooseTopic refuses the block typed in `keys` and asks again
+    listsWithoutNumber,  // the list (of blocks, or of the topics of block `keys`) shows the line without a
+                         // digit
+    rejectsTopic,        // the test run, with `keys` typed, rejects the topic file
+    losesLastLine,       // the working file lacks the topic file's last line
+    mergesQuestions,     // question 2 runs on into question 3; the test is a question short
+    wordingRunsOn,       // the wording group of question `question` reads on past its answers
+    splitsLongLine,      // the rest of a long line of question 3 shows as an answer of its own
+    neverUnlocks,        // no code typed after Esc leaves the final screen
 };
 
 struct Expected {
@@ -147,29 +148,43 @@ inline std::vector<Fixture> all() {
         {"CodeWithBlank", {{"CONFIG.QZ", configWith(5, "K q")}}, {{"CONFIG.QZ", 5, W}}},
 
         // The catalog.
-        {"CatalogMissing",
-         {{"CATALOG.QZ", std::nullopt}},
-         {{"CATALOG.QZ", 0, E}},
-         Failure::stopsAtCatalog,
-         "1\r"},
+        {"CatalogMissing", {{"CATALOG.QZ", std::nullopt}}, {{"CATALOG.QZ", 0, E}}, Failure::stopsAtStartUp},
         {"BlockListOpen",
          {{"CATALOG.QZ", "1 Механика\r\n2 Оптика\r\n"}},
          {{"CATALOG.QZ", 2, E}},
-         Failure::stopsAtCatalog,
-         "1\r"},
-        {"CatalogEmpty", {{"CATALOG.QZ", ""}}, {{"CATALOG.QZ", 1, E}}, Failure::stopsAtCatalog, "1\r"},
+         Failure::stopsAtStartUp},
+        {"CatalogEmpty", {{"CATALOG.QZ", ""}}, {{"CATALOG.QZ", 1, E}}, Failure::stopsAtStartUp},
         {"BlockListEmptyLine",
          {{"CATALOG.QZ", "1 Механика\r\n\r\n#\r\n1 Кинематика\r\n#\r\n"}},
          {{"CATALOG.QZ", 2, E}},
-         Failure::stopsAtCatalog,
-         "1\r"},
+         Failure::stopsAtStartUp},
         {"TopicListEmptyLine",
          {{"CATALOG.QZ", "1 Механика\r\n#\r\n1 Кинематика\r\n\r\n#\r\n"}},
-         {{"CATALOG.QZ", 4, E}},
-         Failure::stopsAtCatalog,
+         {{"CATALOG.QZ", 4, E}, {"11.QZ", 0, W}},
+         Failure::refusesBlock,
          "1\r"},
-        // An empty line after the last '#': block 2 shows an empty list; blocks beyond are refused.
-        {"EmptyLineAtTheEnd", {{"CATALOG.QZ", catalog + "\r\n"}}, {{"CATALOG.QZ", 5, W}}},
+        // Empty lines an editor left after the last '#': no block begins there.
+        {"EmptyLineAtTheEnd", {{"CATALOG.QZ", catalog + "\r\n"}}, {}, Failure::none, "2\r1\r1\r"},
+        {"TwoEmptyLinesAtTheEnd",
+         {{"CATALOG.QZ", "1 Механика\r\n2 Оптика\r\n#\r\n1 Кинематика\r\n#\r\n1 Линзы\r\n#\r\n\r\n\r\n"},
+          {"21.QZ", topic}},
+         {},
+         Failure::none,
+         "3\r1\r1\r"},
+        {"LastListUnclosed",
+         {{"CATALOG.QZ", "1 Механика\r\n#\r\n1 Кинематика\r\n2 Динамика\r\n"}},
+         {{"CATALOG.QZ", 4, E}, {"11.QZ", 0, W}},
+         Failure::refusesBlock,
+         "1\r"},
+        {"TopicLineWithoutNumber",
+         {{"CATALOG.QZ", "1 Механика\r\n#\r\nКинематика\r\n#\r\n"}},
+         {{"CATALOG.QZ", 3, E}, {"11.QZ", 0, W}},
+         Failure::listsWithoutNumber,
+         "1\r"},
+        {"BlockLineWithoutNumber",
+         {{"CATALOG.QZ", "Механика\r\n#\r\n1 Кинематика\r\n#\r\n"}},
+         {{"CATALOG.QZ", 1, E}},
+         Failure::listsWithoutNumber},
         {"BlockWithoutList",
          {{"CATALOG.QZ", "1 Механика\r\n2 Оптика\r\n#\r\n1 Кинематика\r\n#\r\n"}},
          {{"CATALOG.QZ", 2, E}},
@@ -186,9 +201,6 @@ inline std::vector<Fixture> all() {
         {"CatalogLineWraps",
          {{"CATALOG.QZ", "1 Механика\r\n#\r\n1 Кинематика" + std::string(67, '.') + "\r\n#\r\n"}},
          {{"CATALOG.QZ", 3, W}}},
-        {"LastListUnclosed",
-         {{"CATALOG.QZ", "1 Механика\r\n#\r\n1 Кинематика\r\n2 Динамика\r\n"}},
-         {{"CATALOG.QZ", 4, W}}},
         {"BlockNumberTen",
          {{"CATALOG.QZ", "1 Механика\r\n10 Оптика\r\n#\r\n1 Кинематика\r\n#\r\n"}},
          {{"CATALOG.QZ", 2, W}}},
