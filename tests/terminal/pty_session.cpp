@@ -91,7 +91,7 @@ PtySession::PtySession(Launch launch) {
 
     std::vector<std::string> args = {TESTORIA_BINARY, "--dir", contentDir_.string()};
     args.insert(args.end(), launch.arguments.begin(), launch.arguments.end());
-    std::vector<std::string> env = {"TERM=xterm-256color", "LANG=C.UTF-8", "HOME=" + sessionDir_.string(),
+    std::vector<std::string> env = {"TERM=" + launch.term, "LANG=C.UTF-8", "HOME=" + sessionDir_.string(),
                                     "XDG_RUNTIME_DIR=" + runtimeDir_.string(),
                                     "SDL_AUDIODRIVER=" + launch.audioDriver};
     for (const char* keep : {"PATH", "ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS"})

@@ -38,6 +38,8 @@ struct Launch {
     // SDL's audio driver: "dummy" plays into nothing; a name SDL does not
     // know leaves the station without a tone device.
     std::string audioDriver = "dummy";
+    // The station's TERM.
+    std::string term = "xterm-256color";
     // Given to the station after --dir DIR.
     std::vector<std::string> arguments;
 

@@ -70,12 +70,18 @@ TerminalPlatform::TerminalPlatform(BlinkMode blink, AudioLoading audio)
     // audio threads (which inherit the blocked mask).
     installTerminationHandlers();
 
+    const char* term = std::getenv("TERM");
+    const std::string termName = std::string("the terminal type \"") + (term ? term : "") + "\"";
     SCREEN* screen = newterm(nullptr, stdout, stdin);
-    if (screen == nullptr) {
-        const char* term = std::getenv("TERM");
-        throw std::runtime_error(std::string("cannot use the terminal type \"") + (term ? term : "") + "\"");
-    }
+    if (screen == nullptr) throw std::runtime_error("cannot use " + termName);
     set_term(screen);
+    // A terminal that cannot place the cursor would show a blank screen and
+    // take the keys blind.
+    if (capability("cup").empty()) {
+        endwin();
+        delscreen(screen);
+        throw std::runtime_error("cannot use " + termName + ": it cannot move the cursor");
+    }
     activeScreen = screen;
     static bool exitHandlerSet = false;
     if (!exitHandlerSet) exitHandlerSet = std::atexit(endCursesAtExit) == 0;
