@@ -71,4 +71,27 @@ int openRegularFile(const std::filesystem::path& path, FileAccess access, const 
     return fd;
 }
 
+std::string readRegularFile(const std::filesystem::path& path, const std::string& name) {
+    int fd = openRegularFile(path, FileAccess::read, name);
+    std::string bytes;
+    char buffer[64 * 1024];
+    while (true) {
+        ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            int err = errno;
+            ::close(fd);
+            throwFileError(err, name, true);
+        }
+        if (n == 0) break;
+        bytes.append(buffer, static_cast<std::size_t>(n));
+        if (static_cast<std::int64_t>(bytes.size()) > maxReadBytes) {
+            ::close(fd);
+            throw StationError(errors::pathAccessError, "Path/File access error: larger than 64 MB", name);
+        }
+    }
+    ::close(fd);
+    return bytes;
+}
+
 }  // namespace testoria

@@ -25,6 +25,9 @@ enum class FileAccess {
 // knows it, for the error.
 int openRegularFile(const std::filesystem::path& path, FileAccess access, const std::string& name);
 
+// The whole of a regular file, opened for reading as above.
+std::string readRegularFile(const std::filesystem::path& path, const std::string& name);
+
 // The StationError for a failed file call's errno.
 [[noreturn]] void throwFileError(int err, const std::string& name, bool reading);
 

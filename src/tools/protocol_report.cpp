@@ -1,11 +1,11 @@
 #include "tools/protocol_report.h"
 
 #include <cctype>
-#include <fstream>
 #include <ostream>
-#include <sstream>
 
+#include "console/file_opening.h"
 #include "text/cp866.h"
+#include "text/station_error.h"
 
 namespace testoria {
 
@@ -80,14 +80,13 @@ std::optional<ProtocolRecord> parseProtocolRecord(std::string_view line, std::st
 }
 
 int writeProtocolReport(const std::string& path, std::ostream& out, std::ostream& err) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        err << path << ": error: cannot read the protocol file\n";
+    std::string data;
+    try {
+        data = readRegularFile(path, path);
+    } catch (const StationError& e) {
+        err << path << ": error: cannot read the protocol file: " << cp866ToUtf8(e.description()) << "\n";
         return 2;
     }
-    std::stringstream buffer;
-    buffer << in.rdbuf();
-    std::string data = buffer.str();
     if (auto eof = data.find('\x1A'); eof != std::string::npos) data.resize(eof);
 
     out << "date,time,surname,group,faculty,rating,record\r\n";
