@@ -157,6 +157,8 @@ TEST(WholeVisitOnTheTerminal, TypedOnALatinKeyboardAndAnsweredFromTheScreen) {
     }
 
     ASSERT_TRUE(s.waitForRow(10, "    Ваш окончательный рейтинг, ИВАНОВ")) << s.dump();
+    // The screen may reach the terminal in more than one piece.
+    EXPECT_TRUE(s.waitForRow(11, "=")) << s.dump();
     EXPECT_EQ(s.row(11), std::string(19, ' ') + " =  80%");
     // A student's keys do not unlock it; a wrong code neither.
     s.type(U"123");
