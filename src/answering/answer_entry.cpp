@@ -13,11 +13,8 @@ namespace {
 
 constexpr int pointerColumn = 2;
 constexpr int markColumn = 3;
-constexpr char pointerSign = '\x1A';  // →
-constexpr char markSign = '\xFB';     // √
 constexpr double markTone = 5500, unmarkTone = 5000, signToneTicks = 2;
 constexpr double answerTickSeconds = 10;
-constexpr int typedAheadKeys = 10;
 
 void writeAt(Console& c, int row, int col, char ch) {
     c.moveCursor(row, col);
@@ -74,7 +71,7 @@ void enterAnswers(Station& st) {
         c.onArrowKey(ArrowKey::down, st.handler(movePointerDown));
         c.onArrowKey(ArrowKey::right, st.handler(markAnswer));
         writeAt(c, s.pointerRow, pointerColumn, pointerSign);
-        for (int i = 0; i < typedAheadKeys; ++i) c.pollKey();
+        for (int i = 0; i < keys::typedAheadKeys; ++i) c.pollKey();
         while (s.waitDone == 0) {
             s.pressedKey = c.pollKey();
             if (s.pressedKey == keys::enter)

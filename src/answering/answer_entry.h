@@ -10,6 +10,12 @@ namespace testoria {
 // Places for marks (answerMark 1..9): a question shows at most nine answers.
 inline constexpr int markPlaces = 9;
 
+// The signs of an answer line as CP866 codes: the pointer in column 2, the
+// student's mark in column 3; the checking puts the same mark before each
+// correct answer.
+inline constexpr char pointerSign = '\x1A';  // →
+inline constexpr char markSign = '\xFB';     // √
+
 // Answer rows the entry and the checking work on: answerCount kept to 1..9,
 // so the pointer stays on a row and no mark is stored outside the nine places.
 int answerRows(const State& s);

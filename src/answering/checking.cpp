@@ -6,19 +6,18 @@
 #include "screen/colours.h"
 #include "state/guarded.h"
 #include "text/numbers.h"
+#include "text/topic_records.h"
 
 namespace testoria {
 
 namespace {
 
-constexpr char correctMarker = '$';
-constexpr char correctSign = '\xFB';  // √
 constexpr int correctSignColumn = 4;
 
 // An answer line is correct when its marker is "$"; an empty line has no
 // marker and counts as incorrect.
 int isCorrect(const std::string& answer) {
-    return !answer.empty() && answer[0] == correctMarker ? 1 : 0;
+    return !answer.empty() && answer[0] == correctMark ? 1 : 0;
 }
 
 // The correctness of each answer, 1 for a correct one, beside its mark.
@@ -61,7 +60,7 @@ void checkAnswers(Station& st) {
         c.setColour(blinkingLightCyan);
         for (int i = 1; i <= rows; ++i) {
             c.moveCursor(s.firstAnswerRow + i - 1, correctSignColumn);
-            c.writeText(std::string(1, correct[i] ? correctSign : ' '));
+            c.writeText(std::string(1, correct[i] ? markSign : ' '));
         }
         c.setColour(plainGrey);
     });

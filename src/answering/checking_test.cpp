@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "answering/answer_entry.h"
 #include "console/virtual/virtual_console.h"
 #include "text/station_error.h"
 
@@ -33,8 +34,8 @@ struct Desk {
             s.answerText[i] = (q.correct.count(i) ? "$answer " : "?answer ") + std::to_string(i);
             s.answerMark[i] = q.marked.count(i) ? 1 : 0;
             console.moveCursor(firstRow + i - 1, 2);
-            console.writeText(std::string(i == 1 ? "\x1A" : " ") + (s.answerMark[i] ? "\xFB" : " ") +
-                              "-answer " + std::to_string(i));
+            console.writeText(std::string(1, i == 1 ? pointerSign : ' ') +
+                              (s.answerMark[i] ? markSign : ' ') + "-answer " + std::to_string(i));
         }
     }
 };

@@ -6,6 +6,16 @@
 
 namespace testoria::keys {
 
+// The first byte of the one-byte keys, for a look at the first of keys read
+// several at a time.
+inline constexpr char enterCode = '\r';
+inline constexpr char escCode = '\x1b';
+inline constexpr char backspaceCode = '\b';
+
+// At a start, on the title screen and when an answer entry begins, the
+// station reads away up to this many keys typed before, one pollKey each.
+inline constexpr int typedAheadKeys = 10;
+
 inline const std::string up{"\0H", 2};
 inline const std::string down{"\0P", 2};
 inline const std::string left{"\0K", 2};
@@ -17,9 +27,9 @@ inline const std::string pageDown{"\0Q", 2};
 inline const std::string insert{"\0R", 2};
 inline const std::string del{"\0S", 2};
 inline const std::string f1{"\0;", 2};
-inline const std::string enter{"\r"};
-inline const std::string esc{"\x1b"};
-inline const std::string backspace{"\b"};
+inline const std::string enter(1, enterCode);
+inline const std::string esc(1, escCode);
+inline const std::string backspace(1, backspaceCode);
 inline const std::string tab{"\t"};
 
 inline bool isExtended(const std::string& key) {

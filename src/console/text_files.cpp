@@ -19,7 +19,6 @@ namespace testoria {
 
 namespace {
 
-constexpr int ctrlZ = 26;
 constexpr std::size_t maxLine = 255;
 
 bool sameIgnoringCase(const std::string& a, const std::string& b) {

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "content/content_errors.h"
+#include "screen/status_line.h"
 #include "screen/windows.h"
 #include "text/cp866.h"
 #include "text/numbers.h"
@@ -14,9 +15,9 @@ namespace testoria {
 namespace {
 
 constexpr int headingRow = 5, headingColumn = 3;
-constexpr int promptRow = 19, promptColumn = 3;
-constexpr int blockEntryColumn = 45;  // just after the block prompt
-constexpr int topicEntryColumn = 39;  // just after the topic prompt
+constexpr int promptRow = statusRow, promptColumn = 3;  // the prompts take the status row
+constexpr int blockEntryColumn = 45;                    // just after the block prompt
+constexpr int topicEntryColumn = 39;                    // just after the topic prompt
 constexpr int refusedEntryBlanks = 30;
 
 void writeHeading(Console& c, std::string_view heading) {

@@ -32,7 +32,6 @@ constexpr int sampleFirstRow = 6, answerColumn = 5;
 constexpr double signalHz = 4000;
 constexpr double shortToneTicks = 0.5;
 constexpr double walkToneTicks = 0.3;
-constexpr char rightArrow = 26;
 
 struct Lesson {
     Station& st;
@@ -115,7 +114,7 @@ void runDemonstration(Station& st) {
     // The pointer walks down the answers in column 3, a second on each.
     const int lastRow = sampleFirstRow + s.answerCount - 1;
     for (int row = sampleFirstRow; row <= lastRow; ++row) {
-        l.writeAt(row, 3, std::string(1, rightArrow));
+        l.writeAt(row, 3, std::string(1, pointerSign));
         c.playTone(100.0 * row, walkToneTicks);
         c.delay(1);
         l.writeAt(row, 3, " ");

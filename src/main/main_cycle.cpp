@@ -3,6 +3,7 @@
 #include <string>
 #include <string_view>
 
+#include "console/keys.h"
 #include "content/catalog.h"
 #include "content/working_file.h"
 #include "demo/demonstration.h"
@@ -23,9 +24,6 @@ namespace testoria {
 
 namespace {
 
-constexpr char esc = 27;
-constexpr int keysDiscardedAtStart = 10;
-
 // The registration line: the prompt at (10, 24) on a blanked line, the
 // field from column 39.
 constexpr int fieldRow = 10, promptColumn = 24, fieldColumn = 39, promptLineBlanks = 55;
@@ -35,7 +33,7 @@ constexpr int finalRatingRow = 11, finalRatingColumn = 20;
 constexpr int exitPromptRow = 15, exitPromptColumn = 20;
 
 bool isEsc(const std::string& key) {
-    return !key.empty() && key[0] == esc;
+    return !key.empty() && key[0] == keys::escCode;
 }
 
 // One registration field: its prompt, then enterField; the text entered.
@@ -58,7 +56,7 @@ void startUp(Station& st) {
     useColour(c, normalColour);
     readConfiguration(st);
     confirmCatalog(st);
-    for (int i = 0; i < keysDiscardedAtStart; ++i) c.pollKey();
+    for (int i = 0; i < keys::typedAheadKeys; ++i) c.pollKey();
     buildKeyMap(st);
     c.seedRandom(c.secondsSinceMidnight());
 }

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <string>
 
+#include "console/keys.h"
 #include "console/virtual/virtual_console.h"
 #include "main/main_cycle.h"
 
@@ -39,13 +40,13 @@ struct FinalScreen {
 };
 
 std::string everyDigitCode() {
-    std::string keys;
+    std::string typed;
     for (int code = 0; code < 1000; ++code) {
         char digits[8];
         std::snprintf(digits, sizeof digits, "%03d", code);
-        keys += std::string("\x1b") + digits;
+        typed += keys::esc + digits;
     }
-    return keys;
+    return typed;
 }
 
 TEST(SupervisorCode, APasteOfEscAndEveryDigitCodeDoesNotOpenTheFinalScreen) {
@@ -67,14 +68,8 @@ TEST(SupervisorCode, ARightCodeAfterTheWaitOpensOneWithinTheWaitIsIgnored) {
             SCOPED_TRACE(std::to_string(wrongTries) + " wrong, margin " + std::to_string(margin));
             FinalScreen f;
             for (int t = 1; t <= wrongTries; ++t)
-                f.console.type(
-                    "\x1b"
-                    "124",
-                    t == 1 ? 0 : wrongCodeWaitSeconds(t - 1) + 0.5);
-            f.console.type(
-                "\x1b"
-                "123",
-                wrongCodeWaitSeconds(wrongTries) + margin);
+                f.console.type(keys::esc + "124", t == 1 ? 0 : wrongCodeWaitSeconds(t - 1) + 0.5);
+            f.console.type(keys::esc + "123", wrongCodeWaitSeconds(wrongTries) + margin);
             EXPECT_EQ(f.opens(), margin > 0);
             if (margin > 0) {
                 EXPECT_EQ(f.st.state.wrongCodeTries, 0);
@@ -92,7 +87,7 @@ TEST(SupervisorCode, InALessonAnAttackCanTryNoMoreThanFiftyOneCodes) {
     for (Tick t = 1; t + 1 < lesson; t += 2, ++scripted) {
         char digits[8];
         std::snprintf(digits, sizeof digits, "%03d", scripted % 1000 == 123 ? 0 : scripted % 1000);
-        f.console.typeAt(t, "\x1b");
+        f.console.typeAt(t, keys::esc);
         f.console.typeAt(t + 1, digits);
     }
     f.console.setHorizonSeconds(1);

@@ -6,6 +6,7 @@
 #include "answering/answer_entry.h"
 #include "answering/answer_time.h"
 #include "answering/checking.h"
+#include "console/keys.h"
 #include "console/open_file.h"
 #include "content/catalog.h"
 #include "content/question_presentation.h"
@@ -28,7 +29,6 @@ constexpr int rejectedRow = 12, rejectedColumn = 25, problemRow = 14;
 constexpr double rejectedSeconds = 2;
 constexpr double waitBeforeEntrySeconds = 1;
 constexpr double startTone = 4000, startToneTicks = 1;
-constexpr char escCode = 27;
 
 void writeAt(Console& c, int row, int col, std::string_view text) {
     c.moveCursor(row, col);
@@ -128,7 +128,7 @@ void runTest(Station& st) {
             if (c.atFileEnd(workingFile)) break;
             askQuestion(st);
             waitForResultKey(st);
-            if (s.keyInput[0] == escCode) {
+            if (s.keyInput[0] == keys::escCode) {
                 c.beep();
                 if (supervisorCodeTyped(st)) s.questionNumber = bound;
             }

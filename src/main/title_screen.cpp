@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "console/keys.h"
 #include "main/placed_text.h"
 #include "screen/windows.h"
 #include "text/cp866.h"
@@ -13,8 +14,6 @@ namespace {
 
 // The station's greeting in the upper window.
 const std::string titleMessage = "Добро пожаловать! Сегодня компьютер проверит Ваши знания."_cp866;
-
-constexpr int keysDiscarded = 10;
 
 const std::vector<PlacedText>& titleTexts() {
     static const std::vector<PlacedText> texts = {
@@ -40,7 +39,7 @@ void showTitleScreen(Station& st) {
     st.state.messageLine = titleMessage;
     drawUpperWindow(st);
     showMessageLine(st);
-    for (int i = 0; i < keysDiscarded; ++i) c.pollKey();
+    for (int i = 0; i < keys::typedAheadKeys; ++i) c.pollKey();
 
     writePlacedTexts(c, titleTexts());
 

@@ -2,10 +2,11 @@
 
 #include <string>
 
+#include "console/keys.h"
+
 namespace testoria {
 
 namespace {
-constexpr int backspace = 8, enter = 13;
 // A block cursor over the upper part of the cell: scan lines 0 to 5, counted from the top.
 constexpr int cursorFirstLine = 0, cursorLastLine = 5;
 }  // namespace
@@ -22,8 +23,9 @@ void enterField(Station& st) {
         c.setCursorVisible(true);
         c.setCursorShape(cursorFirstLine, cursorLastLine);
         // An extended key comes as NUL alone, which the table ignores.
-        const int code = static_cast<unsigned char>(c.waitKeys(1)[0]);
-        if (code == backspace) {
+        const char key = c.waitKeys(1)[0];
+        const int code = static_cast<unsigned char>(key);
+        if (key == keys::backspaceCode) {
             if (fieldLength == 0) continue;
             --fieldLength;
             s.fieldText.pop_back();
@@ -31,7 +33,7 @@ void enterField(Station& st) {
             c.writeText(" ");
             continue;
         }
-        if (code == enter) break;
+        if (key == keys::enterCode) break;
         const int entered = s.keyMap[code];
         if (entered == 0) continue;
         const std::string ch(1, static_cast<char>(entered));

@@ -104,10 +104,7 @@ TEST_F(FieldInput, BackspaceLeavesTheCursorOnTheErasedCell) {
 TEST_F(FieldInput, TheThirtyFirstCharacterEndsTheEntry) {
     // Ignored keys between the letters do not count toward the 31.
     std::string typed;
-    for (int i = 0; i < 31; ++i)
-        typed += i % 2 ? "-f"
-                       : "\x1b"
-                         "d";
+    for (int i = 0; i < 31; ++i) typed += i % 2 ? "-f" : keys::esc + "d";
     console.type(typed + "bbb");
     enterField(st);
     std::string want;

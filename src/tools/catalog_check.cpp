@@ -9,14 +9,15 @@
 
 #include "console/virtual/virtual_console.h"
 #include "content/catalog.h"
+#include "screen/status_line.h"
 #include "tools/check_support.h"
 
 namespace testoria::check {
 
 namespace {
 
-constexpr int mostChoices = 9;                     // a block or topic is typed as one digit
-constexpr int firstListRow = 7, lastListRow = 18;  // the prompt is on row 19
+constexpr int mostChoices = 9;                                // a block or topic is typed as one digit
+constexpr int firstListRow = 7, lastListRow = statusRow - 1;  // the prompt takes the status row
 
 enum class Outcome { accepted, refused, stopped };
 

@@ -6,6 +6,7 @@
 #include <iterator>
 #include <set>
 
+#include "console/text_files.h"
 #include "console/virtual/virtual_console.h"
 #include "main/configuration.h"
 #include "text/content_encoding.h"
@@ -18,7 +19,6 @@ namespace {
 constexpr int configLines = 6;
 constexpr auto codeLength = static_cast<std::size_t>(supervisorCodeLength);
 constexpr std::size_t testLengthRead = 1, resultWaitRead = 3, codeRead = 4;  // reads 2, 4 and 5
-constexpr char ctrlZ = 26;
 constexpr const char* usableLine = "1";
 
 std::string fileBytes(const std::filesystem::path& path) {
@@ -30,14 +30,15 @@ std::string fileBytes(const std::filesystem::path& path) {
 // Lines end as the text files read them; Ctrl-Z ends the file. False when
 // the file has no such line.
 bool replaceLine(std::string& bytes, long line, std::string_view text) {
+    static constexpr char lineStops[] = {'\r', '\n', ctrlZ, '\0'};
     std::size_t begin = 0;
     for (long n = 1; n < line; ++n) {
-        std::size_t end = bytes.find_first_of("\r\n\x1A", begin);
+        std::size_t end = bytes.find_first_of(lineStops, begin);
         if (end == std::string::npos || bytes[end] == ctrlZ) return false;
         begin = end + lineEndLength(bytes, end);
     }
     if (begin >= bytes.size() || bytes[begin] == ctrlZ) return false;
-    std::size_t end = bytes.find_first_of("\r\n\x1A", begin);
+    std::size_t end = bytes.find_first_of(lineStops, begin);
     bytes.replace(begin, (end == std::string::npos ? bytes.size() : end) - begin, text);
     return true;
 }

@@ -12,6 +12,7 @@
 #include "content/question_presentation.h"
 #include "content/topic_file.h"
 #include "content/working_file.h"
+#include "screen/status_line.h"
 #include "screen/windows.h"
 #include "text/cp866.h"
 #include "text/numbers.h"
@@ -22,9 +23,9 @@ namespace testoria::check {
 
 namespace {
 
-constexpr int mostDrawn = 1000;       // the room of drawnNumbers
-constexpr int lastQuestionRow = 18;   // the status line is on row 19
-constexpr int lastScrollingRow = 24;  // writing below it scrolls the screen
+constexpr int mostDrawn = 1000;                 // the room of drawnNumbers
+constexpr int lastQuestionRow = statusRow - 1;  // above the status line
+constexpr int lastScrollingRow = 24;            // writing below it scrolls the screen
 
 std::string numberShown(double value) {
     char text[32];
