@@ -212,7 +212,7 @@ void TextFiles::readLine(int number, std::string& line) {
         // each over no more than what the one before left.
         const char* data = f.input.data();
         const char* end = data + room;
-        for (char stop : {'\r', '\n', static_cast<char>(ctrlZ)}) {
+        for (char stop : {'\r', '\n', ctrlZ}) {
             if (const void* hit =
                     std::memchr(data + from, stop, static_cast<std::size_t>(end - (data + from))))
                 end = static_cast<const char*>(hit);

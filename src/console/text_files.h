@@ -18,9 +18,6 @@
 
 namespace testoria {
 
-// Ctrl-Z ends a text file wherever it stands, as the physical end does.
-inline constexpr char ctrlZ = 26;
-
 class TextFiles {
 public:
     explicit TextFiles(std::filesystem::path directory = ".");

@@ -4,12 +4,6 @@
 
 namespace testoria {
 
-namespace {
-
-constexpr unsigned char ctrlZ = 26;
-
-}  // namespace
-
 Utf8Step utf8Step(std::string_view bytes) {
     auto byte = [&](std::size_t i) { return static_cast<unsigned char>(bytes[i]); };
     const unsigned char lead = byte(0);

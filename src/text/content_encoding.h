@@ -17,6 +17,8 @@ enum class ContentEncoding { cp866, utf8, utf8WithMark };
 
 inline constexpr std::string_view utf8Mark = "\xEF\xBB\xBF";
 inline constexpr char unshownCharacter = '?';
+// Ctrl-Z ends a content file wherever it stands, as the physical end does.
+inline constexpr char ctrlZ = 26;
 
 // One step of strict UTF-8 (no overlong forms, no surrogates, nothing past
 // U+10FFFF) at the start of `bytes`, which is not empty.
