@@ -32,6 +32,7 @@ run: release
 	@echo 'To end the station: on the final screen of a test press Esc, type the code, then press'
 	@echo 'Esc once more. (Esc and the code on a question result end a test early.)'
 	@echo 'The terminal must be at least 80x25.'
+	@if [ -t 0 ]; then printf 'Press Enter to start the station. '; read -r _; fi
 	cd examples && ../$(RELEASE)/src/testoria
 
 test: deps-test

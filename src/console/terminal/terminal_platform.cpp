@@ -35,15 +35,15 @@ bool utf8Locale() {
 }
 
 // Curses draws every box and Cyrillic cell blank unless the locale's codeset
-// is UTF-8, so a C or Latin-1 environment falls back to C.UTF-8. Numbers keep
-// the C conventions whatever the environment says (a decimal point, never a
-// comma).
+// is UTF-8, so a C or Latin-1 environment falls back to C.UTF-8. Only the
+// character type is taken from the environment: it is all curses needs, and
+// the other categories would be loaded for nothing before the first screen.
+// Numbers keep the C conventions (a decimal point, never a comma).
 void setUtf8Locale() {
-    if (!std::setlocale(LC_ALL, "") || !utf8Locale()) {
+    if (!std::setlocale(LC_CTYPE, "") || !utf8Locale()) {
         for (const char* name : {"C.UTF-8", "C.utf8", "en_US.UTF-8"})
-            if (std::setlocale(LC_ALL, name) && utf8Locale()) break;
+            if (std::setlocale(LC_CTYPE, name) && utf8Locale()) break;
     }
-    std::setlocale(LC_NUMERIC, "C");
 }
 
 std::string capability(const char* name) {
