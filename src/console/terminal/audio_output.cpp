@@ -17,29 +17,35 @@
 namespace testoria {
 
 namespace {
+using SteadyClock = std::chrono::steady_clock;
 constexpr int wantedRate = 44100;
 constexpr int bufferSamples = 512;
 // A tone that should have ended this long ago is dropped, not played late.
 constexpr double staleTicks = 9.0;
 // The device's own clock is followed, unless it strays this far from ours.
 constexpr double resyncSeconds = 0.25;
-// How long the device keeps running after the last tone before it pauses.
-constexpr auto quietBeforePause = std::chrono::milliseconds(500);
+// How long the device stays open after the last tone before it closes; a
+// device that has not played out its last tone by then is looked at again
+// this much later.
+constexpr auto quietBeforeClose = std::chrono::milliseconds(500);
+constexpr auto closeRetry = std::chrono::milliseconds(100);
 }  // namespace
 
 struct AudioOutput::Impl {
-    std::chrono::steady_clock::time_point tickZero;
+    SteadyClock::time_point tickZero;
     AudioLoading loading;
-    std::thread opener;
-    std::unique_ptr<SdlAudioLibrary> sdl;  // set by the opener, before `opening` ends
+    std::thread worker;
+    std::unique_ptr<SdlAudioLibrary> sdl;  // the worker's alone
 
-    mutable std::mutex mutex;  // guards everything below, the callback included
-    std::condition_variable settled;
+    mutable std::mutex mutex;         // guards everything below, the callback included
+    std::condition_variable settled;  // the first opening is over
+    std::condition_variable work;     // a tone has come, or the end
     bool started = false;
     bool opening = true;
-    std::atomic<bool> open{false};
+    bool stopping = false;
+    std::atomic<bool> available{false};
     std::atomic<bool> loaded{false};
-    SDL_AudioDeviceID device = 0;
+    SDL_AudioDeviceID device = 0;  // open now; 0 while closed
     int rate = wantedRate;
     std::vector<ScheduledTone> incoming;  // handed over, not yet seen by the callback
     std::vector<ScheduledTone> active;    // moved to the device's time, still to be played
@@ -47,11 +53,12 @@ struct AudioOutput::Impl {
     double shift = 0;                     // ticks the current run of tones was moved by
     std::int64_t position = 0;            // sample the next buffer starts at; tick 0 is sample 0
     bool positioned = false;
-    bool paused = true;  // the device starts paused until there is a tone to play
-    std::chrono::steady_clock::time_point lastToneEnd{};
+    SteadyClock::time_point lastToneEnd{};
 
-    void openDevice();
-    SDL_AudioDeviceID openWithLibrary(SDL_AudioSpec& have);
+    void run();
+    bool load();
+    SDL_AudioDeviceID openDevice();
+    void serve(std::unique_lock<std::mutex>& lock);
     void fill(std::int16_t* out, std::size_t count);
     static void SDLCALL fillAudio(void* user, Uint8* stream, int len) {
         static_cast<Impl*>(user)->fill(reinterpret_cast<std::int16_t*>(stream),
@@ -59,13 +66,17 @@ struct AudioOutput::Impl {
     }
 };
 
-SDL_AudioDeviceID AudioOutput::Impl::openWithLibrary(SDL_AudioSpec& have) {
-    if (loading.onlyWhereSoundIs && !machineHasSound(SoundPlaces::ofThisUser())) return 0;
+bool AudioOutput::Impl::load() {
+    if (loading.onlyWhereSoundIs && !machineHasSound(SoundPlaces::ofThisUser())) return false;
     sdl = SdlAudioLibrary::load(loading.library);
-    if (!sdl) return 0;
+    if (!sdl) return false;
     loaded = true;
     sdl->setHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-    if (sdl->initSubSystem(SDL_INIT_AUDIO) != 0) return 0;
+    return sdl->initSubSystem(SDL_INIT_AUDIO) == 0;
+}
+
+// Opens the device and starts it playing; 0 when there is none.
+SDL_AudioDeviceID AudioOutput::Impl::openDevice() {
     SDL_AudioSpec want{};
     want.freq = wantedRate;
     want.format = AUDIO_S16SYS;
@@ -73,33 +84,75 @@ SDL_AudioDeviceID AudioOutput::Impl::openWithLibrary(SDL_AudioSpec& have) {
     want.samples = bufferSamples;
     want.callback = fillAudio;
     want.userdata = this;
+    SDL_AudioSpec have{};
     SDL_AudioDeviceID dev = sdl->openAudioDevice(nullptr, 0, &want, &have, SDL_AUDIO_ALLOW_FREQUENCY_CHANGE);
-    if (dev == 0) sdl->quitSubSystem(SDL_INIT_AUDIO);
+    if (dev == 0) return 0;
+    {
+        std::lock_guard lock(mutex);
+        rate = have.freq;
+        positioned = false;  // the clock is looked at again
+    }
+    sdl->pauseAudioDevice(dev, 0);
     return dev;
 }
 
-void AudioOutput::Impl::openDevice() {
-    SDL_AudioSpec have{};
-    SDL_AudioDeviceID dev = openWithLibrary(have);
-    bool start = false;
+// The device is opened for tones and closed once they have played: a paused
+// SDL device still plays silence, waking its thread every few milliseconds.
+void AudioOutput::Impl::serve(std::unique_lock<std::mutex>& lock) {
+    while (!stopping) {
+        if (device != 0) {
+            const auto closeAt = lastToneEnd + quietBeforeClose;
+            const auto now = SteadyClock::now();
+            if (incoming.empty() && active.empty() && now >= closeAt) {
+                SDL_AudioDeviceID dev = device;
+                device = 0;
+                lock.unlock();
+                sdl->closeAudioDevice(dev);  // waits for a running callback
+                lock.lock();
+            } else {
+                work.wait_until(lock, std::max(closeAt, now + closeRetry));
+            }
+        } else if (!incoming.empty()) {
+            lock.unlock();
+            SDL_AudioDeviceID dev = openDevice();
+            lock.lock();
+            device = dev;
+            if (dev == 0) {  // the device has gone: silent from now on
+                available = false;
+                incoming.clear();
+                return;
+            }
+        } else {
+            work.wait(lock);
+        }
+    }
+}
+
+void AudioOutput::Impl::run() {
+    SDL_AudioDeviceID dev = load() ? openDevice() : 0;
     {
         std::lock_guard lock(mutex);
         device = dev;
-        if (dev != 0) rate = have.freq;
+        available = dev != 0;
         opening = false;
-        open = dev != 0;
-        // Tones handed over while the device opened start it at once; else
-        // the first play() does.
-        start = open && !incoming.empty();
-        if (start) paused = false;
-        if (!open) incoming.clear();
+        if (dev == 0) incoming.clear();
     }
     settled.notify_all();
-    if (start) sdl->pauseAudioDevice(dev, 0);
-    if (sdl && sdl->tlsCleanup) sdl->tlsCleanup();
+    if (dev != 0) {
+        std::unique_lock lock(mutex);
+        serve(lock);
+        dev = device;
+        device = 0;
+    }
+    if (!sdl) return;
+    if (dev != 0) sdl->closeAudioDevice(dev);
+    sdl->quitSubSystem(SDL_INIT_AUDIO);
+    sdl->quit();
+    if (sdl->tlsCleanup) sdl->tlsCleanup();
 }
+
 void AudioOutput::Impl::fill(std::int16_t* out, std::size_t count) {
-    const double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - tickZero).count();
+    const double elapsed = std::chrono::duration<double>(SteadyClock::now() - tickZero).count();
     std::lock_guard lock(mutex);
     const double samplesPerTick = rate * secondsPerTick;
     const double clockSample = elapsed * rate;
@@ -123,7 +176,7 @@ void AudioOutput::Impl::fill(std::int16_t* out, std::size_t count) {
     std::erase_if(active, [&](const ScheduledTone& t) { return t.endTick <= doneTick; });
 }
 
-AudioOutput::AudioOutput(std::chrono::steady_clock::time_point tickZero, AudioLoading loading)
+AudioOutput::AudioOutput(SteadyClock::time_point tickZero, AudioLoading loading)
     : impl_(std::make_unique<Impl>()) {
     impl_->tickZero = tickZero;
     impl_->loading = std::move(loading);
@@ -136,56 +189,32 @@ void AudioOutput::start() {
         impl_->started = true;
     }
     try {
-        impl_->opener = std::thread([impl = impl_.get()] { impl->openDevice(); });
+        impl_->worker = std::thread([impl = impl_.get()] { impl->run(); });
     } catch (const std::system_error&) {
-        impl_->openDevice();
+        std::lock_guard lock(impl_->mutex);
+        impl_->opening = false;  // no thread, no sound
     }
 }
 
 AudioOutput::~AudioOutput() {
-    if (impl_->opener.joinable()) impl_->opener.join();
-    if (!impl_->sdl) return;
-    if (impl_->device != 0) {
-        impl_->sdl->closeAudioDevice(impl_->device);  // waits for a running callback
-        impl_->sdl->quitSubSystem(SDL_INIT_AUDIO);
+    {
+        std::lock_guard lock(impl_->mutex);
+        impl_->stopping = true;
     }
-    impl_->sdl->quit();
+    impl_->work.notify_all();
+    if (impl_->worker.joinable()) impl_->worker.join();
 }
 
 void AudioOutput::play(const ScheduledTone& tone) {
-    SDL_AudioDeviceID resume = 0;
     {
         std::lock_guard lock(impl_->mutex);
-        if (!impl_->opening && !impl_->open) return;  // silent for good
+        if (!impl_->opening && !impl_->available) return;  // silent for good
         impl_->incoming.push_back(tone);
-        auto end = impl_->tickZero + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+        auto end = impl_->tickZero + std::chrono::duration_cast<SteadyClock::duration>(
                                          std::chrono::duration<double>(tone.endTick * secondsPerTick));
         impl_->lastToneEnd = std::max(impl_->lastToneEnd, end);
-        if (impl_->paused && impl_->open) {
-            impl_->paused = false;
-            resume = impl_->device;
-        }
     }
-    // Outside the lock: pausing and resuming wait for a running callback.
-    if (resume != 0) impl_->sdl->pauseAudioDevice(resume, 0);
-}
-
-void AudioOutput::pauseWhenQuiet() {
-    SDL_AudioDeviceID pause = 0;
-    {
-        std::lock_guard lock(impl_->mutex);
-        if (!impl_->open || impl_->paused || !impl_->incoming.empty() || !impl_->active.empty()) return;
-        if (std::chrono::steady_clock::now() - impl_->lastToneEnd < quietBeforePause) return;
-        impl_->paused = true;
-        pause = impl_->device;
-    }
-    impl_->sdl->pauseAudioDevice(pause, 1);
-}
-
-std::optional<std::chrono::steady_clock::time_point> AudioOutput::pauseDue() const {
-    std::lock_guard lock(impl_->mutex);
-    if (!impl_->open || impl_->paused) return std::nullopt;
-    return impl_->lastToneEnd + quietBeforePause;
+    impl_->work.notify_all();
 }
 
 void AudioOutput::silence() {
@@ -195,8 +224,13 @@ void AudioOutput::silence() {
     impl_->chainEnd = -1;
 }
 
-bool AudioOutput::deviceOpen() const {
-    return impl_->open;
+bool AudioOutput::hasDevice() const {
+    return impl_->available;
+}
+
+bool AudioOutput::deviceOpenNow() const {
+    std::lock_guard lock(impl_->mutex);
+    return impl_->device != 0;
 }
 
 bool AudioOutput::libraryLoaded() const {
@@ -212,7 +246,7 @@ bool AudioOutput::waitForDevice(std::chrono::milliseconds timeout) {
     std::unique_lock lock(impl_->mutex);
     if (!impl_->started) return false;
     impl_->settled.wait_for(lock, timeout, [&] { return !impl_->opening; });
-    return impl_->open;
+    return impl_->available;
 }
 
 }  // namespace testoria

@@ -2,14 +2,15 @@
 // SDL2 audio. SDL2 is loaded at run time, on the audio thread that start()
 // begins once the first screen is out, so it never delays that screen and
 // the program needs none of its libraries to run; where the machine plainly
-// has no sound (sound_presence.h) it is not loaded at all. The station itself
-// stays on one thread and only hands tones over. Without the library, or
-// without a device, nothing plays and deviceOpen() stays false.
+// has no sound (sound_presence.h) it is not loaded at all. The device is
+// opened for the tones and closed again half a second after the last, so a
+// quiet station keeps no audio thread awake. The station itself stays on one
+// thread and only hands tones over. Without the library, or without a
+// device, nothing plays and hasDevice() stays false.
 #pragma once
 
 #include <chrono>
 #include <memory>
-#include <optional>
 #include <string>
 
 #include "console/tones.h"
@@ -41,21 +42,17 @@ public:
     void play(const ScheduledTone& tone);
     // Drops every tone not yet played.
     void silence();
-    // Pauses the device once every tone has played and a moment has passed,
-    // so a quiet station keeps no audio thread busy; play() resumes it.
-    void pauseWhenQuiet();
-    // When pauseWhenQuiet() has something to do: none while the device is
-    // paused or not open.
-    std::optional<std::chrono::steady_clock::time_point> pauseDue() const;
-    // A device is open and playing. False while it opens, and for good when
-    // none could be opened.
-    bool deviceOpen() const;
+    // A device was opened and plays the tones. False while the first
+    // opening goes on, and for good when no device could be opened.
+    bool hasDevice() const;
+    // The device is open at this moment (it closes while quiet).
+    bool deviceOpenNow() const;
     // The library was loaded (false also before start()).
     bool libraryLoaded() const;
-    // Waits up to `timeout` for the opening to finish; then deviceOpen().
-    // False at once before start().
+    // Waits up to `timeout` for the first opening to finish; then
+    // hasDevice(). False at once before start().
     bool waitForDevice(std::chrono::milliseconds timeout);
-    // Samples a second of the open device.
+    // Samples a second of the device last opened.
     int sampleRate() const;
 
 private:

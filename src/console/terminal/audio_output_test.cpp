@@ -65,6 +65,42 @@ protected:
         return samples;
     }
 
+    // The disk driver writes as fast as a sound card would play: waits
+    // until the file reaches past `endSeconds` (from `start`) of playing.
+    void waitUntilPlayed(std::chrono::steady_clock::time_point start, double endSeconds, int rate) const {
+        const double until = endSeconds + 0.3;
+        auto deadline = std::chrono::steady_clock::now() + 10s;
+        while (std::chrono::steady_clock::now() < deadline) {
+            std::error_code ec;
+            auto size = fs::file_size(file_, ec);
+            auto playedFor = std::chrono::steady_clock::now() - start;
+            if (!ec && size > 0 && playedFor > std::chrono::duration<double>(until) &&
+                size >= static_cast<std::uintmax_t>(0.3 * rate * 2))
+                break;
+            std::this_thread::sleep_for(20ms);
+        }
+    }
+
+    // The file holds one beep: 800 Hz for 4.5 ticks, whole (not cut short by
+    // having started late), without a gap.
+    void expectOneBeep(int rate) const {
+        auto samples = recorded();
+        ASSERT_GT(rate, 0);
+        auto first = std::find_if(samples.begin(), samples.end(), [](std::int16_t s) { return s != 0; });
+        ASSERT_NE(first, samples.end()) << "only silence in " << samples.size() << " samples";
+        auto last =
+            std::find_if(samples.rbegin(), samples.rend(), [](std::int16_t s) { return s != 0; }).base();
+        const double length = static_cast<double>(last - first);
+        EXPECT_NEAR(length, 4.5 * secondsPerTick * rate, 0.002 * rate);
+        int signChanges = 0;
+        for (auto it = first + 1; it < last; ++it)
+            if ((*it > 0) != (*(it - 1) > 0)) ++signChanges;
+        const double hz = signChanges / 2.0 / (length / rate);
+        EXPECT_NEAR(hz, 800, 16);
+        EXPECT_TRUE(std::all_of(first, last, [](std::int16_t s) { return s != 0; }))
+            << "a gap inside the tone";
+    }
+
     fs::path dir_, file_;
 };
 
@@ -80,38 +116,47 @@ TEST_F(AudioOutputTest, TheBeepReachesTheDevice) {
         audio.start();
         ASSERT_TRUE(audio.waitForDevice(10s)) << "SDL's disk driver did not open";
         ASSERT_TRUE(audio.libraryLoaded());
-        rate = audio.sampleRate();
         AudioOnlyPlatform platform(start, audio);
         Console console(platform);
         console.beep();
-        // The disk driver writes as fast as a sound card would play: wait
-        // until the file reaches past the end of the beep.
-        const double beepEnd = 4.5 * secondsPerTick + 0.3;
-        auto deadline = std::chrono::steady_clock::now() + 10s;
-        while (std::chrono::steady_clock::now() < deadline) {
-            std::error_code ec;
-            auto size = fs::file_size(file_, ec);
-            auto playedFor = std::chrono::steady_clock::now() - start;
-            if (!ec && size > 0 && playedFor > std::chrono::duration<double>(beepEnd) &&
-                size >= static_cast<std::uintmax_t>(0.3 * rate * 2))
-                break;
-            std::this_thread::sleep_for(20ms);
-        }
+        waitUntilPlayed(start, 4.5 * secondsPerTick, audio.sampleRate());
+        rate = audio.sampleRate();
     }
-    auto samples = recorded();
-    ASSERT_GT(rate, 0);
-    auto first = std::find_if(samples.begin(), samples.end(), [](std::int16_t s) { return s != 0; });
-    ASSERT_NE(first, samples.end()) << "only silence in " << samples.size() << " samples";
-    auto last = std::find_if(samples.rbegin(), samples.rend(), [](std::int16_t s) { return s != 0; }).base();
-    const double length = static_cast<double>(last - first);
-    // 800 Hz for 4.5 ticks, whole: not cut short by having started late.
-    EXPECT_NEAR(length, 4.5 * secondsPerTick * rate, 0.002 * rate);
-    int signChanges = 0;
-    for (auto it = first + 1; it < last; ++it)
-        if ((*it > 0) != (*(it - 1) > 0)) ++signChanges;
-    const double hz = signChanges / 2.0 / (length / rate);
-    EXPECT_NEAR(hz, 800, 16);
-    EXPECT_TRUE(std::all_of(first, last, [](std::int16_t s) { return s != 0; })) << "a gap inside the tone";
+    expectOneBeep(rate);
+}
+
+// The device closes once the tones have played (a paused one would still
+// wake its thread for silence) and opens again for the next tone, which
+// plays whole. The disk driver starts its file anew at every opening.
+TEST_F(AudioOutputTest, AQuietDeviceClosesAndOpensAgainForTheNextTone) {
+    setenv("SDL_AUDIODRIVER", "disk", 1);
+    setenv("SDL_DISKAUDIOFILE", file_.c_str(), 1);
+    int rate = 0;
+    {
+        auto start = std::chrono::steady_clock::now();
+        AudioOutput audio(start, {.onlyWhereSoundIs = false});
+        audio.start();
+        ASSERT_TRUE(audio.waitForDevice(10s));
+        AudioOnlyPlatform platform(start, audio);
+        Console console(platform);
+        console.beep();
+        auto becomes = [&](bool open) {
+            auto deadline = std::chrono::steady_clock::now() + 10s;
+            while (audio.deviceOpenNow() != open && std::chrono::steady_clock::now() < deadline)
+                std::this_thread::sleep_for(5ms);
+            return audio.deviceOpenNow() == open;
+        };
+        ASSERT_TRUE(becomes(true)) << "the device did not open for the tone";
+        ASSERT_TRUE(becomes(false)) << "the device stayed open after its tone";
+        EXPECT_TRUE(audio.hasDevice());
+        std::error_code ec;
+        fs::remove(file_, ec);
+        const double second = static_cast<double>(console.ticks());
+        console.beep();
+        waitUntilPlayed(start, second * secondsPerTick + 4.5 * secondsPerTick, audio.sampleRate());
+        rate = audio.sampleRate();
+    }
+    expectOneBeep(rate);
 }
 
 TEST_F(AudioOutputTest, WithoutADeviceNothingPlaysAndNothingBreaks) {
@@ -121,10 +166,10 @@ TEST_F(AudioOutputTest, WithoutADeviceNothingPlaysAndNothingBreaks) {
     audio.start();
     EXPECT_FALSE(audio.waitForDevice(10s));
     EXPECT_TRUE(audio.libraryLoaded());
-    EXPECT_FALSE(audio.deviceOpen());
+    EXPECT_FALSE(audio.hasDevice());
     audio.play({800, 0, 4.5});
     audio.silence();
-    EXPECT_FALSE(audio.pauseDue());
+    EXPECT_FALSE(audio.deviceOpenNow());
 }
 
 }  // namespace

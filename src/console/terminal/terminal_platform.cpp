@@ -24,7 +24,6 @@ namespace testoria {
 namespace {
 
 constexpr int escapeDelayMs = 25;
-constexpr auto pauseRetry = std::chrono::milliseconds(100);
 constexpr std::int64_t nanosPerSecond = 1'000'000'000;
 constexpr std::int64_t pitHz = 1193182;  // ticks are pitHz / 65536 a second
 constexpr std::int64_t pitDivisor = 65536;
@@ -170,14 +169,8 @@ void earliest(std::optional<Nanos>& wake, Nanos at) {
 
 }  // namespace
 
-std::optional<Nanos> TerminalPlatform::ownWake(Nanos elapsed) {
+std::optional<Nanos> TerminalPlatform::ownWake() {
     std::optional<Nanos> wake;
-    // A tone device still running after the last tone, at the moment it may
-    // pause; not paused then (the device has not played the last tone yet),
-    // looked at again a little later.
-    if (audio_) audio_->pauseWhenQuiet();
-    if (auto pause = audio_ ? audio_->pauseDue() : std::nullopt)
-        earliest(wake, std::max(std::chrono::duration_cast<Nanos>(*pause - start_), elapsed + pauseRetry));
     // Software blinking, at every turn to redraw the blinking cells.
     if (blinkingInSoftware()) {
         Tick tick = now();
@@ -196,7 +189,7 @@ void TerminalPlatform::waitUntil(Tick until, bool wakeOnKey) {
         if (wakeOnKey && !keys_.empty()) return;
         auto elapsed = std::chrono::duration_cast<Nanos>(std::chrono::steady_clock::now() - start_);
         if (!forever && deadline <= elapsed) return;
-        std::optional<Nanos> wake = ownWake(elapsed);
+        std::optional<Nanos> wake = ownWake();
         if (!forever) earliest(wake, deadline);
         timespec timeout{};
         if (wake) {
@@ -354,7 +347,7 @@ void TerminalPlatform::playTone(const ScheduledTone& tone) {
 }
 
 void TerminalPlatform::bell() {
-    if (!audio_->deviceOpen() && !restored_) beep();
+    if (!audio_->hasDevice() && !restored_) beep();
 }
 
 void TerminalPlatform::silence() {

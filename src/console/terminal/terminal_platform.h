@@ -14,7 +14,7 @@
 // The terminal runs raw, so Ctrl-C, Ctrl-Z and Ctrl-\ are keys like any other
 // and a student cannot stop the station. The platform sleeps in ppoll on the
 // terminal until what it was asked to wait for, or until it has something of
-// its own to do (a software blink's turn, pausing a quiet tone device); SIGTERM, SIGHUP and SIGINT are
+// its own to do (a software blink's turn); SIGTERM, SIGHUP and SIGINT are
 // noticed there and end the wait with TerminationRequested (termination.h). The terminal is put back when the
 // platform is destroyed, by restore(), at exit, and by the crash handlers.
 #pragma once
@@ -66,9 +66,9 @@ private:
     };
 
     void takeInput();
-    // When the platform must look up of its own accord, `elapsed` after its
-    // start: a software blink's turn, pausing a quiet tone device.
-    std::optional<std::chrono::nanoseconds> ownWake(std::chrono::nanoseconds elapsed);
+    // When the platform must look up of its own accord (from its start): a
+    // software blink's turn.
+    std::optional<std::chrono::nanoseconds> ownWake();
     void paint();
     void paintEnlargeRequest();
     // Blinking cells are on the screen and this platform blinks them itself.
