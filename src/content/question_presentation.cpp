@@ -130,6 +130,10 @@ void showContinuationLines(Console& c, State& s) {
 
 }  // namespace
 
+int chosenWording(int count, double r) {
+    return std::max(2, static_cast<int>(roundHalfEven(count * r)));
+}
+
 void showWording(Station& st, int wording) {
     guarded(st, [&] {
         Console& c = st.console;
@@ -139,8 +143,7 @@ void showWording(Station& st, int wording) {
             writeLineAt(c, soleWordingColumn,
                         s.questionLine.size() > 2 ? s.questionLine.substr(2) : std::string());
         } else {
-            showChosenWording(
-                c, wording > 0 ? wording : static_cast<int>(roundHalfEven(k * c.randomFraction())));
+            showChosenWording(c, wording > 0 ? wording : chosenWording(k, c.randomFraction()));
         }
         showContinuationLines(c, s);
     });

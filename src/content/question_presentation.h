@@ -33,6 +33,10 @@ bool presentRecord(Station& st, const std::string& header, int wording);
 // Exchanges answerText elements a and b, both round((answerCount - 1) * r + 1),
 // answerCount times. The ends are picked half as often as the others.
 void shuffleAnswers(Station& st);
+// The wording a group whose first line counts `count` wordings (not 1)
+// shows for the random fraction r: round(count * r), halves to even, and
+// wording 2 when that is below 2. So wording 1 is never shown.
+int chosenWording(int count, double r);
 // With questionLine holding a group's first wording line ("#k..."): shows
 // wording 1 when k is 1, else wording max(2, round(k * r)), or wording
 // max(2, `wording`) when one is given, with its continuation lines, and

@@ -99,6 +99,11 @@ struct CatalogVerdict {
 std::optional<int> checkConfiguration(const std::filesystem::path& dir, const std::filesystem::path& scratch,
                                       Findings& findings, bool& read);
 CatalogVerdict checkCatalog(const std::filesystem::path& dir, Findings& findings);
+// The characters of a content file (`topic` for a topic file): what code
+// page 866 cannot show, tabs and control characters, an early Ctrl-Z, text
+// converted twice; each at its line and column.
+void checkCharacters(const std::filesystem::path& path, const std::string& name, bool topic,
+                     Findings& findings);
 // One topic file, by its name in the directory.
 void checkTopicFile(const std::filesystem::path& dir, const std::string& name, std::optional<int> testLength,
                     Findings& findings);

@@ -53,12 +53,19 @@ CheckReport checkContent(const fs::path& dir) {
 
     bool configRead = false;
     auto testLength = check::checkConfiguration(dir, scratch.path() / "config", findings, configRead);
-    if (configRead) ++report.filesChecked;
+    TextFiles names(dir);
+    if (configRead) {
+        ++report.filesChecked;
+        auto path = names.resolve(configName);
+        check::checkCharacters(path, path.filename().string(), false, findings);
+    }
     auto catalog = check::checkCatalog(dir, findings);
-    if (catalog.read) ++report.filesChecked;
+    if (catalog.read) {
+        ++report.filesChecked;
+        check::checkCharacters(names.resolve(catalog.name), catalog.name, false, findings);
+    }
 
     // The topic files: those the catalog lists, then every other NN.QZ.
-    TextFiles names(dir);
     std::map<std::string, bool> topicFiles;  // name in the directory -> listed
     for (const auto& t : catalog.topics) {
         std::string name = std::to_string(t.block) + std::to_string(t.topic) + ".QZ";
@@ -82,6 +89,7 @@ CheckReport checkContent(const fs::path& dir) {
         if (!listed && catalog.complete)
             findings.warning(name, 0, "the catalog lists no topic for this file: students cannot choose it");
         check::checkTopicFile(dir, name, testLength, findings);
+        check::checkCharacters(dir / name, name, true, findings);
     }
 
     // Configuration, catalog, then the topic files by name; lines in order.

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <map>
+#include <numeric>
 
 #include "console/open_file.h"
 #include "console/virtual/virtual_console.h"
@@ -26,6 +27,7 @@ namespace {
 constexpr int mostDrawn = 1000;                 // the room of drawnNumbers
 constexpr int lastQuestionRow = statusRow - 1;  // above the status line
 constexpr int lastScrollingRow = 24;            // writing below it scrolls the screen
+constexpr int mostWordings = 9;                 // a group's count is one digit
 
 std::string numberShown(double value) {
     char text[32];
@@ -134,6 +136,10 @@ private:
         int wordings = 0, answers = 0;
         bool shown = true, correct = false;
         long groupLine = 0;
+        std::vector<const FileRead*> wordingLines;  // the group's '#' lines
+        // A lost record header or question text met among the answers: the
+        // lines after it are that question's, not mistakes of their own.
+        bool lostQuestion = false;
     };
     using Part = RecordReading::Part;
 
@@ -145,6 +151,7 @@ private:
             r.digit = wordingCount(t);
             g.wordings = 1;
             g.groupLine = line.line;
+            g.wordingLines.push_back(&line);
             g.shown = r.digit == 1;
             if (g.shown) checkWrap(line, soleWordingColumn, tail(t));
             return;
@@ -155,6 +162,7 @@ private:
         } else if (g.part == Part::group) {
             if (firstOf(t) == wordingMark) {
                 ++g.wordings;
+                g.wordingLines.push_back(&line);
                 g.shown = r.digit >= 2 ? g.wordings <= r.digit : r.digit == 0 && g.wordings == 2;
                 if (g.shown) checkWrap(line, textColumn, tail(t));
             } else if (g.shown) {
@@ -174,6 +182,8 @@ private:
                                   " has more than nine answers: the station shows the first nine "
                                   "and skips this one and those after it");
         if (g.answers > mostAnswers) return;
+        if (g.answers > 1 && !t.empty() && !isAnswerLine(t) && !g.lostQuestion)
+            reportUnmarkedAnswer(r, line, g);
         if (firstOf(t) == correctMark) g.correct = true;
         if (t.size() > answerRoom + 1)
             findings_.warning(name_, line.line,
@@ -198,11 +208,128 @@ private:
                                           : std::string("a wording group without a digit 1 to 9 needs 2")) +
                                 " wordings but holds " + std::to_string(g.wordings) +
                                 ": the station reads on through the answers into what follows");
+        if (r.grouped && g.wordings >= needed) reportWordings(r, g);
         if (g.answers > 0 && !g.correct)
             findings_.warning(name_, headerLine,
                               label(r) +
                                   " has no correct answer ($): no marking rates it 100%, and marking "
                                   "nothing rates it 0%");
+    }
+
+    // An answer line, not the first, whose first character is neither $ nor
+    // ?: that character is taken for a wrong answer's mark and not shown.
+    void reportUnmarkedAnswer(const Record& r, const FileRead& line, RecordReading& g) {
+        const std::string& t = line.text;
+        const std::string seen = check::quoted(shortened("-" + t.substr(1, answerRoom)));
+        if (looksLikeHeader(t)) {
+            g.lostQuestion = true;
+            findings_.error(
+                name_, line.line,
+                "the line holds only a number, like the header of a question that lost its *: the "
+                "station shows it as the answer " +
+                    seen + " of " + label(r) +
+                    " and takes the lines after it into that question; write * before the number");
+        } else if (looksLikeQuestion(t)) {
+            g.lostQuestion = true;
+            findings_.error(
+                name_, line.line,
+                "the line looks like the text of a question, but it stands among the answers of " + label(r) +
+                    ", as if the header (*number) before it were lost: the station shows it as the "
+                    "answer " +
+                    seen + " and takes the lines after it into " + label(r));
+        } else {
+            findings_.error(
+                name_, line.line,
+                "the answer line begins with " + check::quoted(t.substr(0, 1)) +
+                    ", which is neither $ nor ?: the station takes it for the mark of a wrong answer "
+                    "and the student sees " +
+                    seen + "; write $ or ? before the answer");
+        }
+    }
+
+    // A group whose first line holds text (wording 1 is never shown), or
+    // with wordings beyond those its digit lets the station choose.
+    void reportWordings(const Record& r, const RecordReading& g) {
+        const int k = r.digit;
+        const std::vector<const FileRead*>& lines = g.wordingLines;
+        const bool firstHasText = hasText(tail(lines[0]->text));
+        // The last wording the station can show: 1 for a sole wording, else k (2 for no digit).
+        const std::size_t lastShown = k == 1 ? 1 : k == 0 ? 2 : static_cast<std::size_t>(k);
+        // The wordings the teacher wrote out.
+        const int written = static_cast<int>(lines.size()) - (k != 1 && !firstHasText ? 1 : 0);
+        if (k != 1 && firstHasText) {
+            findings_.error(name_, lines[0]->line,
+                            "the first line of the wording group holds text after " +
+                                check::quoted(lines[0]->text.substr(0, 2)) +
+                                ", but the station never shows wording 1 of a group: " + oddsNow(k) + "; " +
+                                fixFor(written));
+        } else if (lines.size() > lastShown) {
+            findings_.error(name_, lines[lastShown]->line,
+                            "the first line of the wording group counts " + std::to_string(lastShown) +
+                                (lastShown == 1 ? " wording" : " wordings") +
+                                ", so the station never shows this one or those after it" +
+                                (k == 1 ? "" : ": " + oddsNow(k)) + "; " + fixFor(written));
+        }
+    }
+
+    static std::string oddsNow(int k) { return "it shows " + oddsText(k); }
+
+    // The group to write for `wordings` wordings, and the odds it gives.
+    static std::string fixFor(int wordings) {
+        if (wordings <= 1) return "for one wording write #1 and the wording on one line";
+        if (wordings >= mostWordings)
+            return "a group can offer at most " + std::to_string(mostWordings - 1) + " wordings";
+        const std::string k = std::to_string(wordings + 1);
+        std::string lines;
+        for (int w = 2; w <= wordings + 1; ++w) {
+            if (w > 2) lines += w == wordings + 1 ? " and " : ", ";
+            lines += "#" + std::to_string(w) + "...";
+        }
+        return "for " + std::to_string(wordings) + " wordings write #" + k + " on a line of its own, then " +
+               lines + ", and the station shows " + oddsText(wordings + 1);
+    }
+
+    // The odds of the wordings a group of `count` shows, from the station's
+    // own choice: over the 2 * count equal parts of the random fraction's
+    // range, each of which gives one wording throughout.
+    static std::string oddsText(int count) {
+        if (count <= 2) return "wording 2 every time";
+        const int parts = 2 * count;
+        std::map<int, int> times;
+        for (int i = 0; i < parts; ++i) ++times[chosenWording(count, (i + 0.5) / parts)];
+        std::string text;
+        std::size_t n = 0;
+        for (const auto& [wording, part] : times) {
+            if (n > 0) text += n + 1 == times.size() ? " and " : ", ";
+            ++n;
+            const int d = std::gcd(part, parts);
+            text += "wording " + std::to_string(wording) + " with " + std::to_string(part / d) + "/" +
+                    std::to_string(parts / d);
+        }
+        return text;
+    }
+
+    static bool hasText(const std::string& text) { return text.find_first_not_of(' ') != std::string::npos; }
+
+    static std::string trimmed(const std::string& text) {
+        auto from = text.find_first_not_of(' ');
+        if (from == std::string::npos) return {};
+        return text.substr(from, text.find_last_not_of(' ') - from + 1);
+    }
+
+    static bool looksLikeHeader(const std::string& line) {
+        std::string t = trimmed(line);
+        return !t.empty() && std::all_of(t.begin(), t.end(), [](char c) { return c >= '0' && c <= '9'; });
+    }
+
+    static bool looksLikeQuestion(const std::string& line) {
+        std::string t = trimmed(line);
+        return firstOf(t) == wordingMark || (!t.empty() && (t.back() == '?' || t.back() == ':'));
+    }
+
+    static std::string shortened(const std::string& text) {
+        constexpr std::size_t shown = 40;
+        return text.size() > shown ? text.substr(0, shown) + "..." : text;
     }
 
     static std::string label(const Record& r) { return "question " + std::to_string(r.number); }
@@ -335,10 +462,14 @@ void checkQuestionCount(const std::string& name, const std::vector<Record>& reco
                        "no question is numbered 1 to " + count.text +
                            ": the station finds none of the drawn ones and rejects the file");
     else if (distinct < count.questions)
-        findings.warning(name, count.line,
-                         "line 1 says " + count.text + " questions, but only " + std::to_string(distinct) +
-                             " of the numbers 1 to " + count.text +
-                             " have one: a test that draws a missing number asks fewer questions");
+        findings.error(
+            name, count.line,
+            "line 1 says " + count.text + " questions, but only " + std::to_string(distinct) +
+                " of the numbers 1 to " + count.text +
+                " have one: a test that draws a missing number asks fewer questions, so students "
+                "get tests of unequal length; add the missing questions, or number the questions 1 "
+                "to " +
+                std::to_string(distinct) + " and write " + std::to_string(distinct) + " on line 1");
     if (testLength && count.questions < *testLength)
         findings.warning(
             name, count.line,

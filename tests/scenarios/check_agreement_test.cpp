@@ -177,6 +177,53 @@ TEST_P(Agreement, TheStationFailsWhereTheCheckerFindsAnError) {
             EXPECT_NE(std::find(begin, end, "?лишний ответ"_cp866.str()), end);
             break;
         }
+        case Failure::losesFirstCharacter: {
+            s.prepareQuestions();
+            for (int q = 1; q <= f.question; ++q) s.present(q);
+            bool seen = false;
+            for (int r = 5; r <= 18; ++r) seen = seen || s.console.row(r) == "   -" + f.shown;
+            EXPECT_TRUE(seen) << "no answer row shows -" << f.shown;
+            break;
+        }
+        case Failure::takesInNextQuestion: {
+            s.prepareQuestions();
+            for (int q = 1; q <= f.question; ++q) s.present(q);
+            auto begin = state.answerText.begin() + 1, end = begin + state.answerCount;
+            EXPECT_NE(std::find(begin, end, utf8ToCp866(f.shown)), end) << f.shown;
+            break;
+        }
+        case Failure::wordingNeverShown: {
+            s.prepareQuestions();
+            const std::string header = "*" + std::to_string(f.question);
+            for (double r : {0.0, 0.2, 0.4, 0.6, 0.8, 0.99}) {
+                // The record read afresh from its header, with the draw r for its wording.
+                s.console.closeFile(workingFile);
+                s.console.openFile(workingFilePath().string(), workingFile, "I");
+                while (s.console.readFileLine(workingFile) != header) {
+                }
+                s.console.queueRandom({r});
+                ASSERT_TRUE(presentRecord(s.st, header, 0)) << "r " << r;
+                for (int row = 5; row <= 18; ++row)
+                    EXPECT_EQ(s.console.row(row).find(f.shown), std::string::npos) << "r " << r;
+            }
+            break;
+        }
+        case Failure::asksFewer:
+            // Four questions counted, three written: the draw that takes 4 (the
+            // last of three strata lengthened) leaves the test a question short.
+            readConfiguration(s.st);
+            state.topicFileName = "11.QZ";
+            s.console.queueRandom({0.9, 0.5, 0.9, 0.5, 0.1, 0.9});
+            openTopic(s.st);
+            EXPECT_EQ(state.abortFlag, 0) << state.topicProblem;
+            EXPECT_EQ(state.recordsCopied, state.testLength - 1);
+            break;
+        case Failure::showsGarbage:
+            readConfiguration(s.st);
+            state.topicFileName = "11.QZ";
+            openTopic(s.st);
+            EXPECT_EQ(cp866ToUtf8(state.messageLine), f.shown);
+            break;
         case Failure::neverUnlocks:
             readConfiguration(s.st);
             for (const char* typed : {"K7\r", "K7 ", "K7q", "K7K"}) {

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "support/content_test_dir.h"
+#include "text/content_encoding.h"
 #include "tools/content_check.h"
 
 namespace testoria::fixtures {
@@ -37,17 +38,22 @@ inline const std::string topic = topicHead + question1 + question2 + question3 +
 
 // How the station fails on a fixture whose findings hold an error.
 enum class Failure {
-    none,                // a whole test runs
-    stopsAtStartUp,      // the start-up (configuration, catalog) raises the error of the finding
-    refusesBlock,        // chooseTopic refuses the block typed in `keys` and asks again
-    listsWithoutNumber,  // the list (of blocks, or of the topics of block `keys`) shows the line without a
-                         // digit
-    rejectsTopic,        // the test run, with `keys` typed, rejects the topic file
-    losesLastLine,       // the working file lacks the topic file's last line
-    mergesQuestions,     // question 2 runs on into question 3; the test is a question short
-    wordingRunsOn,       // the wording group of question `question` reads on past its answers
-    splitsLongLine,      // the rest of a long line of question 3 shows as an answer of its own
-    neverUnlocks,        // no code typed after Esc leaves the final screen
+    none,                 // a whole test runs
+    stopsAtStartUp,       // the start-up (configuration, catalog) raises the error of the finding
+    refusesBlock,         // chooseTopic refuses the block typed in `keys` and asks again
+    listsWithoutNumber,   // the list (of blocks, or of the topics of block `keys`) shows the line without a
+                          // digit
+    rejectsTopic,         // the test run, with `keys` typed, rejects the topic file
+    losesLastLine,        // the working file lacks the topic file's last line
+    mergesQuestions,      // question 2 runs on into question 3; the test is a question short
+    wordingRunsOn,        // the wording group of question `question` reads on past its answers
+    splitsLongLine,       // the rest of a long line of question 3 shows as an answer of its own
+    neverUnlocks,         // no code typed after Esc leaves the final screen
+    losesFirstCharacter,  // question `question` shows the answer line as "-" and `shown`
+    takesInNextQuestion,  // question `question` has the line `shown` among its answers
+    wordingNeverShown,    // question `question` never shows `shown`, whatever the draw
+    asksFewer,            // a test that draws the missing number holds fewer questions
+    showsGarbage,         // the title is shown as `shown`, not as the teacher wrote it
 };
 
 struct Expected {
@@ -60,20 +66,22 @@ using Files = std::map<std::string, std::optional<std::string>>;
 
 struct Fixture {
     Fixture(std::string n = {}, Files f = {}, std::vector<Expected> e = {}, Failure fail = Failure::none,
-            std::string k = {}, int q = 0)
+            std::string k = {}, int q = 0, std::string s = {})
         : name(std::move(n)),
           files(std::move(f)),
           findings(std::move(e)),
           failure(fail),
           keys(std::move(k)),
-          question(q) {}
+          question(q),
+          shown(std::move(s)) {}
 
     std::string name;
     Files files;  // replaced, or removed when empty
     std::vector<Expected> findings;
     Failure failure = Failure::none;
-    std::string keys;  // for the catalog's failures and the rejected topics: what the student types
-    int question = 0;  // for wordingRunsOn
+    std::string keys;   // for the catalog's failures and the rejected topics: what the student types
+    int question = 0;   // for wordingRunsOn and the failures of one question
+    std::string shown;  // UTF-8: what the station shows, or never shows
 };
 
 // gtest names a fixture by its name.
@@ -85,8 +93,12 @@ inline void write(const ContentDir& dir, const Fixture& f) {
     std::map<std::string, std::optional<std::string>> files = {
         {"CONFIG.QZ", config}, {"CATALOG.QZ", catalog}, {"11.QZ", topic}};
     for (const auto& [name, text] : f.files) files[name] = text;
+    // A text that begins with the UTF-8 mark is a file saved in UTF-8: written as it is.
     for (const auto& [name, text] : files)
-        if (text) dir.write(name, *text);
+        if (text && text->rfind(utf8Mark, 0) == 0)
+            ContentDir::writeBytes(dir.path() / name, *text);
+        else if (text)
+            dir.write(name, *text);
 }
 
 inline std::string replaced(std::string text, const std::string& from, const std::string& to) {
@@ -110,6 +122,11 @@ inline std::string lines(const std::string& text, int count) {
 }
 
 constexpr Severity E = Severity::error, W = Severity::warning;
+
+// "Кинематика" in UTF-8 read as code page 1251: each letter's two bytes as
+// two characters, Р or С and one of the code page's upper half.
+inline const std::string kinematicsAs1251 =
+    "Р\u0459Р\u0451Р\u0405Р\u00B5Р\u0458Р\u00B0С\u201AР\u0451Р\u0454Р\u00B0";
 
 inline std::vector<Fixture> all() {
     const std::string longQuestion =
@@ -247,7 +264,7 @@ inline std::vector<Fixture> all() {
          "1\r1\r"},
         {"QuestionNumberOver32767",
          {{"11.QZ", replaced(topic, "*2\r\n", "*40000\r\n")}},
-         {{"11.QZ", 1, W}, {"11.QZ", 9, E}},
+         {{"11.QZ", 1, E}, {"11.QZ", 9, E}},
          Failure::rejectsTopic,
          "1\r1\r"},
         // The working file's closing line copied, and not the last line.
@@ -316,7 +333,88 @@ inline std::vector<Fixture> all() {
                              "$изменение скорости за единицу времени\r\n" + lines("?скорость", 9))}},
          {{"11.QZ", 26, W}}},
         {"NoCorrectAnswer", {{"11.QZ", replaced(topic, "$изменение", "?изменение")}}, {{"11.QZ", 15, W}}},
-        {"CountAboveQuestions", {{"11.QZ", replaced(topic, "3\r\n", "4\r\n")}}, {{"11.QZ", 1, W}}},
+        {"CountAboveQuestions",
+         {{"11.QZ", replaced(topic, "3\r\n", "4\r\n")}},
+         {{"11.QZ", 1, E}},
+         Failure::asksFewer},
+
+        // The teachers' own mistakes, at the line to fix.
+        {"AnswerWithoutMarker",
+         {{"11.QZ", replaced(topic, "?Причины движения тел", "Причины движения тел")}},
+         {{"11.QZ", 7, E}},
+         Failure::losesFirstCharacter,
+         "",
+         1,
+         "ричины движения тел"},
+        {"LostRecordHeader",
+         {{"11.QZ", replaced(topic, "*2\r\n", "2\r\n")}},
+         {{"11.QZ", 1, E}, {"11.QZ", 9, E}},
+         Failure::takesInNextQuestion,
+         "",
+         1,
+         "$метр в секунду"},
+        {"QuestionTextAmongAnswers",
+         {{"11.QZ", replaced(topic, "*3\r\nУскорение - это\r\n", "Что такое ускорение?\r\n")}},
+         {{"11.QZ", 1, E}, {"11.QZ", 15, E}},
+         Failure::takesInNextQuestion,
+         "",
+         2,
+         "$изменение скорости за единицу времени"},
+        // "#2" read as "two wordings follow".
+        {"GroupFirstLineWithText",
+         {{"11.QZ", replaced(topic, "#3\r\n#2Какова единица скорости?\r\n#3В чём",
+                             "#2Какова единица скорости?\r\n#2В чём")}},
+         {{"11.QZ", 10, E}},
+         Failure::wordingNeverShown,
+         "",
+         2,
+         "Какова единица скорости?"},
+        {"GroupWithAWordingTooMany",
+         {{"11.QZ", replaced(topic, "#3\r\n#2Какова", "#2\r\n#2Какова")}},
+         {{"11.QZ", 12, E}},
+         Failure::wordingNeverShown,
+         "",
+         2,
+         "В чём измеряют скорость?"},
+        {"SoleWordingWithAnother",
+         {{"11.QZ", replaced(topic, "#1Что изучает кинематика?\r\n",
+                             "#1Что изучает кинематика?\r\n#2Чем занимается кинематика?\r\n")}},
+         {{"11.QZ", 6, E}},
+         Failure::wordingNeverShown,
+         "",
+         1,
+         "Чем занимается кинематика?"},
+        // Characters: UTF-8 files saved by today's editors, and what they hold.
+        {"GuillemetsInUtf8",
+         {{"11.QZ",
+           std::string(utf8Mark) + replaced(topic, "Ускорение - это", "Ускорение — это «быстрота»")}},
+         {{"11.QZ", 16, W}, {"11.QZ", 16, W}, {"11.QZ", 16, W}}},
+        {"GuillemetBeginsALine",
+         {{"11.QZ", std::string(utf8Mark) + replaced(topic, "Ускорение - это", "«Ускорение» - это")}},
+         {{"11.QZ", 16, E}, {"11.QZ", 16, W}},
+         Failure::takesInNextQuestion,
+         "",
+         3,
+         "?Ускорение? - это"},
+        {"BrokenByteInAMarkedFile",
+         {{"11.QZ", std::string(utf8Mark) + replaced(topic, "?метр\r\n", "?метр\xFF\r\n")}},
+         {{"11.QZ", 14, W}}},
+        {"TabInText",
+         {{"11.QZ", replaced(topic, "Ускорение - это", "Ускорение\t- это")}},
+         {{"11.QZ", 16, W}}},
+        {"CtrlZBeforeTheClosingLine",
+         {{"11.QZ", topicHead + question1 + question2 + question3 + "\x1A*"}},
+         {{"11.QZ", 15, W}, {"11.QZ", 18, E}, {"11.QZ", 19, E}},
+         Failure::losesLastLine},
+        // A UTF-8 file read as code page 1251 and saved in UTF-8 again.
+        {"ConvertedTwice",
+         {{"11.QZ", std::string(utf8Mark) +
+                        replaced(topic, "\r\nКинематика\r\n", "\r\n" + kinematicsAs1251 + "\r\n")}},
+         {{"11.QZ", 2, E}},
+         Failure::showsGarbage,
+         "",
+         0,
+         "Р?РёР?Р?Р?Р°С?РёРєР°"},
         {"CountBelowTestLength", {{"CONFIG.QZ", configWith(2, "5")}}, {{"11.QZ", 1, W}}},
         {"NumberOutOfRange",
          {{"11.QZ", topicHead + question1 + question2 + question3 + "*7\r\n$да\r\n*\r\n"}},
