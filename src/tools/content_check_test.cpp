@@ -152,14 +152,6 @@ std::string readmeExample(const std::string& heading) {
     return readme.substr(open + 4, close - open - 4);
 }
 
-// What iconv -f UTF-8 -t CP866 and sed 's/$/\r/' make of a UTF-8 text.
-std::string converted(const std::string& utf8) {
-    std::string text = utf8ToCp866(utf8);
-    for (auto at = text.find('\n'); at != std::string::npos; at = text.find('\n', at + 2))
-        text.insert(at, "\r");
-    return text;
-}
-
 // A teacher who copies the README's examples gets what it shows.
 TEST(ContentCheck, TheReadmesExamplesCheckAsShown) {
     ContentDir dir;
@@ -170,7 +162,7 @@ TEST(ContentCheck, TheReadmesExamplesCheckAsShown) {
           std::pair{"### A topic file", "11.QZ"}}) {
         std::string example = readmeExample(heading);
         ASSERT_FALSE(example.empty()) << heading;
-        ContentDir::writeBytes(dir.path() / name, converted(example));
+        ContentDir::writeBytes(dir.path() / name, example);  // saved by an editor: UTF-8, LF
     }
     CheckReport report = checkContent(dir.path());
     std::string printed = "$ testoria --check\n";
