@@ -50,15 +50,14 @@ double idleSeconds() {
 }
 
 // A content directory of one block, one topic and one question, and a
-// runtime folder for the working file; both removed at the end.
+// working folder; both removed at the end.
 struct Content {
-    fs::path dir, runtime;
+    fs::path dir, work;
     Content() {
         auto base = fs::temp_directory_path() / ("testoria-idle-" + std::to_string(getpid()));
         dir = base / "content";
-        runtime = base / "runtime";
+        work = base / "work";
         fs::create_directories(dir);
-        fs::create_directories(runtime);
         write("CONFIG.QZ", "1\r\n1\r\n1\r\n30\r\nABC\r\n0\r\n");
         write("CATALOG.QZ", "1 Физика\r\n#\r\n1 Кинематика\r\n#\r\n");
         write("11.QZ",
@@ -79,11 +78,10 @@ struct Content {
     int devNull = open("/dev/null", O_WRONLY);
     if (devNull >= 0) dup2(devNull, STDERR_FILENO);
     setenv("SDL_AUDIODRIVER", "dummy", 0);
-    setenv("XDG_RUNTIME_DIR", content.runtime.c_str(), 1);
     int status = 0;
     try {
         TerminalPlatform platform;
-        Console console(platform, content.dir);
+        Console console(platform, content.dir, content.work);
         Station st(console);
         try {
             runStation(st);

@@ -56,7 +56,7 @@ void reportFile(benchmark::State& state, int records) {
 
 void openTopicBench(benchmark::State& state) {
     const int records = static_cast<int>(state.range(0));
-    VirtualConsole console(contentDir);
+    VirtualConsole console(contentDir, contentDir / "work");
     Station st(console);
     st.state.topicFileName = topicName(records);
     st.state.testLength = static_cast<int>(state.range(1));
@@ -70,7 +70,7 @@ void openTopicBench(benchmark::State& state) {
 
 void consoleLineReadBench(benchmark::State& state) {
     const int records = static_cast<int>(state.range(0));
-    VirtualConsole console(contentDir);
+    VirtualConsole console(contentDir, contentDir / "work");
     for (auto _ : state) {
         console.openFile(topicName(records), 1, "I");
         std::size_t bytes = 0;
@@ -108,8 +108,7 @@ BENCHMARK(openTopicBench)
 
 int main(int argc, char** argv) {
     contentDir = std::filesystem::temp_directory_path() / ("testoria-bench-" + std::to_string(::getpid()));
-    std::filesystem::create_directories(contentDir / "run");
-    ::setenv("XDG_RUNTIME_DIR", (contentDir / "run").c_str(), 1);
+    std::filesystem::create_directories(contentDir);
     writeTopic(1000);
     writeTopic(32767);
     benchmark::Initialize(&argc, argv);

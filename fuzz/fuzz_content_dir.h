@@ -1,11 +1,11 @@
-// For the fuzz targets: one private content directory per process, with its
-// own working-file folder, removed when the process ends.
+// For the fuzz targets: one private content directory per process, removed
+// when the process ends. (Each virtual console keeps its working file in a
+// private folder of its own.)
 #pragma once
 
 #include <unistd.h>
 
 #include <cstdint>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -16,8 +16,7 @@ class FuzzContentDir {
 public:
     FuzzContentDir() {
         path_ = std::filesystem::temp_directory_path() / ("testoria-fuzz-" + std::to_string(::getpid()));
-        std::filesystem::create_directories(path_ / "run");
-        ::setenv("XDG_RUNTIME_DIR", (path_ / "run").c_str(), 1);
+        std::filesystem::create_directories(path_);
     }
     ~FuzzContentDir() {
         std::error_code ec;

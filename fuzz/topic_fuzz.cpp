@@ -28,7 +28,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (s.abortFlag != 0) return 0;
     if (s.recordsCopied < 1 || s.drawnCount > s.testLength) std::abort();
 
-    console.openFile(workingFilePath().string(), workingFile, "I");
+    console.openFile(console.workingFilePath().string(), workingFile, "I");
     for (s.questionNumber = 1; s.questionNumber <= s.recordsCopied; ++s.questionNumber) {
         presentQuestion(st);  // the trap is armed: a broken record only beeps
         if (s.answerCount < 1 || s.answerCount > 9) std::abort();

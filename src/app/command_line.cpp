@@ -16,7 +16,7 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr const char* usage =
-    "usage: testoria [--dir DIR] [--soft-blink]\n"
+    "usage: testoria [--dir DIR] [--work-dir DIR] [--soft-blink] [--bell-only]\n"
     "       testoria --check [DIR]\n"
     "       testoria --report [DIR]\n"
     "       testoria --help | --version\n"
@@ -26,8 +26,12 @@ constexpr const char* usage =
     "\n"
     "  --dir DIR       run the station on the content in DIR: CONFIG.QZ, CATALOG.QZ,\n"
     "                  the topic files 11.QZ, 12.QZ, ... and PROTOCOL.QZ\n"
+    "  --work-dir DIR  keep the station's working file (the questions drawn) in\n"
+    "                  DIR instead of $XDG_RUNTIME_DIR/testoria or /tmp/testoria-UID\n"
     "  --soft-blink    blink the blinking text in the station itself, for a\n"
     "                  terminal that shows no blink\n"
+    "  --bell-only     never open the sound device: the station plays no tones and\n"
+    "                  rings the terminal's bell for its beep (a station on a server)\n"
     "  --check [DIR]   check the content in DIR (default: the current directory)\n"
     "                  without changing it: one line for each problem, as\n"
     "                  FILE:LINE: error|warning: what is wrong, then a summary;\n"
@@ -85,6 +89,13 @@ struct Reading {
             stationDir = fs::path(argv[++i]);
         } else if (auto v = valueOf(arg, "--dir")) {
             stationDir = fs::path(*v);
+        } else if (arg == "--work-dir") {
+            if (i + 1 == argc) return "--work-dir needs a directory";
+            line.workingFolder = fs::path(argv[++i]);
+        } else if (auto w = valueOf(arg, "--work-dir")) {
+            line.workingFolder = fs::path(*w);
+        } else if (arg == "--bell-only") {
+            line.bellOnly = true;
         } else if (arg == "--soft-blink") {
             line.softBlink = true;
         } else if (arg.starts_with("-")) {

@@ -1,6 +1,7 @@
 // The one command line of the program:
 //
-//   testoria [--dir DIR] [--soft-blink]   the testing station on the content in DIR
+//   testoria [--dir DIR] [--work-dir DIR] [--soft-blink] [--bell-only]
+//                                         the testing station on the content in DIR
 //   testoria --check [DIR]                check the content files in DIR
 //   testoria --report [DIR]               DIR/PROTOCOL.QZ as UTF-8 CSV on standard output
 //   testoria --help | --version
@@ -12,6 +13,7 @@
 
 #include <filesystem>
 #include <iosfwd>
+#include <optional>
 #include <string>
 #include <variant>
 
@@ -26,7 +28,10 @@ enum class Action { station, check, report, help, version };
 struct CommandLine {
     Action action = Action::station;
     std::filesystem::path directory = ".";
+    // The folder of the working files; the usual one when not given.
+    std::optional<std::filesystem::path> workingFolder = std::nullopt;
     bool softBlink = false;
+    bool bellOnly = false;
 };
 
 // The command line as given, or the problem with it in one line (without the

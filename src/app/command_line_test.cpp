@@ -38,16 +38,22 @@ Outcome run(std::vector<std::string> args) {
 TEST(CommandLine, TheStationsOwnOptions) {
     ContentDir dir;
     std::string d = dir.path().string();
+    std::string w = (dir.path() / "work").string();
     struct Case {
         std::vector<std::string> args;
         std::filesystem::path directory;
         bool softBlink;
+        std::optional<std::filesystem::path> workingFolder = std::nullopt;
+        bool bellOnly = false;
     };
     for (const auto& c : std::vector<Case>{{{}, ".", false},
                                            {{"--dir", d}, d, false},
                                            {{"--dir=" + d}, d, false},
                                            {{"--soft-blink"}, ".", true},
-                                           {{"--soft-blink", "--dir", d}, d, true}}) {
+                                           {{"--soft-blink", "--dir", d}, d, true},
+                                           {{"--work-dir", w, "--dir", d}, d, false, w},
+                                           {{"--work-dir=" + w}, ".", false, w},
+                                           {{"--bell-only"}, ".", false, std::nullopt, true}}) {
         std::vector<const char*> argv{"testoria"};
         for (const auto& a : c.args) argv.push_back(a.c_str());
         auto parsed = parseCommandLine(static_cast<int>(argv.size()), argv.data());
@@ -56,6 +62,8 @@ TEST(CommandLine, TheStationsOwnOptions) {
         EXPECT_EQ(line.action, Action::station);
         EXPECT_EQ(line.directory, c.directory);
         EXPECT_EQ(line.softBlink, c.softBlink);
+        EXPECT_EQ(line.workingFolder, c.workingFolder);
+        EXPECT_EQ(line.bellOnly, c.bellOnly);
     }
 }
 
@@ -67,7 +75,9 @@ TEST(CommandLine, HelpAndVersion) {
          std::vector<std::vector<std::string>>{{"--help"}, {"-h"}, {"--check", "--help"}}) {
         Outcome help = run(args);
         EXPECT_EQ(help.status, 0);
-        EXPECT_TRUE(help.out.starts_with("usage: testoria [--dir DIR] [--soft-blink]\n")) << help.out;
+        EXPECT_TRUE(help.out.starts_with(
+            "usage: testoria [--dir DIR] [--work-dir DIR] [--soft-blink] [--bell-only]\n"))
+            << help.out;
         EXPECT_NE(help.out.find("--check [DIR]"), std::string::npos);
         EXPECT_NE(help.out.find("--report [DIR]"), std::string::npos);
         EXPECT_EQ(help.err, "");
@@ -86,6 +96,7 @@ TEST(CommandLine, WrongUseIsOneLineOnTheErrorStreamAndStatus2) {
                                                {"--check", "--check"},
                                                {"--check", d, "--dir", d},
                                                {"--dir"},
+                                               {"--work-dir"},
                                                {"--dir", (dir.path() / "missing").string()},
                                                {"--check", (dir.path() / "missing").string()},
                                                {"--report", (dir.path() / "missing").string()}}) {

@@ -6,18 +6,26 @@
 // SIGTERM, SIGHUP or SIGINT (the visit is dropped, the terminal put back);
 // 1 when it stops on an error, reported on standard error; 2 for a wrong
 // command line.
+//
+// Installed set-group-ID (console/group_access.h), the station holds the
+// group only for the content folder's files and its working files, and the
+// teacher tools give it up at once: they run with the user's own rights.
+
+#include <unistd.h>
 
 #include <cstdio>
 #include <exception>
+#include <filesystem>
 #include <iostream>
 #include <string>
 #include <variant>
 
 #include "app/command_line.h"
+#include "app/group_start.h"
 #include "console/console.h"
+#include "console/group_access.h"
 #include "console/terminal/terminal_platform.h"
 #include "console/terminal/termination.h"
-#include "content/working_file.h"
 #include "main/run_station.h"
 #include "state/station.h"
 #include "text/cp866.h"
@@ -35,15 +43,32 @@ void reportStationError(const StationError& e) {
     std::fprintf(stderr, "  Error: %d\n", e.number());
 }
 
+// Why the working files went to a private folder, told once the terminal is
+// the shell's again (and a report of an error, if any, is out).
+struct WorkingFolderNote {
+    std::string fallbackReason;
+    ~WorkingFolderNote() {
+        if (!fallbackReason.empty())
+            std::fprintf(stderr, "testoria: the working files were kept in a private folder, as %s\n",
+                         fallbackReason.c_str());
+    }
+};
+
 // Objects go in this order so that the terminal is put back (the platform
 // destroyed) before any report is printed.
-int runStationOnTerminal(const CommandLine& options) {
-    TerminalPlatform platform(options.softBlink ? BlinkMode::software : BlinkMode::terminal);
-    Console console(platform, options.directory);
+int runStationOnTerminal(const CommandLine& options, const std::filesystem::path& workingFolder,
+                         WorkingFolderNote& note) {
+    TerminalPlatform platform(options.softBlink ? BlinkMode::software : BlinkMode::terminal, {},
+                              options.bellOnly ? SoundMode::bellOnly : SoundMode::device);
+    Console console(platform, options.directory, workingFolder);
+    try {
+        console.workingFolder().folder();  // looked at, and swept, at start-up
+        note.fallbackReason = console.workingFolder().fallbackReason();
+    } catch (const StationError&) {
+        note.fallbackReason = console.workingFolder().fallbackReason();
+        throw;
+    }
     Station st(console);
-    // The one working file of this user's stations, removed by the handlers
-    // of the signals that end the program.
-    setFileToRemoveOnCrash(workingFilePath().string());
     try {
         runStation(st);
     } catch (const TerminationRequested&) {
@@ -52,16 +77,48 @@ int runStationOnTerminal(const CommandLine& options) {
     return exitSuccess;
 }
 
+// Set-group-ID: the content folder must be the group's own (group_start.h),
+// and the working files go into it. The folder given, as it really is, and
+// the working folder; or the problem.
+std::variant<std::filesystem::path, std::string> groupFolders(CommandLine& options) {
+    if (options.workingFolder) return std::string("--work-dir is not for a station installed set-group-ID");
+    std::error_code ec;
+    auto canonical = std::filesystem::canonical(options.directory, ec);
+    std::string problem = ec ? "the content folder " + options.directory.string() + " cannot be found"
+                             : contentFolderProblem(canonical);
+    if (!problem.empty())
+        return problem + "; installed set-group-ID, the station runs only on its group's folder";
+    options.directory = canonical;
+    return groupWorkingFolder(canonical);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+    startGroupAccess();
+    if (::geteuid() != ::getuid()) {
+        std::fprintf(stderr, "testoria: installed set-user-ID; install it set-group-ID instead\n");
+        return exitError;
+    }
+    if (groupAccessActive()) keepOnlySafeEnvironment();
+    WorkingFolderNote note;
     try {
         auto parsed = parseCommandLine(argc, argv);
         if (auto* problem = std::get_if<std::string>(&parsed)) return reportUsageProblem(*problem, std::cerr);
-        const auto& options = std::get<CommandLine>(parsed);
-        // The tools run without the terminal.
-        if (options.action != Action::station) return runTool(options, std::cout, std::cerr);
-        return runStationOnTerminal(options);
+        auto options = std::get<CommandLine>(parsed);
+        // The tools run without the terminal, and without the station's group.
+        if (options.action != Action::station) {
+            dropGroupAccess();
+            return runTool(options, std::cout, std::cerr);
+        }
+        if (!groupAccessActive())
+            return runStationOnTerminal(options, options.workingFolder.value_or(usualWorkingFolder()), note);
+        auto folders = groupFolders(options);
+        if (auto* problem = std::get_if<std::string>(&folders)) {
+            std::fprintf(stderr, "testoria: %s\n", problem->c_str());
+            return exitError;
+        }
+        return runStationOnTerminal(options, std::get<std::filesystem::path>(folders), note);
     } catch (const TerminationRequested&) {
         return exitSuccess;  // told again while stopping
     } catch (const StationError& e) {

@@ -13,8 +13,26 @@ constexpr Tick forever = std::numeric_limits<Tick>::max();
 constexpr std::size_t maxLineEntry = 255;
 }  // namespace
 
-Console::Console(Platform& platform, std::filesystem::path contentDirectory)
-    : platform_(platform), files_(std::move(contentDirectory)) {}
+Console::Console(Platform& platform, std::filesystem::path contentDirectory,
+                 std::filesystem::path workingFolder)
+    : platform_(platform), files_(std::move(contentDirectory)), working_(std::move(workingFolder)) {}
+
+Console::~Console() {
+    if (!working_.file().empty()) platform_.workingFileChanged({});
+}
+
+std::filesystem::path Console::workingFilePath() {
+    std::filesystem::path before = working_.file();
+    const auto& file = working_.createFile();
+    if (file != before) platform_.workingFileChanged(file);
+    return file;
+}
+
+void Console::removeWorkingFile() {
+    if (working_.file().empty()) return;
+    platform_.workingFileChanged({});
+    working_.removeFile();
+}
 
 void Console::takeArrivedKeys(bool boundary) {
     while (auto key = platform_.readKey()) {

@@ -20,15 +20,19 @@
 #include "console/screen_buffer.h"
 #include "console/text_files.h"
 #include "console/tones.h"
+#include "console/working_folder.h"
 
 namespace testoria {
 
 class Console {
 public:
-    explicit Console(Platform& platform, std::filesystem::path contentDirectory = ".");
+    // The working files go to `workingFolder` (see working_folder.h; an
+    // empty path: a fresh private folder).
+    explicit Console(Platform& platform, std::filesystem::path contentDirectory = ".",
+                     std::filesystem::path workingFolder = usualWorkingFolder());
     Console(const Console&) = delete;
     Console& operator=(const Console&) = delete;
-    virtual ~Console() = default;
+    virtual ~Console();
 
     // Screen.
     void clearScreen() { screen_.clear(); }
@@ -101,6 +105,13 @@ public:
     void deleteFile(std::string_view name) { files_.remove(name); }
     TextFiles& files() { return files_; }
 
+    // The station's own working file, created (empty, locked for its life)
+    // when it has none; the platform is told, so that it can remove the file
+    // should the program die on a signal.
+    std::filesystem::path workingFilePath();
+    void removeWorkingFile();
+    WorkingFolder& workingFolder() { return working_; }
+
     // The restart: every file closed, every event switched off, tones dropped.
     void reset();
 
@@ -128,6 +139,7 @@ private:
     Events events_;
     ToneQueue tones_;
     TextFiles files_;
+    WorkingFolder working_;
     std::deque<std::string> keyQueue_;
     std::deque<double> injectedRandom_;
     std::mt19937 generator_{0};

@@ -6,6 +6,7 @@
 
 #include <cerrno>
 
+#include "console/group_access.h"
 #include "text/station_error.h"
 
 namespace testoria {
@@ -53,11 +54,14 @@ int openRegularFile(const std::filesystem::path& path, FileAccess access, const 
             flags |= O_RDWR | O_APPEND | O_CREAT | O_NOFOLLOW;
             break;
     }
-    int fd = ::open(path.c_str(), flags, 0644);
+    // Installed set-group-ID, every student's station appends to the same
+    // protocol through the station's group.
+    const mode_t mode = groupAccessActive() ? 0660 : 0644;
+    int fd = ::open(path.c_str(), flags, mode);
     // A file the station may write but not read is still appended to; only
     // its last byte goes unchecked.
     if (fd < 0 && errno == EACCES && access == FileAccess::append)
-        fd = ::open(path.c_str(), (flags & ~O_RDWR) | O_WRONLY, 0644);
+        fd = ::open(path.c_str(), (flags & ~O_RDWR) | O_WRONLY, mode);
     if (fd < 0) throwFileError(errno, name, access == FileAccess::read);
     struct stat info {};
     if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {

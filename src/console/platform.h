@@ -3,6 +3,7 @@
 // The terminal backend and the virtual console for tests each supply one.
 #pragma once
 
+#include <filesystem>
 #include <optional>
 #include <string>
 
@@ -39,6 +40,9 @@ public:
     // Forgets tones not yet played (the console's reset).
     virtual void silence() = 0;
     virtual WallClock wallClock() = 0;
+    // The station's working file now, to be removed should the program die
+    // on a signal; empty when it has none.
+    virtual void workingFileChanged(const std::filesystem::path& file) { (void)file; }
 };
 
 }  // namespace testoria

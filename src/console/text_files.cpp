@@ -12,6 +12,7 @@
 #include <system_error>
 
 #include "console/file_opening.h"
+#include "console/group_access.h"
 #include "text/numbers.h"
 #include "text/station_error.h"
 
@@ -42,6 +43,7 @@ TextFiles::~TextFiles() {
 }
 
 std::filesystem::path TextFiles::resolve(std::string_view name) const {
+    GroupRaised raised;
     std::filesystem::path p(name);
     if (p.is_relative()) p = directory_ / p;
     std::error_code ec;
@@ -60,6 +62,7 @@ void TextFiles::open(std::string_view name, int number, std::string_view mode) {
     char m = mode.size() == 1 ? static_cast<char>(std::toupper(static_cast<unsigned char>(mode[0]))) : '?';
     if (m != 'I' && m != 'O' && m != 'A') throw StationError(errors::badFileMode, "Bad file mode", fileName);
     if (files_.count(number)) throw StationError(errors::fileAlreadyOpen, "File already open", fileName);
+    GroupRaised raised;  // the files of the content folder and the working file
     auto path = resolve(name);
     std::error_code ec;
     // A file may be read under several numbers at once, but not written
@@ -334,6 +337,7 @@ void TextFiles::closeAll() {
 }
 
 void TextFiles::remove(std::string_view name) {
+    GroupRaised raised;
     auto path = resolve(name);
     std::error_code ec;
     if (!std::filesystem::remove(path, ec)) {

@@ -58,7 +58,7 @@ TEST_F(ExamplesTest, EveryTopicOfTheCatalogIsAUsableTopicFile) {
                 ASSERT_EQ(st.state.abortFlag, 0) << st.state.topicProblem;
                 ASSERT_GE(st.state.topicQuestionCount, testLength);
                 ASSERT_EQ(st.state.recordsCopied, st.state.topicQuestionCount);
-                console.openFile(workingFilePath().string(), workingFile, "I");
+                console.openFile(console.workingFilePath().string(), workingFile, "I");
                 for (int q = 1; q <= st.state.recordsCopied; ++q) {
                     st.state.questionNumber = q;
                     presentQuestion(st);

@@ -36,7 +36,7 @@ const char* const kinematics =
 
 struct TopicFileTest : ::testing::Test {
     ContentDir dir;
-    VirtualConsole console{dir.path()};
+    VirtualConsole console{dir.path(), dir.work()};
     Station st{console};
 
     void SetUp() override {
@@ -44,7 +44,7 @@ struct TopicFileTest : ::testing::Test {
         st.state.testLength = 2;
     }
     void topic(const char* text) { dir.write("11.QZ", text); }
-    std::string working() { return ContentDir::readBytes(dir.workingFile()); }
+    std::string working() { return ContentDir::readBytes(console.workingFolder().file()); }
     void expectFilesClosed() {
         EXPECT_FALSE(console.files().isOpen(topicFile));
         EXPECT_FALSE(console.files().isOpen(workingFile));
@@ -109,8 +109,7 @@ TEST_F(TopicFileTest, ClosingLineFollowedByAnEmptyLineStillEndsTheLastRecord) {
 }
 
 TEST_F(TopicFileTest, MissingTopicFileLeavesWorkingFileAndMessageLine) {
-    std::filesystem::create_directories(dir.workingFile().parent_path());
-    ContentDir::writeBytes(dir.workingFile(), "*1\r\n$old\r\n*999999");
+    ContentDir::writeBytes(console.workingFilePath(), "*1\r\n$old\r\n*999999");
     st.state.messageLine = "Прежняя тема"_cp866;
     st.state.recordsCopied = 1;
     openTopic(st);
@@ -208,18 +207,16 @@ TEST_F(TopicFileTest, EmptyTitleShowsAnEmptyMessageLine) {
     EXPECT_EQ(st.state.messageLine, "");
 }
 
-TEST_F(TopicFileTest, WorkingFolderRefusedClosesTheTopicFile) {
+TEST_F(TopicFileTest, AWorkingFileThatCannotBeMadeClosesTheTopicFile) {
     topic(kinematics);
-    auto elsewhere = dir.path() / "elsewhere";
-    std::filesystem::create_directories(elsewhere);
-    std::filesystem::create_directory_symlink(elsewhere, dir.runtime() / "testoria");
+    console.workingFolder().folder();
+    std::filesystem::remove_all(dir.work());  // the folder went away under the station
     openTopic(st);
     expectRejected();
-    EXPECT_NE(st.state.topicProblem.find("symbolic link"), std::string::npos);
-    EXPECT_TRUE(std::filesystem::is_empty(elsewhere));
+    EXPECT_NE(st.state.topicProblem.find("working file"), std::string::npos) << st.state.topicProblem;
 
-    // Nothing is left open: once the folder is right the next attempt works.
-    std::filesystem::remove(dir.runtime() / "testoria");
+    // Nothing is left open: once the folder is back the next attempt works.
+    std::filesystem::create_directory(dir.work());
     openTopic(st);
     EXPECT_EQ(st.state.abortFlag, 0);
     EXPECT_EQ(st.state.recordsCopied, 2);

@@ -1,7 +1,8 @@
 // The working file: the records of the drawn questions, copied unchanged from
 // the topic file in its order, then the closing line "*999999" without a line
-// end. It lives in one fixed place per user, outside the content directory,
-// so stations sharing a content directory never share it.
+// end. Each station has one of its own (console.h: workingFilePath, and
+// working_folder.h), outside the content directory, so stations never share
+// one.
 //
 // copyDrawnQuestions and copyRecordBody copy in one forward pass over the
 // topic file (file 1) into the working file (file 2), both opened and closed
@@ -9,19 +10,12 @@
 // written.
 #pragma once
 
-#include <filesystem>
-
 #include "state/file_numbers.h"
 #include "state/station.h"
 
 namespace testoria {
 
-// $XDG_RUNTIME_DIR/testoria/TFILE.QZ, or /tmp/testoria-<uid>/TFILE.QZ when
-// that variable is unset. Creates the folder (mode 0700) when missing; a
-// folder that is a symbolic link or belongs to another user is refused with
-// a StationError.
-std::filesystem::path workingFilePath();
-// Removes the working file; nothing happens when there is none.
+// Removes the station's working file; nothing happens when there is none.
 void deleteWorkingFile(Station& st);
 
 // Passes over the topic file's lines, copying every record whose header

@@ -13,9 +13,10 @@ namespace {
 
 TEST(StopStation, ClosesTheFilesSwitchesEventsOffAndDeletesTheWorkingFile) {
     ContentDir dir;
-    VirtualConsole c(dir.path());
+    VirtualConsole c(dir.path(), dir.work());
     Station s{c};
-    c.openFile(workingFilePath().string(), workingFile, "O");
+    c.openFile(c.workingFilePath().string(), workingFile, "O");
+    ASSERT_EQ(dir.workingFiles().size(), 1u);
     c.writeFileText(workingFile, "*999999");
     c.openFile("PROTOCOL.QZ", 3, "A");
     c.writeFileText(3, "record");
@@ -27,7 +28,7 @@ TEST(StopStation, ClosesTheFilesSwitchesEventsOffAndDeletesTheWorkingFile) {
 
     EXPECT_FALSE(c.files().isOpen(3));
     EXPECT_FALSE(c.files().isOpen(workingFile));
-    EXPECT_FALSE(std::filesystem::exists(dir.workingFile()));
+    EXPECT_TRUE(dir.workingFiles().empty());
     EXPECT_EQ(ContentDir::readBytes(dir.path() / "PROTOCOL.QZ"), "record\r\n");
     c.delay(3);
     EXPECT_EQ(fired, 0);

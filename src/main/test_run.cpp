@@ -117,7 +117,7 @@ void runTest(Station& st) {
         State& s = st.state;
         Console& c = st.console;
         prepareQuestionSet(st);
-        OpenFile working(c, workingFilePath().string(), workingFile, "I");
+        OpenFile working(c, c.workingFilePath().string(), workingFile, "I");
         // The working file may hold fewer records than testLength (a short
         // topic file): the test then ends with the last one.
         const int bound = std::min(s.testLength, s.recordsCopied);

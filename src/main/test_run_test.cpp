@@ -1,6 +1,7 @@
 #include "main/test_run.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -65,7 +66,8 @@ struct Visit {
     VirtualConsole console{dir.path()};
     Station st{console};
 
-    explicit Visit(int testLength) {
+    explicit Visit(int testLength, std::filesystem::path workingFolder = {})
+        : console(dir.path(), std::move(workingFolder)) {
         dir.write("CATALOG.QZ", "1 Блок\r\n#\r\n1 Тема\r\n#\r\n");
         st.state.testLength = testLength;
         st.state.resultWaitSeconds = 30;
@@ -239,20 +241,20 @@ TEST(TestRun, AMissingTopicFileIsReported) {
 }
 
 TEST(TestRun, ALongProblemTextIsShortenedAndTheStudentIsBackAtTheCatalog) {
-    Visit v(1);
+    // A working folder taken away under the station: the working file cannot
+    // be made, and the problem text holds the folder's long path.
+    auto folder = std::filesystem::temp_directory_path() /
+                  ("testoria-work-" + std::to_string(::getpid()) + std::string(70, 'r'));
+    Visit v(1, folder);
     v.writeTopic(3);
-    // A working folder that is a symbolic link is refused with its long path
-    // in the problem text.
-    auto runtime = v.dir.path() / std::string(70, 'r');
-    std::filesystem::create_directories(runtime);
-    std::filesystem::create_directory_symlink(v.dir.path(), runtime / "testoria");
-    ::setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
+    v.console.workingFolder().folder();
+    std::filesystem::remove(folder);
     v.chooseTopic11();
     v.console.setHorizonSeconds(1);
     ASSERT_TRUE(v.runsOutOfScript());  // in the middle of the 2-second message
     EXPECT_EQ(v.console.cells(12, 25, 51), "Этого файла нет в каталоге!");
     std::string problem = v.console.row(14);
-    EXPECT_NE(problem.find("rrrr"), std::string::npos) << problem;
+    EXPECT_NE(problem.find("Cannot create the working file"), std::string::npos) << problem;
     EXPECT_EQ(v.console.cell(14, 1).ch, ' ');
     EXPECT_EQ(v.console.bells().size(), 1u);
     EXPECT_EQ(v.st.state.abortFlag, 1);

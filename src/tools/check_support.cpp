@@ -115,16 +115,9 @@ ScratchFolder::ScratchFolder() {
         if (std::filesystem::create_directory(path_)) break;
     }
     std::filesystem::permissions(path_, std::filesystem::perms::owner_all);
-    std::filesystem::create_directory(path_ / "run");
-    if (const char* old = std::getenv("XDG_RUNTIME_DIR")) oldRuntime_ = old;
-    ::setenv("XDG_RUNTIME_DIR", (path_ / "run").c_str(), 1);
 }
 
 ScratchFolder::~ScratchFolder() {
-    if (oldRuntime_)
-        ::setenv("XDG_RUNTIME_DIR", oldRuntime_->c_str(), 1);
-    else
-        ::unsetenv("XDG_RUNTIME_DIR");
     std::error_code ec;
     std::filesystem::remove_all(path_, ec);
 }

@@ -67,9 +67,7 @@ std::string describe(const StationError& e);
 // Quoted for a message: CP866 file text as UTF-8.
 std::string quoted(std::string_view cp866);
 
-// While it lives, XDG_RUNTIME_DIR points into a fresh private folder, so the
-// station's procedures keep their working file there; the old value comes
-// back and the folder is removed at the end.
+// A fresh private folder while it lives, removed at the end.
 class ScratchFolder {
 public:
     ScratchFolder();
@@ -80,7 +78,6 @@ public:
 
 private:
     std::filesystem::path path_;
-    std::optional<std::string> oldRuntime_;
 };
 
 // What the catalog check hands on: the topics the blocks list.

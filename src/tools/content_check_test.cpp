@@ -53,7 +53,7 @@ TEST_P(FixtureCheck, GivesExactlyItsFindings) {
     CheckReport report = checkContent(dir.path());
     EXPECT_EQ(keysOf(report), keysOf(f.findings)) << texts(dir.path(), report);
     for (const Finding& finding : report.findings) EXPECT_FALSE(finding.what.empty());
-    EXPECT_FALSE(fs::exists(dir.workingFile())) << "the check used the station's working file";
+    EXPECT_FALSE(fs::exists(dir.work())) << "the check used a station's working folder";
 }
 
 INSTANTIATE_TEST_SUITE_P(Fixtures, FixtureCheck, ::testing::ValuesIn(fixtures::all()),
@@ -83,11 +83,9 @@ TEST(ContentCheck, ChangesNothingAndLeavesNothingBehind) {
         ASSERT_NE(f, all.end());
         ContentDir dir;
         fixtures::write(dir, *f);
-        std::string runtime = std::getenv("XDG_RUNTIME_DIR");
         auto before = snapshot(dir.path());
         checkContent(dir.path());
         EXPECT_EQ(snapshot(dir.path()), before) << name;
-        EXPECT_EQ(std::getenv("XDG_RUNTIME_DIR"), runtime) << name;
         EXPECT_TRUE(scratchFolders().empty()) << name;
     }
 }

@@ -66,7 +66,7 @@ struct Scenario {
         st.state.topicFileName = "11.QZ";
         openTopic(st);
         ASSERT_EQ(st.state.abortFlag, 0) << st.state.topicProblem;
-        console.openFile(workingFilePath().string(), workingFile, "I");
+        console.openFile(console.workingFilePath().string(), workingFile, "I");
     }
 
     void present(int question) {
@@ -140,7 +140,7 @@ TEST_P(Agreement, TheStationFailsWhereTheCheckerFindsAnError) {
             s.prepareQuestions();
             std::string topic = ContentDir::readBytes(s.dir.path() / "11.QZ");
             std::string lastLine = topic.substr(topic.rfind('\n') + 1);
-            std::string working = ContentDir::readBytes(s.dir.workingFile());
+            std::string working = ContentDir::readBytes(s.console.workingFolder().file());
             EXPECT_EQ(working.find(lastLine), std::string::npos);
             for (int q = 1; q <= state.recordsCopied; ++q) s.present(q);
             EXPECT_EQ(state.answerCount, 1);  // of the last question's two answers

@@ -29,7 +29,7 @@ constexpr const char* topicFile =
 
 struct Visit {
     ContentDir content;
-    VirtualConsole console{content.path()};
+    VirtualConsole console{content.path(), content.work()};
     Station st{console};
 
     Visit() {
@@ -38,7 +38,8 @@ struct Visit {
         content.write("11.QZ", topicFile);
     }
 
-    fs::path workingFile() const { return content.workingFile(); }
+    // Whether a working file is left in the station's working folder.
+    bool workingFileLeft() const { return !content.workingFiles().empty(); }
     // PROTOCOL.QZ as UTF-8, its line ends kept as CR LF.
     std::string protocol() const {
         std::string utf8;
@@ -105,7 +106,7 @@ TEST(Visit, FromTheTitleScreenToTheExitPrompt) {
             EXPECT_EQ(w.console.row(r), "") << r;
         }
     }
-    EXPECT_TRUE(fs::exists(w.workingFile()));
+    EXPECT_TRUE(w.workingFileLeft());
 
     Visit x;
     x.arrive();
@@ -116,7 +117,7 @@ TEST(Visit, FromTheTitleScreenToTheExitPrompt) {
     x.console.press(keys::esc, 1);
     mainCycle(x.st);  // Esc on the exit prompt ends the program
     EXPECT_TRUE(x.console.scriptDone());
-    EXPECT_FALSE(fs::exists(x.workingFile()));
+    EXPECT_FALSE(x.workingFileLeft());
     EXPECT_EQ(x.console.row(15), std::string(19, ' ') + "ДЛЯ ВЫХОДА ИЗ ПРОГРАММЫ НАЖАТЬ Esc");
     EXPECT_EQ(x.protocol().substr(0, 10), "12-21-1987");
     EXPECT_EQ(x.protocol().substr(18), "/ИВАНОВ/101ФИЗ 67/\r\n");
@@ -303,7 +304,7 @@ TEST(Visit, ASecondStudentAfterTheRestart) {
     EXPECT_EQ(p.substr(18, firstEnd - 18), "/ИВАНОВ/101ФИЗ 67/");
     EXPECT_EQ(p.substr(firstEnd + 2 + 18), "/ПЕТРОВ/202ХИМ 100/\r\n");
     EXPECT_LT(p.substr(0, 18), p.substr(firstEnd + 2, 18));  // the earlier record first
-    EXPECT_FALSE(fs::exists(v.workingFile()));
+    EXPECT_FALSE(v.workingFileLeft());
 }
 
 TEST(Visit, TheRestartClearsEverythingAndReadsTheConfigurationAgain) {
@@ -316,8 +317,8 @@ TEST(Visit, TheRestartClearsEverythingAndReadsTheConfigurationAgain) {
     v.st.state.trapArmed = true;
     v.console.onTimer(1, [] {});
     v.console.openFile("CATALOG.QZ", 1, "I");
-    fs::create_directories(v.workingFile().parent_path());
-    ContentDir::writeBytes(v.workingFile(), "*999999");
+    ContentDir::writeBytes(v.console.workingFilePath(), "*999999");
+    ASSERT_TRUE(v.workingFileLeft());
 
     restart(v.st);
     EXPECT_EQ(v.st.state.surname, "");
@@ -326,7 +327,7 @@ TEST(Visit, TheRestartClearsEverythingAndReadsTheConfigurationAgain) {
     EXPECT_EQ(v.st.state.keyMap[static_cast<unsigned char>('f')], 0);
     EXPECT_FALSE(v.st.state.trapArmed);
     EXPECT_FALSE(v.console.files().isOpen(1));
-    EXPECT_FALSE(fs::exists(v.workingFile()));
+    EXPECT_FALSE(v.workingFileLeft());
 
     v.content.write("CONFIG.QZ", "1\r\n5\r\n1\r\n30\r\nXYZ\r\n0\r\n");
     startUp(v.st);

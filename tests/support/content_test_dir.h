@@ -1,18 +1,17 @@
 // For tests: a fresh content directory under the system's temporary folder,
-// with a private working-file folder (XDG_RUNTIME_DIR points into it while
-// the directory lives). Files are written from UTF-8 text, converted to CP866.
+// with a working folder of its own for the consoles made on it (work()).
+// Files are written from UTF-8 text, converted to CP866.
 #pragma once
 
 #include <unistd.h>
 
 #include <atomic>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "text/cp866.h"
 
@@ -39,15 +38,9 @@ public:
         path_ = std::filesystem::temp_directory_path() /
                 ("testoria-content-" + std::to_string(::getpid()) + "-" + std::to_string(serial++));
         std::filesystem::remove_all(path_);
-        std::filesystem::create_directories(runtime());
-        if (const char* old = std::getenv("XDG_RUNTIME_DIR")) oldRuntime_ = old;
-        ::setenv("XDG_RUNTIME_DIR", runtime().c_str(), 1);
+        std::filesystem::create_directories(path_);
     }
     ~ContentDir() {
-        if (oldRuntime_)
-            ::setenv("XDG_RUNTIME_DIR", oldRuntime_->c_str(), 1);
-        else
-            ::unsetenv("XDG_RUNTIME_DIR");
         std::error_code ec;
         std::filesystem::remove_all(path_, ec);
     }
@@ -55,8 +48,16 @@ public:
     ContentDir& operator=(const ContentDir&) = delete;
 
     const std::filesystem::path& path() const { return path_; }
-    std::filesystem::path runtime() const { return path_ / "run"; }
-    std::filesystem::path workingFile() const { return runtime() / "testoria" / "TFILE.QZ"; }
+    // A working folder beside the content (made by the station when missing).
+    std::filesystem::path work() const { return path_ / "work"; }
+    // The working files in work(), whoever made them.
+    std::vector<std::filesystem::path> workingFiles() const {
+        std::vector<std::filesystem::path> found;
+        std::error_code ec;
+        for (const auto& entry : std::filesystem::directory_iterator(work(), ec))
+            if (entry.path().filename().string().starts_with("TFILE-")) found.push_back(entry.path());
+        return found;
+    }
 
     // Writes `utf8` (line ends spelled out by the caller) as CP866.
     void write(const std::string& name, std::string_view utf8) const {
@@ -73,7 +74,6 @@ public:
 
 private:
     std::filesystem::path path_;
-    std::optional<std::string> oldRuntime_;
 };
 
 }  // namespace testoria

@@ -70,9 +70,8 @@ PtySession::PtySession(Launch launch) {
                   ("testoria-pty-" + std::to_string(getpid()) + "-" + std::to_string(++sessions));
     fs::remove_all(sessionDir_);
     stderrFile_ = sessionDir_ / "stderr.txt";
-    runtimeDir_ = sessionDir_ / "run";
-    fs::create_directories(runtimeDir_);
-    fs::permissions(runtimeDir_, fs::perms::owner_all);
+    fs::create_directories(sessionDir_);
+    workingFolder_ = launch.workingFolder.value_or(sessionDir_ / "work");
     const fs::path examples = fs::path(TESTORIA_SOURCE_DIR) / "examples";
     contentDir_ = examples;
     if (launch.copyExamples) {
@@ -89,10 +88,10 @@ PtySession::PtySession(Launch launch) {
     }
     const int rows = launch.rows, cols = launch.cols;
 
-    std::vector<std::string> args = {TESTORIA_BINARY, "--dir", contentDir_.string()};
+    std::vector<std::string> args = {TESTORIA_BINARY, "--dir", contentDir_.string(), "--work-dir",
+                                     workingFolder_.string()};
     args.insert(args.end(), launch.arguments.begin(), launch.arguments.end());
     std::vector<std::string> env = {"TERM=" + launch.term, "LANG=C.UTF-8", "HOME=" + sessionDir_.string(),
-                                    "XDG_RUNTIME_DIR=" + runtimeDir_.string(),
                                     "SDL_AUDIODRIVER=" + launch.audioDriver};
     for (const char* keep : {"PATH", "ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS"})
         if (const char* v = std::getenv(keep)) env.push_back(std::string(keep) + "=" + v);
@@ -327,6 +326,14 @@ termios PtySession::modes() const {
 std::string PtySession::errorOutput() const {
     std::ifstream in(stderrFile_);
     return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+std::vector<std::filesystem::path> PtySession::workingFiles() const {
+    std::vector<std::filesystem::path> found;
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator(workingFolder_, ec))
+        if (entry.path().filename().string().starts_with("TFILE-")) found.push_back(entry.path());
+    return found;
 }
 
 }  // namespace testoria::terminal

@@ -42,6 +42,9 @@ struct Launch {
     std::string term = "xterm-256color";
     // Given to the station after --dir DIR.
     std::vector<std::string> arguments;
+    // The station's working folder (--work-dir); a fresh one of the
+    // session's own when not given.
+    std::optional<std::filesystem::path> workingFolder;
 
     static Launch sized(int rows, int cols) {
         Launch l;
@@ -70,8 +73,8 @@ struct Launch {
 class PtySession {
 public:
     // Starts the station with --dir on the examples in a terminal of the
-    // given size, TERM xterm-256color, LANG C.UTF-8, its working file in a
-    // fresh runtime folder and its standard error going to a file.
+    // given size, TERM xterm-256color, LANG C.UTF-8, its working file in the
+    // launch's working folder and its standard error going to a file.
     explicit PtySession(Launch launch = {});
     ~PtySession();
     PtySession(const PtySession&) = delete;
@@ -130,7 +133,9 @@ public:
     const termios& initialModes() const { return initialModes_; }
     std::string errorOutput() const;
     const std::filesystem::path& contentDir() const { return contentDir_; }
-    const std::filesystem::path& runtimeDir() const { return runtimeDir_; }
+    const std::filesystem::path& workingFolder() const { return workingFolder_; }
+    // The working files in workingFolder(), whoever made them.
+    std::vector<std::filesystem::path> workingFiles() const;
 
 private:
     void feed(int timeoutMs);
@@ -153,7 +158,7 @@ private:
     bool altScreen_ = false;
     int bells_ = 0;
     std::size_t outputBytes_ = 0;
-    std::filesystem::path sessionDir_, stderrFile_, runtimeDir_, contentDir_;
+    std::filesystem::path sessionDir_, stderrFile_, workingFolder_, contentDir_;
 };
 
 }  // namespace testoria::terminal

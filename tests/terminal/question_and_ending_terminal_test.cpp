@@ -23,10 +23,6 @@ constexpr int lightCyan = 14;  // the palette's bright cyan
 // The supervisor's code is line 5 of the examples' CONFIG.QZ.
 const std::u32string supervisorCode = U"123";
 
-fs::path workingFile(const PtySession& s) {
-    return s.runtimeDir() / "testoria" / "TFILE.QZ";
-}
-
 std::string contents(const fs::path& file) {
     std::ifstream in(file, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), {}};
@@ -35,7 +31,7 @@ std::string contents(const fs::path& file) {
 TEST(VisitOnTheTerminal, TheSupervisorEndsTheProgramAndTheTerminalIsTheShellsAgain) {
     PtySession s(Launch::onCopyOfExamples());
     goToFirstQuestion(s);
-    EXPECT_TRUE(fs::exists(workingFile(s)));
+    EXPECT_EQ(s.workingFiles().size(), 1u);
 
     s.key(VTERM_KEY_ENTER);  // no marks
     ASSERT_TRUE(s.waitForRow(22, "Нажмите клавишу <ENTER> для продолжения работы")) << s.dump();
@@ -61,7 +57,7 @@ TEST(VisitOnTheTerminal, TheSupervisorEndsTheProgramAndTheTerminalIsTheShellsAga
     ASSERT_TRUE(status) << s.dump();
     EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << s.dump();
     expectTerminalRestored(s);
-    EXPECT_FALSE(fs::exists(workingFile(s)));
+    EXPECT_TRUE(s.workingFiles().empty());
     EXPECT_NE(contents(s.contentDir() / "PROTOCOL.QZ").find("101"), std::string::npos);
     EXPECT_EQ(s.errorOutput(), "");
     EXPECT_EQ(s.bells(), 0);
@@ -111,14 +107,14 @@ TEST(VisitOnTheTerminal, WithoutAToneDeviceTheBeepRingsTheTerminalBell) {
 TEST(VisitOnTheTerminal, EndedByASignalDuringAQuestionItLeavesNoWorkingFile) {
     PtySession s(Launch::onCopyOfExamples());
     goToFirstQuestion(s);
-    ASSERT_TRUE(fs::exists(workingFile(s)));
+    ASSERT_EQ(s.workingFiles().size(), 1u);
 
     s.signal(SIGTERM);
     auto status = s.waitExit();
     ASSERT_TRUE(status) << s.dump();
     EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << s.dump();
     expectTerminalRestored(s);
-    EXPECT_FALSE(fs::exists(workingFile(s)));
+    EXPECT_TRUE(s.workingFiles().empty());
 }
 
 }  // namespace

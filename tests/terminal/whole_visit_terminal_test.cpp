@@ -176,7 +176,7 @@ TEST(WholeVisitOnTheTerminal, TypedOnALatinKeyboardAndAnsweredFromTheScreen) {
     EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << s.dump();
     expectTerminalRestored(s);
     EXPECT_EQ(s.errorOutput(), "");
-    EXPECT_FALSE(fs::exists(s.runtimeDir() / "testoria" / "TFILE.QZ"));
+    EXPECT_TRUE(s.workingFiles().empty());
 
     // One record, in CP866 with CR LF: date, time, registration, rating.
     const std::string protocol = bytesOf(s.contentDir() / "PROTOCOL.QZ");

@@ -60,7 +60,7 @@ void endCursesAtExit() {
 
 }  // namespace
 
-TerminalPlatform::TerminalPlatform(BlinkMode blink, AudioLoading audio)
+TerminalPlatform::TerminalPlatform(BlinkMode blink, AudioLoading audio, SoundMode sound)
     : start_(std::chrono::steady_clock::now()), blink_(blink) {
     if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO))
         throw std::runtime_error("standard input and output must be a terminal");
@@ -119,7 +119,7 @@ TerminalPlatform::TerminalPlatform(BlinkMode blink, AudioLoading audio)
         }
     }
     // Started by the first show(), once the first screen is out.
-    audio_ = std::make_unique<AudioOutput>(start_, std::move(audio));
+    if (sound == SoundMode::device) audio_ = std::make_unique<AudioOutput>(start_, std::move(audio));
 }
 
 TerminalPlatform::~TerminalPlatform() {
@@ -257,7 +257,7 @@ void TerminalPlatform::show(const ScreenBuffer& screen) {
     anyBlinking_ = std::any_of(wanted_.cells.begin(), wanted_.cells.end(),
                                [](const Cell& cell) { return attrBlinking(cell.attr); });
     paint();
-    if (!audioStarted_) {
+    if (!audioStarted_ && audio_) {
         audioStarted_ = true;
         audio_->start();
     }
@@ -343,15 +343,19 @@ void TerminalPlatform::paintEnlargeRequest() {
 }
 
 void TerminalPlatform::playTone(const ScheduledTone& tone) {
-    audio_->play(tone);
+    if (audio_) audio_->play(tone);
 }
 
 void TerminalPlatform::bell() {
-    if (!audio_->hasDevice() && !restored_) beep();
+    if ((!audio_ || !audio_->hasDevice()) && !restored_) beep();
 }
 
 void TerminalPlatform::silence() {
-    audio_->silence();
+    if (audio_) audio_->silence();
+}
+
+void TerminalPlatform::workingFileChanged(const std::filesystem::path& file) {
+    setFileToRemoveOnCrash(file.string());
 }
 
 WallClock TerminalPlatform::wallClock() {

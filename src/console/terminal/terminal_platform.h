@@ -32,13 +32,19 @@
 
 namespace testoria {
 
+// Where the tones go: to the sound device (the terminal bell standing in when
+// there is none), or nowhere, the beep ringing the terminal's bell: for a
+// station on a server, whose speaker is no student's.
+enum class SoundMode { device, bellOnly };
+
 class TerminalPlatform : public Platform {
 public:
     // Takes over the terminal on standard input and output. Throws
     // std::runtime_error when they are not a terminal or curses cannot run.
     // Blinks in software when asked to, or when the terminal has no blink
     // attribute at all.
-    explicit TerminalPlatform(BlinkMode blink = BlinkMode::terminal, AudioLoading audio = {});
+    explicit TerminalPlatform(BlinkMode blink = BlinkMode::terminal, AudioLoading audio = {},
+                              SoundMode sound = SoundMode::device);
     ~TerminalPlatform() override;
     TerminalPlatform(const TerminalPlatform&) = delete;
     TerminalPlatform& operator=(const TerminalPlatform&) = delete;
@@ -56,6 +62,8 @@ public:
     void bell() override;
     void silence() override;
     WallClock wallClock() override;
+    // Kept for the crash handlers (termination.h), which remove the file.
+    void workingFileChanged(const std::filesystem::path& file) override;
 
 private:
     struct Picture {
@@ -93,7 +101,7 @@ private:
 
     int savedStderr_ = -1;
     bool restored_ = false;
-    std::unique_ptr<AudioOutput> audio_;
+    std::unique_ptr<AudioOutput> audio_;  // none with SoundMode::bellOnly
     bool audioStarted_ = false;
 };
 

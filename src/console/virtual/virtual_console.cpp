@@ -93,8 +93,8 @@ WallClock VirtualPlatform::wallClock() {
     return w;
 }
 
-VirtualConsole::VirtualConsole(std::filesystem::path contentDirectory)
-    : Console(virtualPlatform, std::move(contentDirectory)) {}
+VirtualConsole::VirtualConsole(std::filesystem::path contentDirectory, std::filesystem::path workingFolder)
+    : Console(virtualPlatform, std::move(contentDirectory), std::move(workingFolder)) {}
 
 void VirtualConsole::typeAt(Tick tick, std::string_view bytes) {
     for (char c : bytes) pressAt(tick, std::string(1, c));

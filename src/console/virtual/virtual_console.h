@@ -70,7 +70,10 @@ struct VirtualPlatformHolder {
 
 class VirtualConsole : private VirtualPlatformHolder, public Console {
 public:
-    explicit VirtualConsole(std::filesystem::path contentDirectory = ".");
+    // The working files go to `workingFolder`; by default to a fresh private
+    // folder of this console's own.
+    explicit VirtualConsole(std::filesystem::path contentDirectory = ".",
+                            std::filesystem::path workingFolder = {});
 
     // Keys that arrive when the clock reaches `tick`, whatever the station
     // is doing then. Each byte of `bytes` is one keystroke.

@@ -1,0 +1,56 @@
+#include "app/group_start.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <string_view>
+#include <vector>
+
+#include "console/group_access.h"
+
+extern char** environ;
+
+namespace testoria {
+
+namespace {
+
+bool safeVariable(std::string_view name) {
+    for (std::string_view kept : {"TERM", "LANG", "LC_ALL", "TZ", "COLUMNS", "LINES"})
+        if (name == kept) return true;
+    return name.starts_with("LC_");
+}
+
+}  // namespace
+
+void keepOnlySafeEnvironment() {
+    std::vector<std::string> kept;
+    for (char** e = environ; e && *e; ++e) {
+        std::string_view entry = *e;
+        auto eq = entry.find('=');
+        if (eq != std::string_view::npos && safeVariable(entry.substr(0, eq))) kept.emplace_back(entry);
+    }
+    ::clearenv();
+    for (const auto& entry : kept) {
+        auto eq = entry.find('=');
+        ::setenv(entry.substr(0, eq).c_str(), entry.c_str() + eq + 1, 1);
+    }
+}
+
+std::string contentFolderProblem(const std::filesystem::path& dir) {
+    GroupRaised raised;
+    struct stat info {};
+    if (::stat(dir.c_str(), &info) != 0)
+        return "the content folder " + dir.string() + " cannot be looked at: " + std::strerror(errno);
+    std::string folder = "the content folder " + dir.string();
+    if (!S_ISDIR(info.st_mode)) return folder + " is not a folder";
+    if (info.st_gid != stationGroup()) return folder + " does not belong to the station's group";
+    if ((info.st_mode & 007) != 0) return folder + " is open to users outside the station's group";
+    if (::getuid() != 0 && info.st_uid == ::getuid())
+        return folder + " belongs to the user running the station";
+    return {};
+}
+
+}  // namespace testoria
