@@ -1,6 +1,7 @@
 #include "pty_session.h"
 
 #include <fcntl.h>
+#include <grp.h>
 #include <poll.h>
 #include <pty.h>
 #include <signal.h>
@@ -74,13 +75,15 @@ PtySession::PtySession(Launch launch) {
     workingFolder_ = launch.workingFolder.value_or(sessionDir_ / "work");
     const fs::path examples = fs::path(TESTORIA_SOURCE_DIR) / "examples";
     contentDir_ = examples;
-    if (launch.copyExamples) {
+    if (launch.copyExamples && !launch.contentDirectory) {
         contentDir_ = sessionDir_ / "content";
         fs::copy(examples, contentDir_, fs::copy_options::recursive);
         // A protocol left in examples/ by `make run` is not part of the content.
         fs::remove(contentDir_ / "PROTOCOL.QZ");
     }
-    if (launch.content) {
+    if (launch.contentDirectory) {
+        contentDir_ = *launch.contentDirectory;
+    } else if (launch.content) {
         contentDir_ = sessionDir_ / "content";
         fs::create_directories(contentDir_);
         for (const auto& [name, bytes] : *launch.content)
@@ -88,8 +91,12 @@ PtySession::PtySession(Launch launch) {
     }
     const int rows = launch.rows, cols = launch.cols;
 
-    std::vector<std::string> args = {TESTORIA_BINARY, "--dir", contentDir_.string(), "--work-dir",
-                                     workingFolder_.string()};
+    std::vector<std::string> args = {launch.binary ? launch.binary->string() : TESTORIA_BINARY, "--dir",
+                                     contentDir_.string()};
+    if (launch.giveWorkingFolder) {
+        args.push_back("--work-dir");
+        args.push_back(workingFolder_.string());
+    }
     args.insert(args.end(), launch.arguments.begin(), launch.arguments.end());
     std::vector<std::string> env = {"TERM=" + launch.term, "LANG=C.UTF-8", "HOME=" + sessionDir_.string(),
                                     "SDL_AUDIODRIVER=" + launch.audioDriver};
@@ -112,6 +119,11 @@ PtySession::PtySession(Launch launch) {
         if (err >= 0) dup2(err, STDERR_FILENO);
         rlimit noCore{0, 0};
         setrlimit(RLIMIT_CORE, &noCore);
+        if (launch.runAs) {
+            auto [uid, gid] = *launch.runAs;
+            if (setgroups(0, nullptr) != 0 || setresgid(gid, gid, gid) != 0 || setresuid(uid, uid, uid) != 0)
+                _exit(126);
+        }
         execve(argv[0], argv.data(), envp.data());
         _exit(127);
     }

@@ -43,8 +43,16 @@ struct Launch {
     // Given to the station after --dir DIR.
     std::vector<std::string> arguments;
     // The station's working folder (--work-dir); a fresh one of the
-    // session's own when not given.
+    // session's own when not given. No --work-dir at all when
+    // `giveWorkingFolder` is false (a station installed set-group-ID).
     std::optional<std::filesystem::path> workingFolder;
+    bool giveWorkingFolder = true;
+    // Run on this directory as it is, instead of the examples.
+    std::optional<std::filesystem::path> contentDirectory;
+    // The program to start instead of the build's (an installed copy).
+    std::optional<std::filesystem::path> binary;
+    // The user and group the station runs as (the test runs as root).
+    std::optional<std::pair<uid_t, gid_t>> runAs;
 
     static Launch sized(int rows, int cols) {
         Launch l;
@@ -144,6 +152,10 @@ private:
     static int setTermProp(VTermProp prop, VTermValue* val, void* self);
     static int ringBell(void* self);
 
+public:
+    pid_t pid() const { return child_; }
+
+private:
     pid_t child_ = -1;
     int master_ = -1;
     bool childOutputEnded_ = false;
