@@ -44,7 +44,11 @@ std::string topicFile(int topic) {
         t += "*" + std::to_string(n) + "\r\n#2не показывается\r\n";
         for (int i = 0; i < 25; ++i) t += padding + "\r\n";
         t += "#2Тема " + std::to_string(topic) + ", вопрос " + std::to_string(n) + ".\r\n";
-        t += "$верно " + id + "\r\n?неверно " + id + "\r\n";
+        t += "$верно ";
+        t += id;
+        t += "\r\n?неверно ";
+        t += id;
+        t += "\r\n";
     }
     return utf8ToCp866(t + "*\r\n");
 }
@@ -96,11 +100,6 @@ std::vector<std::pair<int, std::string>> answerRows(const PtySession& s) {
         rows.emplace_back(r, text.substr(0, text.find_last_not_of(' ') + 1));
     }
     return rows;
-}
-
-void enterLine(PtySession& s, std::u32string_view text) {
-    s.type(text);
-    s.key(VTERM_KEY_ENTER);
 }
 
 // From the title screen to the first question of topic `topic` of block 1,
