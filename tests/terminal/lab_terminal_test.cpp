@@ -165,7 +165,7 @@ struct Station {
         PtySession& s = session;
         s.key(VTERM_KEY_ENTER);
         ASSERT_TRUE(s.waitForRow(10, "    Ваш окончательный рейтинг, " + surname)) << s.dump();
-        EXPECT_EQ(s.row(11), std::string(19, ' ') + " = " + rating + "%");
+        EXPECT_TRUE(s.waitForRow(11, std::string(19, ' ') + " = " + rating + "%")) << s.dump();
         s.escape();
         s.type(supervisorCode);
         ASSERT_TRUE(s.waitForRow(15, "ДЛЯ ВЫХОДА ИЗ ПРОГРАММЫ НАЖАТЬ Esc")) << s.dump();
