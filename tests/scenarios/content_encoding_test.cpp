@@ -92,7 +92,7 @@ VisitRecord visit(Saved how) {
     console.press(keys::enter, 2);
     console.type("\r", 1);
     EXPECT_THROW(mainCycle(st), ScriptEnded);  // on the final screen
-    return {console.recordedScreens(), ContentDir::readBytes(dir.workingFile()),
+    return {console.recordedScreens(), ContentDir::readBytes(console.workingFolder().file()),
             ContentDir::readBytes(dir.path() / "PROTOCOL.QZ")};
 }
 

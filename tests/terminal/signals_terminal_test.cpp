@@ -25,7 +25,7 @@ namespace fs = std::filesystem;
 std::vector<std::string> filesLeft(const PtySession& s) {
     std::vector<std::string> left;
     std::error_code ec;
-    for (const auto& e : fs::recursive_directory_iterator(s.runtimeDir(), ec))
+    for (const auto& e : fs::recursive_directory_iterator(s.workingFolder(), ec))
         if (!e.is_directory()) left.push_back(e.path().filename().string());
     return left;
 }
