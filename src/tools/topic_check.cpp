@@ -226,9 +226,8 @@ private:
             findings_.error(
                 name_, line.line,
                 "the line holds only a number, like the header of a question that lost its *: the "
-                "station shows it as the answer " +
-                    seen + " of " + label(r) +
-                    " and takes the lines after it into that question; write * before the number");
+                "station takes it and the lines after it into " +
+                    label(r) + ", this one as an empty answer \"-\"; write *" + trimmed(t));
         } else if (looksLikeQuestion(t)) {
             g.lostQuestion = true;
             findings_.error(
@@ -237,6 +236,12 @@ private:
                     ", as if the header (*number) before it were lost: the station shows it as the "
                     "answer " +
                     seen + " and takes the lines after it into " + label(r));
+        } else if (t[0] == '-') {
+            // A dash for a wrong answer: shown as meant, but only ? is the rule.
+            findings_.warning(
+                name_, line.line,
+                "the answer line begins with \"-\", which the station takes for the mark of a wrong "
+                "answer as it does ?; write ? to mark a wrong answer");
         } else {
             findings_.error(
                 name_, line.line,
