@@ -198,7 +198,7 @@ TEST_P(Agreement, TheStationFailsWhereTheCheckerFindsAnError) {
             for (double r : {0.0, 0.2, 0.4, 0.6, 0.8, 0.99}) {
                 // The record read afresh from its header, with the draw r for its wording.
                 s.console.closeFile(workingFile);
-                s.console.openFile(workingFilePath().string(), workingFile, "I");
+                s.console.openFile(s.console.workingFilePath().string(), workingFile, "I");
                 while (s.console.readFileLine(workingFile) != header) {
                 }
                 s.console.queueRandom({r});
