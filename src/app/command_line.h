@@ -3,7 +3,10 @@
 //   testoria [--dir DIR] [--work-dir DIR] [--soft-blink] [--bell-only]
 //                                         the testing station on the content in DIR
 //   testoria --check [DIR]                check the content files in DIR
-//   testoria --report [DIR]               DIR/PROTOCOL.QZ as UTF-8 CSV on standard output
+//   testoria --report [DIR] [--excel]     DIR/PROTOCOL.QZ as UTF-8 CSV on standard output
+//   testoria --stats [DIR] [--topic T] [--group G] [--since D] [--until D]
+//            [--format text|csv|html] [--excel]
+//                                         the statistics of DIR/JOURNAL.CSV
 //   testoria --help | --version
 //
 // DIR is the current directory when not given. Exit statuses are named here
@@ -17,13 +20,15 @@
 #include <string>
 #include <variant>
 
+#include "tools/stats_command.h"
+
 namespace testoria {
 
 inline constexpr int exitSuccess = 0;
 inline constexpr int exitError = 1;
 inline constexpr int exitUsage = 2;
 
-enum class Action { station, check, report, help, version };
+enum class Action { station, check, report, stats, help, version };
 
 struct CommandLine {
     Action action = Action::station;
@@ -32,6 +37,10 @@ struct CommandLine {
     std::optional<std::filesystem::path> workingFolder = std::nullopt;
     bool softBlink = false;
     bool bellOnly = false;
+    // --stats: which tests, in which form; --excel for both CSV outputs.
+    StatsFilter statsFilter;
+    StatsFormat statsFormat = StatsFormat::text;
+    bool excel = false;
 };
 
 // The command line as given, or the problem with it in one line (without the

@@ -99,7 +99,15 @@ TEST(CommandLine, WrongUseIsOneLineOnTheErrorStreamAndStatus2) {
                                                {"--work-dir"},
                                                {"--dir", (dir.path() / "missing").string()},
                                                {"--check", (dir.path() / "missing").string()},
-                                               {"--report", (dir.path() / "missing").string()}}) {
+                                               {"--report", (dir.path() / "missing").string()},
+                                               {"--stats", "--check"},
+                                               {"--topic", "11"},
+                                               {"--excel"},
+                                               {"--stats", "--topic"},
+                                               {"--stats", "--since", "yesterday"},
+                                               {"--stats", "--until=2026-13"},
+                                               {"--stats", "--format", "pdf"},
+                                               {"--stats", "--excel", "--format", "html"}}) {
         Outcome r = run(args);
         std::string shown = args.front() + " " + (args.size() > 1 ? args[1] : "");
         EXPECT_EQ(r.status, 2) << shown;
@@ -134,6 +142,40 @@ TEST(CommandLine, ReportIsWiredWithItsExitStatus) {
         << r.out;
     dir.write("PROTOCOL.QZ", "12-21-198714:05:09/ИВАНОВ/101ФИЗИЧЕСКИЙ 67/\r\nнечто\r\n");
     EXPECT_EQ(run({"--report", d}).status, 1);
+}
+
+TEST(CommandLine, StatsOptions) {
+    ContentDir dir;
+    std::string d = dir.path().string();
+    std::vector<const char*> argv{"testoria", "--stats",    d.c_str(),
+                                  "--topic",  "11",         "--group=9А",
+                                  "--since",  "2026-12-01", "--until=2026-12-24T12:00",
+                                  "--excel"};
+    auto parsed = parseCommandLine(static_cast<int>(argv.size()), argv.data());
+    ASSERT_TRUE(std::holds_alternative<CommandLine>(parsed)) << std::get<std::string>(parsed);
+    const auto& line = std::get<CommandLine>(parsed);
+    EXPECT_EQ(line.action, Action::stats);
+    EXPECT_EQ(line.directory, d);
+    EXPECT_EQ(line.statsFilter.topic, "11");
+    EXPECT_EQ(line.statsFilter.group, "9А");
+    EXPECT_EQ(line.statsFilter.since, "2026-12-01");
+    EXPECT_EQ(line.statsFilter.until, "2026-12-24T12:00");
+    EXPECT_EQ(line.statsFormat, StatsFormat::csv);  // --excel makes CSV
+    EXPECT_TRUE(line.excel);
+}
+
+TEST(CommandLine, StatsIsWiredWithItsExitStatus) {
+    ContentDir dir;
+    std::string d = dir.path().string();
+    EXPECT_EQ(run({"--stats", d}).status, 2);  // no journal yet
+    ContentDir::writeBytes(dir.path() / "JOURNAL.CSV", "kind,test\r\n");
+    Outcome r = run({"--stats", d, "--format", "html"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_TRUE(r.out.starts_with("<!DOCTYPE html>")) << r.out;
+    ContentDir::writeBytes(dir.path() / "JOURNAL.CSV", "torn\r\n");
+    r = run({"--stats", d});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "JOURNAL.CSV:1: 1 field where a row has 24; line left out\n");
 }
 
 }  // namespace

@@ -1,0 +1,64 @@
+// The shape of JOURNAL.CSV, shared by the station that appends to it and the
+// tools that read it: the file's name, its columns in order, the two kinds of
+// row and the ways a test ends.
+//
+// A question row fills the columns up to timed_out; an end row leaves those
+// of the question empty and fills ending, asked, rating and protocol. For
+// each answer of a question, in the order of the topic file, `key` holds "$"
+// (correct) or "?" (not), `marks` "1" (marked) or "0", and `places` the digit
+// of the screen row it was shown on among the answers (1 the topmost).
+#pragma once
+
+#include <array>
+#include <string_view>
+
+namespace testoria {
+
+inline constexpr const char* journalFileName = "JOURNAL.CSV";
+
+enum JournalColumn {
+    kindColumn,
+    testColumn,
+    timeColumn,
+    stationColumn,
+    surnameColumn,
+    groupColumn,
+    facultyColumn,
+    blockColumn,
+    topicColumn,
+    topicFileColumn,
+    topicTitleColumn,
+    questionColumn,
+    recordColumn,
+    wordingColumn,
+    keyColumn,
+    marksColumn,
+    placesColumn,
+    scoreColumn,
+    secondsColumn,
+    timedOutColumn,
+    endingColumn,
+    askedColumn,
+    ratingColumn,
+    protocolColumn,
+    journalColumnCount
+};
+
+inline constexpr std::array<std::string_view, journalColumnCount> journalColumnNames = {
+    "kind",   "test",       "time",        "station",   "surname", "group",   "faculty", "block",
+    "topic",  "topic_file", "topic_title", "question",  "record",  "wording", "key",     "marks",
+    "places", "score",      "seconds",     "timed_out", "ending",  "asked",   "rating",  "protocol"};
+
+inline constexpr std::string_view questionRowKind = "question", endRowKind = "end";
+inline constexpr std::string_view yesText = "yes", noText = "no";
+
+enum class TestEnding { finished, endedBySupervisor, hangUp, terminated, interrupted };
+
+inline constexpr std::array<std::string_view, 5> testEndingNames = {"finished", "supervisor", "hangup",
+                                                                    "sigterm", "sigint"};
+
+inline std::string_view endingName(TestEnding e) {
+    return testEndingNames[static_cast<std::size_t>(e)];
+}
+
+}  // namespace testoria

@@ -1,0 +1,34 @@
+#include "tools/stats_command.h"
+
+#include <ostream>
+
+#include "console/text_files.h"
+#include "results/journal_columns.h"
+#include "tools/stats_output.h"
+
+namespace testoria {
+
+int runStatistics(const StatsRequest& request, std::ostream& out, std::ostream& err) {
+    const auto path = TextFiles(request.directory).resolve(journalFileName);
+    std::string why;
+    auto stats = computeStatistics(path, request.filter, &err, &why);
+    if (!stats) {
+        err << path.string() << ": error: cannot read the journal: " << why << "\n";
+        return 2;
+    }
+    StatsHeading heading{path.filename().string(), request.filter};
+    switch (request.format) {
+        case StatsFormat::text:
+            writeStatsText(*stats, heading, out);
+            break;
+        case StatsFormat::csv:
+            writeStatsCsv(*stats, out, request.csvStyle);
+            break;
+        case StatsFormat::html:
+            writeStatsHtml(*stats, heading, out);
+            break;
+    }
+    return stats->reading.leftOut ? 1 : 0;
+}
+
+}  // namespace testoria

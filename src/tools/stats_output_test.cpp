@@ -1,0 +1,108 @@
+#include "tools/stats_output.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+#include "support/content_test_dir.h"
+#include "support/journal_rows.h"
+#include "text/csv.h"
+
+namespace testoria {
+namespace {
+
+// Two topics, a long title and a long wording, a flag, groups of Cyrillic names.
+struct OutputTest : ::testing::Test {
+    ContentDir dir;
+    JournalStatistics stats;
+    StatsHeading heading{"JOURNAL.CSV", {}};
+
+    OutputTest() {
+        JournalTestRows a;
+        a.topicTitle = std::string(30, 'T') + " Очень длинное название темы, которое не влезает в строку";
+        JournalTestRows b{.topicFile = "21.QZ", .topicTitle = "Информатика", .group = "9А"};
+        std::string journal = journalHeaderLine();
+        int scores[] = {100, 50, 0, -50, -100, 100};
+        for (int i = 0; i < 6; ++i) {
+            std::string id = "T" + std::to_string(i);
+            journal += a.question(id, 1, 1, "$??", i % 2 ? "110" : "100", scores[i]);
+            journal += a.question(id, 2, 7, "$?", "10", 100);
+            journal += a.end(id, 2, (scores[i] + 100) / 2);
+            journal += b.question(id, 1, 3, "?$", "01", 100) + b.end(id, 1, 100);
+        }
+        ContentDir::writeBytes(dir.path() / journalFileName, journal);
+        stats = *computeStatistics(dir.path() / journalFileName, {}, nullptr);
+    }
+};
+
+TEST_F(OutputTest, TextFitsEightyColumns) {
+    std::ostringstream out;
+    writeStatsText(stats, heading, out);
+    std::istringstream lines(out.str());
+    std::string line;
+    int count = 0;
+    while (std::getline(lines, line)) {
+        ++count;
+        EXPECT_LE(columnsOf(line), 80u) << line;
+    }
+    EXPECT_GT(count, 40);
+    EXPECT_NE(out.str().find("everyone right"), std::string::npos);
+    EXPECT_NE(out.str().find("9А"), std::string::npos);
+}
+
+TEST_F(OutputTest, CsvRowsAllHaveTheHeadersFields) {
+    for (const CsvStyle& style : {plainCsv, excelCsv}) {
+        std::ostringstream out;
+        writeStatsCsv(stats, out, style);
+        std::string text = out.str();
+        EXPECT_EQ(text.starts_with(byteOrderMark), style.byteOrderMark);
+        if (style.byteOrderMark) text.erase(0, 3);
+        std::size_t pos = 0, header = 0;
+        int rows = 0;
+        std::vector<std::string_view> fields;
+        while (pos < text.size()) {
+            auto end = text.find("\r\n", pos);
+            ASSERT_NE(end, std::string::npos) << "every row ends with CR LF";
+            std::string line = text.substr(pos, end - pos);
+            ASSERT_TRUE(splitCsvLine(line.data(), line.data() + line.size(), fields, style.separator))
+                << line;
+            if (rows++ == 0) header = fields.size();
+            EXPECT_EQ(fields.size(), header) << line;
+            // Decimals carry the style's mark.
+            if (fields[0] == "question" && fields[14].size() > 0) {
+                EXPECT_NE(fields[14].find(style.decimalMark), std::string::npos) << line;
+            }
+            pos = end + 2;
+        }
+        EXPECT_GT(rows, 20);
+    }
+}
+
+TEST_F(OutputTest, HtmlIsOnePageThatAsksForNothing) {
+    std::ostringstream out;
+    writeStatsHtml(stats, heading, out);
+    const std::string page = out.str();
+    EXPECT_NE(page.find("Content-Security-Policy\" content=\"default-src 'none'"), std::string::npos);
+    for (const char* outside : {"http:", "https:", "//", "<script", "src=", "href=", "url(", "@import"})
+        EXPECT_EQ(page.find(outside), std::string::npos) << outside;
+    // Two histograms of ten bars each.
+    std::size_t bars = 0;
+    for (auto p = page.find("<rect class=\"bar\" x="); p != std::string::npos;
+         p = page.find("<rect class=\"bar\" x=", p + 1))
+        ++bars;
+    EXPECT_GE(bars, 20u);
+    EXPECT_NE(page.find("Информатика"), std::string::npos);
+}
+
+TEST(StatsFigures, TextOfFiguresAndColumns) {
+    EXPECT_EQ(figureText(41.25), "41.2");
+    EXPECT_EQ(figureText(-0.04), "0.0");
+    EXPECT_EQ(figureText(-2.0, ','), "-2,0");
+    EXPECT_EQ(figureText(std::nullopt), "");
+    EXPECT_EQ(fitColumns("АБВГД", 3), "АБВ");
+    EXPECT_EQ(columnsOf("АБВ x"), 5u);
+    EXPECT_EQ(padColumns("Я", 3), "Я  ");
+}
+
+}  // namespace
+}  // namespace testoria
