@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "console/text_files.h"
+#include "results/journal_columns.h"
 #include "results/protocol.h"
 #include "tools/content_check.h"
 #include "tools/protocol_report.h"
@@ -250,9 +251,12 @@ int runTool(const CommandLine& commandLine, std::ostream& out, std::ostream& err
             return exitSuccess;
         case Action::check:
             return runContentCheck(commandLine.directory, out, err);
-        case Action::report:
-            return writeProtocolReport(TextFiles(commandLine.directory).resolve(protocolFileName).string(),
-                                       out, err);
+        case Action::report: {
+            const TextFiles files(commandLine.directory);
+            return writeProtocolReport(files.resolve(protocolFileName).string(), out, err,
+                                       files.resolve(journalFileName),
+                                       commandLine.excel ? excelCsv : plainCsv);
+        }
         case Action::stats: {
             StatsRequest request;
             request.directory = commandLine.directory;

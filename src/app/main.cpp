@@ -71,8 +71,8 @@ int runStationOnTerminal(const CommandLine& options, const std::filesystem::path
     Station st(console);
     try {
         runStation(st);
-    } catch (const TerminationRequested&) {
-        stopStation(st);
+    } catch (const TerminationRequested& e) {
+        stopStation(st, endingForSignal(e.signal));
     }
     return exitSuccess;
 }

@@ -19,7 +19,8 @@ Tick timerPeriodTicks(double seconds);
 struct WallClock {
     int year = 1987, month = 1, day = 1;
     int hour = 0, minute = 0, second = 0;
-    double fraction = 0.0;  // part of the current second
+    double fraction = 0.0;     // part of the current second
+    int utcOffsetMinutes = 0;  // local time minus UTC (+180 in Moscow)
     double secondsSinceMidnight() const { return hour * 3600.0 + minute * 60.0 + second + fraction; }
 };
 

@@ -9,6 +9,7 @@
 #include "screen/windows.h"
 #include "state/guarded.h"
 #include "text/numbers.h"
+#include "text/station_error.h"
 #include "text/topic_records.h"
 
 namespace testoria {
@@ -22,6 +23,16 @@ void writeLineAt(Console& c, int column, std::string_view text) {
     c.tabTo(column);
     c.writeText(text);
     c.newLine();
+}
+
+// The number of a record header "*n", as the question draw reads it; 0
+// where it gives none.
+int headerNumber(const std::string& header) {
+    try {
+        return toInt16(basicValue(header.substr(1)));
+    } catch (const StationError&) {
+        return 0;
+    }
 }
 
 }  // namespace
@@ -42,6 +53,7 @@ void showQuestion(Station& st, bool readHeader, int wording) {
         while (true) {
             char first = firstOf(s.questionLine);
             if (first == headerMark) {
+                s.shownRecord = headerNumber(s.questionLine);
                 s.questionLine = c.readFileLine(workingFile);
             } else if (first == wordingMark) {
                 showWording(st, wording);
@@ -63,6 +75,7 @@ void showQuestion(Station& st, bool readHeader, int wording) {
                 s.questionLine.empty() ? std::string(1, incorrectMark) : s.questionLine;
         }
         for (std::size_t i = s.answerCount + 1; i < s.answerText.size(); ++i) s.answerText[i].clear();
+        for (int i = 1; i <= s.answerCount; ++i) s.answerOrigin[i] = i;
         shuffleAnswers(st);
         s.firstAnswerRow = c.cursorRow();
         for (int i = 1; i <= s.answerCount; ++i) {
@@ -96,6 +109,7 @@ void shuffleAnswers(Station& st) {
         int a = place();
         int b = place();
         std::swap(s.answerText[a], s.answerText[b]);
+        std::swap(s.answerOrigin[a], s.answerOrigin[b]);
     }
 }
 

@@ -15,6 +15,7 @@
 #include "main/title_screen.h"
 #include "registration/field_input.h"
 #include "registration/key_map.h"
+#include "results/journal.h"
 #include "results/protocol.h"
 #include "screen/colours.h"
 #include "screen/windows.h"
@@ -150,6 +151,9 @@ void mainCycle(Station& st) {
         registerStudent(st);
         runTest(st);
         appendProtocolRecord(st);
+        appendJournalEnd(st,
+                         st.state.endedBySupervisor ? TestEnding::endedBySupervisor : TestEnding::finished,
+                         st.state.protocolProblem.empty());
         finalScreen(st);
         if (exitPrompt(st)) break;
         restart(st);

@@ -2,6 +2,7 @@
 
 #include "content/working_file.h"
 #include "main/main_cycle.h"
+#include "results/journal.h"
 #include "text/station_error.h"
 
 namespace testoria {
@@ -10,8 +11,9 @@ void runStation(Station& st) {
     mainCycle(st);
 }
 
-void stopStation(Station& st) {
+void stopStation(Station& st, TestEnding why) {
     st.console.reset();
+    appendJournalEnd(st, why, false);  // a test cut off has no protocol record
     // The drawn questions must not outlive the visit. A working folder that
     // cannot be looked at holds nothing of ours; the program ends anyway.
     try {

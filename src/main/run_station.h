@@ -2,6 +2,7 @@
 // until the supervisor ends the program at the exit prompt.
 #pragma once
 
+#include "results/journal_columns.h"
 #include "state/station.h"
 
 namespace testoria {
@@ -12,6 +13,8 @@ void runStation(Station& st);
 // SIGHUP) in the middle of a visit, before the terminal is put back: every
 // file closed (appended records written out), every event off, the working
 // file deleted.
-void stopStation(Station& st);
+// The test under way, if any, gets its end row in the results journal, as
+// interrupted `why`.
+void stopStation(Station& st, TestEnding why = TestEnding::terminated);
 
 }  // namespace testoria

@@ -14,6 +14,7 @@
 #include "content/working_file.h"
 #include "main/configuration.h"
 #include "main/supervisor_code.h"
+#include "results/journal.h"
 #include "screen/colours.h"
 #include "screen/windows.h"
 #include "state/guarded.h"
@@ -94,9 +95,12 @@ void askQuestion(Station& st) {
     showHintLines(st);
     c.delay(waitBeforeEntrySeconds);
     c.playTone(startTone, startToneTicks);
+    const Tick entryStart = c.ticks();
     enterAnswers(st);
+    const double entrySeconds = static_cast<double>(c.ticks() - entryStart) * secondsPerTick;
     checkAnswers(st);
     updateRating(st);
+    appendJournalQuestion(st, entrySeconds, s.timeLeft <= 0);
     s.hintLine1 = "Вы ответили на "_cp866 + numberText(s.questionNumber) + " вопросов. Ваш рейтинг ="_cp866 +
                   s.ratingText + "%";
     s.hintLine2 = "Нажмите клавишу <ENTER> для продолжения работы"_cp866;
@@ -117,6 +121,7 @@ void runTest(Station& st) {
         State& s = st.state;
         Console& c = st.console;
         prepareQuestionSet(st);
+        beginJournalTest(st);
         OpenFile working(c, c.workingFilePath().string(), workingFile, "I");
         // The working file may hold fewer records than testLength (a short
         // topic file): the test then ends with the last one.
@@ -130,7 +135,10 @@ void runTest(Station& st) {
             waitForResultKey(st);
             if (s.keyInput[0] == keys::escCode) {
                 c.beep();
-                if (supervisorCodeTyped(st)) s.questionNumber = bound;
+                if (supervisorCodeTyped(st)) {
+                    s.endedBySupervisor = s.questionNumber < bound;  // before the last question
+                    s.questionNumber = bound;
+                }
             }
         }
         working.close();

@@ -1,19 +1,22 @@
 // The results journal: JOURNAL.CSV beside PROTOCOL.QZ, UTF-8 and RFC 4180
 // (the columns: results/journal_columns.h). One row per question answered
-// and one per end of a test, each appended on its own, all or nothing under
-// the lock, and on disk before the screen that follows. The header line is
-// written when the file is new or empty.
+// and one per end of a test, each appended on its own through the console's
+// append (one write under the lock, on disk when the file closes), before
+// the screen that follows. The header line is written when the file is new
+// or empty.
 //
-// The journal stands beside the protocol and never in the station's way: a
-// row that cannot be written is dropped without a sign on the screen or a
-// sound (the protocol record, which the final screen warns about, is the
-// one the supervisor must not lose).
+// The journal stands beside the protocol and never in the station's way: it
+// changes no screen, sound or wait, and a row that cannot be written is
+// dropped without a sign (the protocol record, which the final screen warns
+// about, is the one the supervisor must not lose; it is written first).
 #pragma once
 
 #include <array>
 #include <string>
 
+#include "console/clock.h"
 #include "results/journal_columns.h"
+#include "state/station.h"
 
 namespace testoria {
 
@@ -23,5 +26,20 @@ using JournalFields = std::array<std::string, journalColumnCount>;
 std::string journalLine(const JournalFields& fields);
 // The header line, CR LF included.
 std::string journalHeaderLine();
+// "2026-12-24T10:15:42+03:00".
+std::string journalTime(const WallClock& w);
+// An id no other test shares, on any station or after any restart: the
+// host, the process, the start time, the test's count in the process and 64
+// random bits.
+std::string newJournalTestId(const WallClock& start);
+
+// A test begins for the journal once its question set is ready.
+void beginJournalTest(Station& st);
+// The row of the question just checked: `seconds` the answer entry took,
+// `timedOut` when its time ran out.
+void appendJournalQuestion(Station& st, double seconds, bool timedOut);
+// The end row of the test under way, if one is; the test is then over for
+// the journal.
+void appendJournalEnd(Station& st, TestEnding ending, bool protocolWritten);
 
 }  // namespace testoria

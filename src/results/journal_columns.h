@@ -10,6 +10,7 @@
 #pragma once
 
 #include <array>
+#include <csignal>
 #include <string_view>
 
 namespace testoria {
@@ -51,11 +52,20 @@ inline constexpr std::array<std::string_view, journalColumnCount> journalColumnN
 
 inline constexpr std::string_view questionRowKind = "question", endRowKind = "end";
 inline constexpr std::string_view yesText = "yes", noText = "no";
+// The most answers a question row describes: those a question shows.
+inline constexpr int journalMostAnswers = 9;
 
 enum class TestEnding { finished, endedBySupervisor, hangUp, terminated, interrupted };
 
 inline constexpr std::array<std::string_view, 5> testEndingNames = {"finished", "supervisor", "hangup",
                                                                     "sigterm", "sigint"};
+
+// A test interrupted by an ending signal: SIGHUP, SIGINT, else SIGTERM.
+inline TestEnding endingForSignal(int signal) {
+    if (signal == SIGHUP) return TestEnding::hangUp;
+    if (signal == SIGINT) return TestEnding::interrupted;
+    return TestEnding::terminated;
+}
 
 inline std::string_view endingName(TestEnding e) {
     return testEndingNames[static_cast<std::size_t>(e)];

@@ -47,6 +47,8 @@ struct State {
     std::string questionLine;
     std::array<std::string, 11> answerText{};  // indices 1..9 used, room for 10
     int answerCount = 0, firstAnswerRow = 0;
+    int shownRecord = 0;                 // the number in the header of the record shown
+    std::array<int, 11> answerOrigin{};  // for each answer shown (1..9), its place in the record
 
     // Answering and rating.
     std::array<int, 10> answerMark{};  // indices 1..9
@@ -59,6 +61,12 @@ struct State {
     long long scoreSum = 0;
     int averageRating = 0;
     std::string ratingText;
+
+    // The results journal: the test its rows belong to, empty while none is
+    // under way; the questions it has answered; whether the supervisor ended it.
+    std::string journalTestId;
+    int questionsAnswered = 0;
+    bool endedBySupervisor = false;
 
     // The error trap, armed by openTopic until the restart.
     bool trapArmed = false;

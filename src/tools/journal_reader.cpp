@@ -1,6 +1,7 @@
 #include "tools/journal_reader.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -230,6 +231,13 @@ std::optional<JournalReading> readJournal(const std::filesystem::path& path,
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) {
         if (why) *why = std::strerror(errno);
+        return std::nullopt;
+    }
+    // A device or a pipe in the journal's place is no journal.
+    struct stat info {};
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        if (why) *why = "not a regular file";
+        ::close(fd);
         return std::nullopt;
     }
     LineReader lines(path, options, onRow);

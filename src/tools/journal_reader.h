@@ -18,9 +18,6 @@
 
 namespace testoria {
 
-// The most answers a question row describes, one bit each in keyBits and markBits.
-inline constexpr int journalMostAnswers = 9;
-
 struct JournalRow {
     bool isEnd = false;
     std::array<std::string_view, journalColumnCount> field;  // as read, UTF-8, unquoted

@@ -259,6 +259,8 @@ TEST_F(StatsTest, AMissingJournalIsReported) {
     std::string why;
     EXPECT_FALSE(computeStatistics(dir.path() / "nothing.csv", {}, &err, &why));
     EXPECT_FALSE(why.empty());
+    EXPECT_FALSE(computeStatistics(dir.path(), {}, &err, &why));  // a folder in its place
+    EXPECT_EQ(why, "not a regular file");
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include "console/file_opening.h"
 #include "text/cp866.h"
 #include "text/station_error.h"
+#include "tools/journal_registrations.h"
 
 namespace testoria {
 
@@ -16,18 +17,6 @@ bool digits(std::string_view s) {
     for (char c : s)
         if (!std::isdigit(static_cast<unsigned char>(c))) return false;
     return true;
-}
-
-std::string csvField(const std::string& utf8) {
-    bool quote = utf8.find_first_of(",\"\r\n") != std::string::npos ||
-                 (!utf8.empty() && (utf8.front() == ' ' || utf8.back() == ' '));
-    if (!quote) return utf8;
-    std::string out = "\"";
-    for (char c : utf8) {
-        if (c == '"') out += '"';
-        out += c;
-    }
-    return out + "\"";
 }
 
 }  // namespace
@@ -79,7 +68,8 @@ std::optional<ProtocolRecord> parseProtocolRecord(std::string_view line, std::st
     return r;
 }
 
-int writeProtocolReport(const std::string& path, std::ostream& out, std::ostream& err) {
+int writeProtocolReport(const std::string& path, std::ostream& out, std::ostream& err,
+                        const std::filesystem::path& journal, const CsvStyle& style) {
     std::string data;
     try {
         data = readRegularFile(path, path);
@@ -88,8 +78,12 @@ int writeProtocolReport(const std::string& path, std::ostream& out, std::ostream
         return 2;
     }
     if (auto eof = data.find('\x1A'); eof != std::string::npos) data.resize(eof);
+    JournalRegistrations registrations(journal);
 
-    out << "date,time,surname,group,faculty,rating,record\r\n";
+    const char sep = style.separator;
+    if (style.byteOrderMark) out << byteOrderMark;
+    out << "date" << sep << "time" << sep << "surname" << sep << "group" << sep << "faculty" << sep
+        << "rating" << sep << "record\r\n";
     int status = 0;
     long lineNumber = 0;
     std::size_t pos = 0;
@@ -107,9 +101,13 @@ int writeProtocolReport(const std::string& path, std::ostream& out, std::ostream
             status = 1;
             continue;
         }
-        out << record->date << ',' << record->time << ',' << csvField(cp866ToUtf8(record->surname)) << ','
-            << csvField(cp866ToUtf8(record->group)) << ',' << csvField(cp866ToUtf8(record->faculty)) << ','
-            << record->rating << ',' << csvField(cp866ToUtf8(line)) << "\r\n";
+        // The journal keeps group and faculty apart; without it, the group is
+        // the leading digits.
+        Registration split{cp866ToUtf8(record->group), cp866ToUtf8(record->faculty)};
+        if (auto fromJournal = registrations.take(*record)) split = *fromJournal;
+        out << record->date << sep << record->time << sep << csvField(cp866ToUtf8(record->surname), sep)
+            << sep << csvField(split.group, sep) << sep << csvField(split.faculty, sep) << sep
+            << record->rating << sep << csvField(cp866ToUtf8(line), sep) << "\r\n";
     }
     return status;
 }

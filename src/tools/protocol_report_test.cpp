@@ -6,6 +6,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "support/journal_rows.h"
 #include "text/cp866.h"
 
 namespace testoria {
@@ -112,6 +113,47 @@ TEST_F(ReportTest, FieldsWithBlanksOrQuotesAreQuoted) {
     std::ostringstream out, err;
     EXPECT_EQ(writeProtocolReport(p, out, err), 0);
     EXPECT_NE(out.str().find(",\"ИВАНОВ ИВАН \","), std::string::npos) << out.str();
+}
+
+// "9А" and "ШКОЛА" run together in the record: the journal's end row of the
+// same test tells them apart; a record without one is split at the digits.
+TEST_F(ReportTest, GroupAndFacultyFromTheJournal) {
+    auto p =
+        write(utf8ToCp866("12-24-202610:15:40/ИВАНОВ/9АШКОЛА 67/\r\n"
+                          "12-24-202611:00:00/ПЕТРОВ/9АШКОЛА 50/\r\n"
+                          "12-24-202612:00:00/ИВАНОВ/9АШКОЛА 67/\r\n"));
+    JournalTestRows rows{.topicFile = "11.QZ", .topicTitle = "Т", .group = "9А", .faculty = "ШКОЛА"};
+    std::string journal = journalHeaderLine();
+    JournalFields end = rows.common("A", endRowKind);
+    end[surnameColumn] = "ИВАНОВ";
+    end[timeColumn] = "2026-12-24T10:15:41+03:00";  // a second after the record
+    end[endingColumn] = "finished";
+    end[askedColumn] = "3";
+    end[ratingColumn] = "67";
+    end[protocolColumn] = "yes";
+    journal += journalLine(end);
+    end[testColumn] = "B";  // Петров's rating differs: no match
+    end[surnameColumn] = "ПЕТРОВ";
+    end[timeColumn] = "2026-12-24T11:00:00+03:00";
+    journal += journalLine(end);
+    std::ofstream(dir / "JOURNAL.CSV", std::ios::binary) << journal;
+    std::ostringstream out, err;
+    EXPECT_EQ(writeProtocolReport(p, out, err, dir / "JOURNAL.CSV"), 0);
+    EXPECT_NE(out.str().find("2026-12-24,10:15:40,ИВАНОВ,9А,ШКОЛА,67,"), std::string::npos) << out.str();
+    EXPECT_NE(out.str().find("2026-12-24,11:00:00,ПЕТРОВ,9,АШКОЛА,50,"), std::string::npos) << out.str();
+    // The one journal row served the first record; the later one is split.
+    EXPECT_NE(out.str().find("2026-12-24,12:00:00,ИВАНОВ,9,АШКОЛА,67,"), std::string::npos) << out.str();
+}
+
+TEST_F(ReportTest, ForExcelUnderARussianLocale) {
+    auto p = write(utf8ToCp866("12-21-198714:05:09/ИВАНОВ; ИВАН/101ФИЗ 67/\r\n"));
+    std::ostringstream out, err;
+    EXPECT_EQ(writeProtocolReport(p, out, err, {}, excelCsv), 0);
+    EXPECT_EQ(
+        out.str(),
+        "\xEF\xBB\xBF"
+        "date;time;surname;group;faculty;rating;record\r\n"
+        "1987-12-21;14:05:09;\"ИВАНОВ; ИВАН\";101;ФИЗ;67;\"12-21-198714:05:09/ИВАНОВ; ИВАН/101ФИЗ 67/\"\r\n");
 }
 
 }  // namespace

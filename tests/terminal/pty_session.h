@@ -30,7 +30,8 @@ struct ScreenCell {
 struct Launch {
     int rows = 25, cols = 80;
     // Run on a copy of the examples directory, for visits that write to it
-    // (the protocol file); otherwise on the examples directory itself.
+    // (the protocol file, the journal from the first question answered on);
+    // otherwise on the examples directory itself.
     bool copyExamples = false;
     // Run on a fresh directory holding just these files (name, bytes)
     // instead, or on the copy of the examples with these files put in.

@@ -65,6 +65,7 @@ TEST(VisitOnTheTerminal, TheSupervisorEndsTheProgramAndTheTerminalIsTheShellsAga
 
 TEST(VisitOnTheTerminal, WithSoftBlinkTheStationBlinksTheMarksItself) {
     Launch launch;
+    launch.copyExamples = true;  // the question answered writes to the journal
     launch.arguments = {"--soft-blink"};
     PtySession s(launch);
     goToFirstQuestion(s);

@@ -370,6 +370,7 @@ WallClock TerminalPlatform::wallClock() {
     w.hour = local.tm_hour;
     w.minute = local.tm_min;
     w.second = local.tm_sec;
+    w.utcOffsetMinutes = static_cast<int>(local.tm_gmtoff / 60);
     auto sinceSecond = t - std::chrono::system_clock::from_time_t(secs);
     w.fraction = std::chrono::duration<double>(sinceSecond).count();
     if (w.fraction < 0 || w.fraction >= 1) w.fraction = 0;

@@ -1,0 +1,121 @@
+#include "results/journal.h"
+
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <map>
+#include <set>
+
+#include "console/virtual/virtual_console.h"
+#include "support/content_test_dir.h"
+#include "text/cp866.h"
+#include "text/csv.h"
+
+namespace testoria {
+namespace {
+
+TEST(JournalTime, IsoWithTheOffsetFromUtc) {
+    struct Case {
+        int offsetMinutes;
+        const char* text;
+    } cases[] = {{180, "2026-12-24T07:05:09+03:00"},
+                 {0, "2026-12-24T07:05:09+00:00"},
+                 {-330, "2026-12-24T07:05:09-05:30"}};
+    for (const auto& c : cases) {
+        WallClock w{2026, 12, 24, 7, 5, 9, 0.25};
+        w.utcOffsetMinutes = c.offsetMinutes;
+        EXPECT_EQ(journalTime(w), c.text);
+    }
+}
+
+TEST(JournalTestId, NoTwoAlikeEvenAtTheSameSecond) {
+    WallClock w{2026, 12, 24, 7, 5, 9, 0};
+    std::set<std::string> ids;
+    for (int i = 0; i < 1000; ++i) ids.insert(newJournalTestId(w));
+    EXPECT_EQ(ids.size(), 1000u);
+    EXPECT_NE(ids.begin()->find("-" + std::to_string(::getpid()) + "-20261224T070509-"), std::string::npos)
+        << *ids.begin();
+}
+
+// One test of one question on a station of its own.
+void appendTest(Station& st) {
+    State& s = st.state;
+    beginJournalTest(st);
+    s.questionNumber = 1;
+    s.answerCount = 2;
+    s.answerText[1] = "?бета";
+    s.answerText[2] = "$альфа";
+    s.answerOrigin = {0, 2, 1};  // shown in the other order
+    s.answerMark = {0, 0, 1};
+    s.questionScore = 100;
+    appendJournalQuestion(st, 3.5, false);
+    s.averageRating = 100;
+    appendJournalEnd(st, TestEnding::finished, true);
+}
+
+// Two stations appending a thousand tests each to one journal: every row is
+// whole, none is lost, and each test's rows keep their order.
+TEST(Journal, TwoStationsAppendingAtOnce) {
+    ContentDir dir;
+    constexpr int testsEach = 1000;
+    pid_t children[2];
+    for (pid_t& child : children) {
+        child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            VirtualConsole c(dir.path());
+            Station st(c);
+            st.state.surname = utf8ToCp866("ИВАНОВ, \"ВАНЯ\"");
+            st.state.topicFileName = "11.QZ";
+            for (int i = 0; i < testsEach; ++i) appendTest(st);
+            ::_exit(0);
+        }
+    }
+    for (pid_t child : children) {
+        int status = 0;
+        ::waitpid(child, &status, 0);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    }
+    std::string text = ContentDir::readBytes(dir.path() / journalFileName);
+    std::map<std::string, std::string> kindsOfTest;  // "qe" for a question row, then an end row
+    int headers = 0;
+    std::size_t pos = 0;
+    std::vector<std::string_view> fields;
+    while (pos < text.size()) {
+        auto end = text.find("\r\n", pos);
+        ASSERT_NE(end, std::string::npos);
+        std::string line = text.substr(pos, end - pos);
+        pos = end + 2;
+        if (line + "\r\n" == journalHeaderLine()) {
+            ++headers;
+            continue;
+        }
+        ASSERT_TRUE(splitCsvLine(line.data(), line.data() + line.size(), fields)) << line;
+        ASSERT_EQ(fields.size(), static_cast<std::size_t>(journalColumnCount)) << line;
+        EXPECT_EQ(fields[surnameColumn], "ИВАНОВ, \"ВАНЯ\"");
+        kindsOfTest[std::string(fields[testColumn])] += fields[kindColumn] == questionRowKind ? 'q' : 'e';
+        if (fields[kindColumn] == questionRowKind) {
+            EXPECT_EQ(fields[keyColumn], "$?");
+            EXPECT_EQ(fields[marksColumn], "10");
+            EXPECT_EQ(fields[placesColumn], "21");
+        }
+    }
+    // Two stations that both find the file new may both write the header.
+    EXPECT_GE(headers, 1);
+    EXPECT_LE(headers, 2);
+    EXPECT_EQ(kindsOfTest.size(), 2u * testsEach);
+    for (const auto& [id, kinds] : kindsOfTest) EXPECT_EQ(kinds, "qe") << id;
+}
+
+TEST(Journal, NothingIsWrittenOutsideATest) {
+    ContentDir dir;
+    VirtualConsole c(dir.path());
+    Station st(c);
+    appendJournalQuestion(st, 1, false);
+    appendJournalEnd(st, TestEnding::hangUp, false);
+    EXPECT_FALSE(std::filesystem::exists(dir.path() / journalFileName));
+}
+
+}  // namespace
+}  // namespace testoria
