@@ -115,6 +115,12 @@ inline std::string configWith(int line, const std::string& text) {
     return out;
 }
 
+inline std::string repeated(const std::string& text, int count) {
+    std::string out;
+    for (int i = 0; i < count; ++i) out += text;
+    return out;
+}
+
 inline std::string lines(const std::string& text, int count) {
     std::string out;
     for (int i = 1; i <= count; ++i) out += text + " " + std::to_string(i) + "\r\n";
@@ -399,6 +405,19 @@ inline std::vector<Fixture> all() {
          "",
          3,
          "?Ускорение? - это"},
+        // Lengths count characters, not the bytes of UTF-8: a title of 75
+        // Cyrillic letters fits; a line of 200 is no line over 255.
+        {"Utf8TitleOf75Characters",
+         {{"11.QZ", std::string(utf8Mark) +
+                        replaced(topic, "Кинематика\r\n", "Кинематика" + repeated("ж", 65) + "\r\n")}},
+         {}},
+        {"Utf8TitleOf76Characters",
+         {{"11.QZ", std::string(utf8Mark) +
+                        replaced(topic, "Кинематика\r\n", "Кинематика" + repeated("ж", 66) + "\r\n")}},
+         {{"11.QZ", 2, W}}},
+        {"Utf8LineOf200Characters",
+         {{"11.QZ", std::string(utf8Mark) + replaced(topic, "Ускорение - это", repeated("ж", 200))}},
+         {{"11.QZ", 16, W}}},
         {"BrokenByteInAMarkedFile",
          {{"11.QZ", std::string(utf8Mark) + replaced(topic, "?метр\r\n", "?метр\xFF\r\n")}},
          {{"11.QZ", 14, W}}},
