@@ -9,6 +9,8 @@
 //   titleWakeups voluntary context switches of all threads and CPU time over
 //                TESTORIA_IDLE_SECONDS (60 unless set) left alone on the first
 //                screen; aim: at most 1 a second, CPU under 0.02% of a core
+//   dialogKeyResponse  dialog's reply to a pointer move in a menu (time to its
+//                last byte, bytes), for answer_latency_bench's pointerMove
 // The station binary is the one built beside the benchmark, or
 // TESTORIA_STATION when set (to compare with an older build). dialog counts
 // are 0 where dialog is not installed.
@@ -108,6 +110,23 @@ public:
             drain(2);
         }
         return -1;
+    }
+    // Writes `keys` and reads the reply until the terminal has been quiet
+    // for 5 ms: the reply's bytes, and the milliseconds to its last byte.
+    std::pair<std::size_t, double> reply(const std::string& keys) {
+        auto sent = Clock::now();
+        if (write(master_, keys.data(), keys.size()) != static_cast<ssize_t>(keys.size())) return {0, -1};
+        std::size_t before = output_.size();
+        auto last = sent;
+        pollfd p{master_, POLLIN, 0};
+        char buf[4096];
+        while (poll(&p, 1, output_.size() == before ? 1000 : 5) > 0) {
+            ssize_t n = read(master_, buf, sizeof buf);
+            if (n <= 0) break;
+            output_.append(buf, static_cast<std::size_t>(n));
+            last = Clock::now();
+        }
+        return {output_.size() - before, std::chrono::duration<double, std::milli>(last - sent).count()};
     }
     void leaveAlone(double seconds) {
         auto end = Clock::now() + std::chrono::duration<double>(seconds);
@@ -269,9 +288,43 @@ void titleWakeups(benchmark::State& state) {
     }
 }
 
+// dialog's answer to a pointer move, the Down and Up keys in a menu of seven
+// items, beside the station's own in answer_latency_bench (pointerMove).
+void dialogKeyResponse(benchmark::State& state) {
+    Setup setup;
+    if (setup.dialog.empty()) {
+        state.SkipWithError("dialog is not installed");
+        return;
+    }
+    std::vector<std::string> menu = {setup.dialog[0], "--menu", "Menu of the benchmark", "16", "50", "7"};
+    for (int i = 1; i <= 7; ++i) {
+        menu.push_back(std::to_string(i));
+        menu.push_back("item " + std::to_string(i));
+    }
+    Program p(menu, setup.runtime);
+    if (p.msUntil({"benchmark", "item 7", false}) < 0) {
+        state.SkipWithError("dialog's menu did not come");
+        return;
+    }
+    p.leaveAlone(0.3);
+    std::vector<double> ms;
+    std::size_t bytes = 0;
+    for (auto _ : state) {
+        for (int i = 0; i < 100; ++i) {
+            auto [n, t] = p.reply(i % 2 ? "\x1bOA" : "\x1bOB");  // keypad mode
+            bytes += n;
+            if (t >= 0) ms.push_back(t);
+        }
+    }
+    state.counters["dialog_ms"] = median(ms);
+    state.counters["dialog_bytes"] =
+        ms.empty() ? 0 : static_cast<double>(bytes) / static_cast<double>(ms.size());
+}
+
 BENCHMARK(firstScreen)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(titleMemory)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(titleWakeups)->Iterations(1)->Unit(benchmark::kSecond);
+BENCHMARK(dialogKeyResponse)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace testoria

@@ -2,15 +2,16 @@
 // cycle) runs on a pseudo-terminal in a child process and is left alone,
 // first on the title screen, then in the answer entry of a question, each
 // for TESTORIA_IDLE_SECONDS (30 unless set). The child's CPU time over that
-// window is read from /proc/PID/stat (user and system time). Aim: under 1% of
-// one core in both places.
+// window is read from /proc/PID/stat (user and system time). Aim in both
+// places: at most one wake-up a second, under 0.02% of one core.
 //
 // The counters: cpu_percent (CPU time over wall time, in percent of one
 // core), cpu_ms (CPU time used in the window) and wakeups_per_s (voluntary
 // context switches a second of all its threads, the sleeps it wakes from).
 //
 // The audio driver is SDL's "dummy" unless SDL_AUDIODRIVER says otherwise,
-// so the cost of a running audio device is counted too.
+// so the cost of an audio device (opened at the start, closed while quiet)
+// is counted too.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <poll.h>
