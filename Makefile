@@ -29,8 +29,9 @@ release: deps-run
 
 run: release
 	@LC_ALL=C sed -n '5s/^\(...\).*/Supervisor code of the examples: \1/p' examples/CONFIG.QZ
-	@echo 'To end the station: on the final screen of a test press Esc, type the code, then press'
-	@echo 'Esc once more. (Esc and the code on a question result end a test early.)'
+	@echo "To end the station: on a test's final screen press Esc, type the code,"
+	@echo "then press Esc once more (Esc and the code on a question's result end a"
+	@echo "test early)."
 	@echo 'The terminal must be at least 80x25.'
 	@if [ -t 0 ]; then printf 'Press Enter to start the station. '; read -r _; fi
 	cd examples && ../$(RELEASE)/src/testoria
