@@ -89,6 +89,7 @@ PtySession::PtySession(Launch launch) {
         for (const auto& [name, bytes] : *launch.content)
             std::ofstream(contentDir_ / name, std::ios::binary) << bytes;
     }
+    if (launch.prepare) launch.prepare(contentDir_);
     const int rows = launch.rows, cols = launch.cols;
 
     std::vector<std::string> args = {launch.binary ? launch.binary->string() : TESTORIA_BINARY, "--dir",

@@ -39,6 +39,9 @@ struct Launch {
     // SDL's audio driver: "dummy" plays into nothing; a name SDL does not
     // know leaves the station without a tone device.
     std::string audioDriver = "dummy";
+    // Run on the content directory (the copy or the fresh one) before the
+    // station starts, for what plain file contents cannot give.
+    std::function<void(const std::filesystem::path&)> prepare;
     // The station's TERM.
     std::string term = "xterm-256color";
     // Given to the station after --dir DIR.
