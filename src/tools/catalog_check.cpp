@@ -202,6 +202,10 @@ public:
     }
 
     void checkBlockList() {
+        // The list is closed at once, on the file's first line.
+        if (sections_[0].lines.empty() && sections_[0].closed)
+            findings_.error(name_, 1,
+                            "the block list is empty: a student sees no block to choose at the block prompt");
         checkRows(sections_[0], name_, "the block list", findings_);
         std::set<long> accepted;
         for (int block = 1; block <= mostChoices; ++block)

@@ -8,6 +8,7 @@
 #include "content/catalog.h"
 #include "main/configuration.h"
 #include "tools/check_support.h"
+#include "tools/repeated_findings.h"
 
 namespace testoria {
 
@@ -88,7 +89,12 @@ CheckReport checkContent(const fs::path& dir) {
         ++report.filesChecked;
         if (!listed && catalog.complete)
             findings.warning(name, 0, "the catalog lists no topic for this file: students cannot choose it");
-        check::checkTopicFile(dir, name, testLength, findings);
+        // Whatever stops the check of one file, the findings of the others stay.
+        try {
+            check::checkTopicFile(dir, name, testLength, findings);
+        } catch (const StationError& e) {
+            findings.error(name, e.line(), check::describe(e) + ": the check of this file stopped here");
+        }
         check::checkCharacters(dir / name, name, true, findings);
     }
 
@@ -104,6 +110,7 @@ CheckReport checkContent(const fs::path& dir) {
         if (ra != rb) return ra < rb;
         return a.line < b.line;
     });
+    check::summariseRepeats(report.findings);
     return report;
 }
 

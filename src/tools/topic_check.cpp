@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <map>
 #include <numeric>
+#include <optional>
 
 #include "console/open_file.h"
 #include "console/virtual/virtual_console.h"
@@ -413,13 +414,16 @@ std::vector<Record> findRecords(const std::string& name, const std::vector<FileR
         if (line.text[0] != headerMark) continue;
         Record r;
         r.header = i;
-        double value = basicValue(std::string_view(line.text).substr(1));
+        std::optional<double> value;
         try {
-            r.number = toInt16(value);
+            value = basicValue(std::string_view(line.text).substr(1));
+            r.number = toInt16(*value);
         } catch (const StationError&) {
             r.fits = false;
+            // A number beyond even the reader's range has no value to show.
+            std::string shown = value ? numberShown(*value) : cp866ToUtf8(line.text.substr(1));
             findings.error(name, line.line,
-                           "question number " + numberShown(value) +
+                           "question number " + shown +
                                " is beyond 32767: the station stops reading the file there and rejects it");
         }
         records.push_back(r);
