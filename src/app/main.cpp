@@ -30,6 +30,7 @@
 #include "state/station.h"
 #include "text/cp866.h"
 #include "text/station_error.h"
+#include "tools/scratch_guard.h"
 
 namespace {
 
@@ -109,6 +110,8 @@ int main(int argc, char** argv) {
         // The tools run without the terminal, and without the station's group.
         if (options.action != Action::station) {
             dropGroupAccess();
+            if (options.action == Action::check)
+                return runRemovingScratch([&] { return runTool(options, std::cout, std::cerr); });
             return runTool(options, std::cout, std::cerr);
         }
         if (!groupAccessActive())
