@@ -78,8 +78,10 @@ PtySession::PtySession(Launch launch) {
     if (launch.copyExamples && !launch.contentDirectory) {
         contentDir_ = sessionDir_ / "content";
         fs::copy(examples, contentDir_, fs::copy_options::recursive);
-        // A protocol left in examples/ by `make run` is not part of the content.
+        // A protocol or a journal left in examples/ by `make run` (or by a
+        // visit on the examples themselves) is not part of the content.
         fs::remove(contentDir_ / "PROTOCOL.QZ");
+        fs::remove(contentDir_ / "JOURNAL.CSV");
     }
     if (launch.contentDirectory) {
         contentDir_ = *launch.contentDirectory;
