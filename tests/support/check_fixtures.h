@@ -435,6 +435,7 @@ inline std::vector<Fixture> all() {
         {"TabInText",
          {{"11.QZ", replaced(topic, "Ускорение - это", "Ускорение\t- это")}},
          {{"11.QZ", 16, W}}},
+        {"ControlCharacter", {{"11.QZ", replaced(topic, "?метр\r\n", "?ме\x01тр\r\n")}}, {{"11.QZ", 14, W}}},
         {"CtrlZBeforeTheClosingLine",
          {{"11.QZ", topicHead + question1 + question2 + question3 + "\x1A*"}},
          {{"11.QZ", 15, W}, {"11.QZ", 18, E}, {"11.QZ", 19, E}},
@@ -448,6 +449,15 @@ inline std::vector<Fixture> all() {
          "",
          0,
          "Р?РёР?Р?Р?Р°С?РёРєР°"},
+        // A UTF-8 file read as code page 866 and saved in UTF-8 again.
+        {"ConvertedTwiceThroughCp866",
+         {{"11.QZ", std::string(utf8Mark) +
+                        replaced(topic, "\r\nКинематика\r\n", "\r\n" + cp866ToUtf8("Кинематика") + "\r\n")}},
+         {{"11.QZ", 2, E}},
+         Failure::showsGarbage,
+         "",
+         0,
+         cp866ToUtf8("Кинематика")},
         {"CountBelowTestLength", {{"CONFIG.QZ", configWith(2, "5")}}, {{"11.QZ", 1, W}}},
         {"NumberOutOfRange",
          {{"11.QZ", topicHead + question1 + question2 + question3 + "*7\r\n$да\r\n*\r\n"}},
