@@ -29,12 +29,13 @@ struct ScreenCell {
 
 struct Launch {
     int rows = 25, cols = 80;
-    // Run on a copy of the examples directory, for visits that write to it
-    // (the protocol file, the journal from the first question answered on);
-    // otherwise on the examples directory itself.
-    bool copyExamples = false;
-    // Run on a fresh directory holding just these files (name, bytes)
-    // instead, or on the copy of the examples with these files put in.
+    // Run on a copy of the examples directory, so that nothing a visit
+    // writes (the protocol file, the journal) lands in the source tree;
+    // false runs on the examples directory itself.
+    bool copyExamples = true;
+    // Run on a fresh directory holding just these files (name, bytes) when
+    // copyExamples is false, or on the copy of the examples with these files
+    // put in.
     std::optional<std::map<std::string, std::string>> content;
     // SDL's audio driver: "dummy" plays into nothing; a name SDL does not
     // know leaves the station without a tone device.
@@ -77,6 +78,7 @@ struct Launch {
     }
     static Launch onFiles(std::map<std::string, std::string> files) {
         Launch l;
+        l.copyExamples = false;
         l.content = std::move(files);
         return l;
     }
