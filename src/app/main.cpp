@@ -11,6 +11,7 @@
 // group only for the content folder's files and its working files, and the
 // teacher tools give it up at once: they run with the user's own rights.
 
+#include <sys/auxv.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -31,6 +32,14 @@
 #include "text/cp866.h"
 #include "text/station_error.h"
 #include "tools/scratch_guard.h"
+
+#ifdef __SANITIZE_ADDRESS__
+// A sanitizer build: the leak checker must trace the process, which a
+// program started set-group-ID does not allow; it is left off there only.
+extern "C" const char* __lsan_default_options() {
+    return ::getauxval(AT_SECURE) != 0 ? "detect_leaks=0" : "";
+}
+#endif
 
 namespace {
 

@@ -163,6 +163,7 @@ void WorkingFolder::sweep() {
 }
 
 const fs::path& WorkingFolder::createFile() {
+    GroupRaised raised;
     if (!file_.empty()) {
         // Still the file we locked? Someone may have removed it meanwhile.
         struct stat held {
@@ -173,7 +174,6 @@ const fs::path& WorkingFolder::createFile() {
         removeFile();
     }
     const fs::path& dir = folder();
-    GroupRaised raised;
     while (true) {
         std::string made = (dir / (std::string(madePrefix) + "XXXXXX")).string();
         int fd = ::mkostemp(made.data(), O_CLOEXEC);

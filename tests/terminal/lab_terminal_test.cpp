@@ -102,26 +102,6 @@ std::vector<std::pair<int, std::string>> answerRows(const PtySession& s) {
     return rows;
 }
 
-// From the title screen to the first question of topic `topic` of block 1,
-// registered under the surname typed (Latin keys of the Russian layout).
-void arrive(PtySession& s, std::u32string_view surnameKeys, int topic) {
-    startAtTitle(s);
-    s.key(VTERM_KEY_ENTER);
-    ASSERT_TRUE(s.waitForRow(14, "Все ясно ?")) << s.dump();
-    s.key(VTERM_KEY_ENTER);
-    ASSERT_TRUE(s.waitForRow(10, "Ваша фамилия?")) << s.dump();
-    enterLine(s, surnameKeys);
-    ASSERT_TRUE(s.waitForRow(10, "Номер группы?")) << s.dump();
-    enterLine(s, U"101");
-    ASSERT_TRUE(s.waitForRow(10, "Факультет?")) << s.dump();
-    enterLine(s, U"abp");
-    ASSERT_TRUE(s.waitFor([&] { return screenHas(s, "БЛОКА ТЕМ"); })) << s.dump();
-    enterLine(s, U"1");
-    ASSERT_TRUE(s.waitFor([&] { return screenHas(s, "ВАС ТЕМЫ"); })) << s.dump();
-    enterLine(s, std::u32string(1, static_cast<char32_t>(U'0' + topic)));
-    ASSERT_TRUE(s.waitFor([&] { return pointerShown(s); })) << s.dump();
-}
-
 // One station's test: its topic, the questions drawn for it (read from its
 // working file), and the answer it gives every question.
 struct Station {
@@ -213,7 +193,7 @@ TEST(LabOfOneAccount, TwoStationsEachAskTheirOwnDrawnQuestionsAndEndWithTheirOwn
 
     // The first student chooses the first topic and answers a third of it.
     Station first(launch, 1, true);
-    arrive(first.session, U"bdfyjd", 1);
+    goToFirstQuestion(first.session, U"иванов", 1);
     ASSERT_EQ(work.files().size(), 1u);
     const fs::path firstFile = work.files()[0];
     const std::string firstWorking = bytesOf(firstFile);
@@ -225,7 +205,7 @@ TEST(LabOfOneAccount, TwoStationsEachAskTheirOwnDrawnQuestionsAndEndWithTheirOwn
     // The second chooses the second topic meanwhile, and answers a third.
     Station second(launch, 2, false);
     auto before = work.files();
-    arrive(second.session, U"gtnhjd", 2);
+    goToFirstQuestion(second.session, U"петров", 2);
     ASSERT_EQ(work.files().size(), 2u);
     const fs::path secondFile = newFile(before, work.files());
     const std::string secondWorking = bytesOf(secondFile);
@@ -263,11 +243,11 @@ TEST(LabOfOneAccount, AKilledStationsFileIsRemovedByTheNextStartAndALiveOnesIsNo
     launch.workingFolder = work.path;
 
     PtySession killed(launch);
-    arrive(killed, U"bdfyjd", 1);
+    goToFirstQuestion(killed);
     ASSERT_EQ(work.files().size(), 1u);
     const fs::path killedFile = work.files()[0];
     PtySession live(launch);
-    arrive(live, U"gtnhjd", 2);
+    goToFirstQuestion(live, U"петров", 2);
     ASSERT_EQ(work.files().size(), 2u);
     const fs::path liveFile = newFile({killedFile}, work.files());
 
@@ -292,7 +272,7 @@ TEST(LabOfOneAccount, AStationThatCrashesTakesItsWorkingFileWithIt) {
     Launch launch;
     launch.workingFolder = work.path;
     PtySession s(launch);
-    arrive(s, U"bdfyjd", 1);
+    goToFirstQuestion(s);
     ASSERT_EQ(work.files().size(), 1u);
     s.signal(SIGABRT);
     auto status = s.waitExit();
@@ -308,7 +288,7 @@ TEST(LabOfOneAccount, AnUnusableWorkingFolderGivesWayToAPrivateOneNamedAtTheExit
     Launch launch;
     launch.workingFolder = work.path / "link";
     PtySession s(launch);
-    arrive(s, U"bdfyjd", 1);
+    goToFirstQuestion(s);
     EXPECT_TRUE(fs::is_empty(work.path / "elsewhere"));
     s.signal(SIGTERM);
     auto status = s.waitExit();

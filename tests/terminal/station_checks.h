@@ -47,15 +47,15 @@ inline void enterLine(PtySession& s, std::u32string_view text) {
     s.key(VTERM_KEY_ENTER);
 }
 
-// From the title screen to the first question of block 1, topic 1, the
-// pointer shown.
-inline void goToFirstQuestion(PtySession& s) {
+// From the title screen to the first question of block 1, topic `topic`
+// (1 to 9), the pointer shown; registered under `surname`, group 101, ФИЗ.
+inline void goToFirstQuestion(PtySession& s, std::u32string_view surname = U"иванов", int topic = 1) {
     startAtTitle(s);
     s.key(VTERM_KEY_ENTER);
     ASSERT_TRUE(s.waitForRow(14, "Все ясно ?")) << s.dump();
     s.key(VTERM_KEY_ENTER);
     ASSERT_TRUE(s.waitForRow(10, "Ваша фамилия?")) << s.dump();
-    enterLine(s, U"иванов");
+    enterLine(s, surname);
     ASSERT_TRUE(s.waitForRow(10, "Номер группы?")) << s.dump();
     enterLine(s, U"101");
     ASSERT_TRUE(s.waitForRow(10, "Факультет?")) << s.dump();
@@ -63,7 +63,7 @@ inline void goToFirstQuestion(PtySession& s) {
     ASSERT_TRUE(s.waitFor([&] { return s.dump().find("БЛОКА ТЕМ") != std::string::npos; })) << s.dump();
     enterLine(s, U"1");
     ASSERT_TRUE(s.waitFor([&] { return s.dump().find("ВАС ТЕМЫ") != std::string::npos; })) << s.dump();
-    enterLine(s, U"1");
+    enterLine(s, std::u32string(1, static_cast<char32_t>(U'0' + topic)));
     ASSERT_TRUE(s.waitForRow(21, "Строку выбирать")) << s.dump();
     // The pointer comes last, when the answer entry is ready for keys.
     auto pointerShown = [&] {
