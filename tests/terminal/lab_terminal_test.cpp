@@ -239,7 +239,7 @@ TEST(LabOfOneAccount, TwoStationsEachAskTheirOwnDrawnQuestionsAndEndWithTheirOwn
 
 TEST(LabOfOneAccount, AKilledStationsFileIsRemovedByTheNextStartAndALiveOnesIsNot) {
     SharedFolder work;
-    Launch launch;
+    Launch launch = Launch::onCopyOfExamples();  // the visits write records
     launch.workingFolder = work.path;
 
     PtySession killed(launch);
@@ -269,7 +269,7 @@ TEST(LabOfOneAccount, AKilledStationsFileIsRemovedByTheNextStartAndALiveOnesIsNo
 
 TEST(LabOfOneAccount, AStationThatCrashesTakesItsWorkingFileWithIt) {
     SharedFolder work;
-    Launch launch;
+    Launch launch = Launch::onCopyOfExamples();  // the visits write records
     launch.workingFolder = work.path;
     PtySession s(launch);
     goToFirstQuestion(s);
@@ -285,7 +285,7 @@ TEST(LabOfOneAccount, AnUnusableWorkingFolderGivesWayToAPrivateOneNamedAtTheExit
     SharedFolder work;
     fs::create_directories(work.path / "elsewhere");
     fs::create_directory_symlink(work.path / "elsewhere", work.path / "link");
-    Launch launch;
+    Launch launch = Launch::onCopyOfExamples();
     launch.workingFolder = work.path / "link";
     PtySession s(launch);
     goToFirstQuestion(s);
