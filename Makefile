@@ -12,7 +12,7 @@ TSAN := build/tsan
 BENCH := build/bench
 INSTALL_DEPS ?= bash scripts/install-deps
 
-.PHONY: all deps-run deps-test release run test fuzz bench clean format
+.PHONY: all deps-run deps-test release run test fuzz bench clean format po
 
 all: release
 
@@ -58,6 +58,11 @@ bench: deps-test
 	  -DTESTORIA_FUZZ=OFF
 	cmake --build $(BENCH) -j $(JOBS)
 	@for b in $(BENCH)/bench/*_bench; do [ -x "$$b" ] && "$$b"; done; true
+
+# Gathers the teacher tools' messages into po/testoria.pot and po/*.po, where
+# new ones wait for their translation.
+po:
+	bash po/update
 
 format:
 	find src tests bench fuzz -name '*.cpp' -o -name '*.h' | xargs clang-format -i

@@ -7,6 +7,10 @@
 //   testoria --stats [DIR] [--topic T] [--group G] [--since D] [--until D]
 //            [--format text|csv|html] [--excel]
 //                                         the statistics of DIR/JOURNAL.CSV
+//   testoria --import gift|aiken FILE [--out TOPIC] [--title TITLE]
+//                                         a question bank as a topic file
+//   testoria --export gift TOPIC [--out FILE]
+//                                         a topic file as a question bank
 //   testoria --help | --version
 //
 // DIR is the current directory when not given. Exit statuses are named here
@@ -20,6 +24,7 @@
 #include <string>
 #include <variant>
 
+#include "tools/question_banks.h"
 #include "tools/stats_command.h"
 
 namespace testoria {
@@ -28,7 +33,7 @@ inline constexpr int exitSuccess = 0;
 inline constexpr int exitError = 1;
 inline constexpr int exitUsage = 2;
 
-enum class Action { station, check, report, stats, help, version };
+enum class Action { station, check, report, stats, importBank, exportBank, help, version };
 
 struct CommandLine {
     Action action = Action::station;
@@ -41,6 +46,11 @@ struct CommandLine {
     StatsFilter statsFilter;
     StatsFormat statsFormat = StatsFormat::text;
     bool excel = false;
+    // --import and --export: the bank's format, the file read, the file written.
+    BankFormat bankFormat = BankFormat::gift;
+    std::filesystem::path bankFile{};
+    std::optional<std::filesystem::path> output{};
+    std::optional<std::string> title{};
 };
 
 // The command line as given, or the problem with it in one line (without the

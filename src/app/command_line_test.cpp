@@ -4,12 +4,14 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <iostream>
 #include <sstream>
 #include <variant>
 #include <vector>
 
 #include "support/check_fixtures.h"
 #include "support/content_test_dir.h"
+#include "support/teacher_language.h"
 
 namespace testoria {
 namespace {
@@ -84,6 +86,45 @@ TEST(CommandLine, HelpAndVersion) {
     }
 }
 
+// Characters on the terminal, for UTF-8 text.
+std::size_t shownLength(const std::string& line) {
+    return static_cast<std::size_t>(std::count_if(
+        line.begin(), line.end(), [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
+}
+
+TEST(CommandLine, HelpAndCheckInTheTeachersLanguage) {
+    ContentDir broken;
+    fixtures::write(broken, {"", {{"CONFIG.QZ", std::nullopt}}, {}});
+    std::string b = broken.path().string();
+    struct Case {
+        const char* locale;
+        const char* helpLine;  // a line the help holds
+        std::string summary;
+        const char* usageHint;
+    };
+    for (const auto& c : std::vector<Case>{
+             {"C.UTF-8", "  --help          show this help\n", "2 files checked: 1 error, 0 warnings\n",
+              "(try 'testoria --help')"},
+             {"ru_RU.UTF-8", "  --help          показать эту справку\n",
+              "проверено 2 файла: 1 ошибка, 0 предупреждений\n", "(справка: testoria --help)"}}) {
+        TeacherLanguage language(c.locale);
+        if (!language.available()) {
+            std::cout << c.locale << " is missing and cannot be made here: not tried\n";
+            continue;
+        }
+        Outcome help = run({"--help"});
+        EXPECT_NE(help.out.find(c.helpLine), std::string::npos) << help.out;
+        std::istringstream lines(help.out);
+        for (std::string line; std::getline(lines, line);)
+            EXPECT_LE(shownLength(line), 79u) << c.locale << ": " << line;
+        Outcome check = run({"--check", b});
+        EXPECT_EQ(check.status, 1);
+        EXPECT_TRUE(check.out.ends_with(c.summary)) << check.out;
+        Outcome wrong = run({"--bogus"});
+        EXPECT_NE(wrong.err.find(c.usageHint), std::string::npos) << wrong.err;
+    }
+}
+
 TEST(CommandLine, WrongUseIsOneLineOnTheErrorStreamAndStatus2) {
     ContentDir dir;
     std::string d = dir.path().string();
@@ -107,7 +148,18 @@ TEST(CommandLine, WrongUseIsOneLineOnTheErrorStreamAndStatus2) {
                                                {"--stats", "--since", "yesterday"},
                                                {"--stats", "--until=2026-13"},
                                                {"--stats", "--format", "pdf"},
-                                               {"--stats", "--excel", "--format", "html"}}) {
+                                               {"--stats", "--excel", "--format", "html"},
+                                               {"--import"},
+                                               {"--import", "gift"},
+                                               {"--import", "csv", "bank.txt"},
+                                               {"--export", "aiken", "11.QZ"},
+                                               {"--import", "gift", "a", "--export", "gift", "b"},
+                                               {"--import", "gift", "a", "--check"},
+                                               {"--import", "gift", "a", "--dir", d},
+                                               {"--import", "gift", "a", "--out"},
+                                               {"--import", "gift", "a", "--out", "x", "--out=y"},
+                                               {"--export", "gift", "a", "--title", "T"},
+                                               {"--check", d, "--out", "x"}}) {
         Outcome r = run(args);
         std::string shown = args.front() + " " + (args.size() > 1 ? args[1] : "");
         EXPECT_EQ(r.status, 2) << shown;
@@ -129,6 +181,55 @@ TEST(CommandLine, CheckIsWiredWithItsExitStatus) {
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.out, b + "/CONFIG.QZ: error: file not found: the station stops at start-up\n" +
                          "2 files checked: 1 error, 0 warnings\n");
+}
+
+TEST(CommandLine, ImportAndExportTakeTheirFormatFileAndOptions) {
+    struct Case {
+        std::vector<std::string> args;
+        Action action;
+        BankFormat format;
+        std::string file;
+        std::optional<std::string> output, title;
+    };
+    for (const auto& c : std::vector<Case>{
+             {{"--import", "gift", "bank.gift"}, Action::importBank, BankFormat::gift, "bank.gift", {}, {}},
+             {{"--import", "aiken", "b.txt", "--out", "21.QZ", "--title", "Оптика"},
+              Action::importBank,
+              BankFormat::aiken,
+              "b.txt",
+              "21.QZ",
+              "Оптика"},
+             {{"--out=21.QZ", "--import", "gift", "b", "--title=T"},
+              Action::importBank,
+              BankFormat::gift,
+              "b",
+              "21.QZ",
+              "T"},
+             {{"--export", "gift", "dir/11.QZ", "--out", "x.gift"},
+              Action::exportBank,
+              BankFormat::gift,
+              "dir/11.QZ",
+              "x.gift",
+              {}},
+         }) {
+        std::vector<const char*> argv{"testoria"};
+        for (const auto& a : c.args) argv.push_back(a.c_str());
+        auto parsed = parseCommandLine(static_cast<int>(argv.size()), argv.data());
+        ASSERT_TRUE(std::holds_alternative<CommandLine>(parsed)) << std::get<std::string>(parsed);
+        const auto& line = std::get<CommandLine>(parsed);
+        EXPECT_EQ(line.action, c.action);
+        EXPECT_EQ(line.bankFormat, c.format);
+        EXPECT_EQ(line.bankFile, c.file);
+        EXPECT_EQ(line.output, c.output ? std::optional<std::filesystem::path>(*c.output) : std::nullopt);
+        EXPECT_EQ(line.title, c.title);
+    }
+    // Wired: the topic file on standard output, the count on standard error.
+    ContentDir dir;
+    ContentDir::writeBytes(dir.path() / "bank.txt", "Q?\nA. a\nB. b\nANSWER: B\n");
+    Outcome r = run({"--import", "aiken", (dir.path() / "bank.txt").string(), "--title", "T"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "1\r\nT\r\n*1\r\n#1Q?\r\n?a\r\n$b\r\n*\r\n");
+    EXPECT_EQ(r.err, "1 question written\n");
 }
 
 TEST(CommandLine, ReportIsWiredWithItsExitStatus) {

@@ -32,6 +32,7 @@
 #include "text/cp866.h"
 #include "text/station_error.h"
 #include "tools/scratch_guard.h"
+#include "tools/translate.h"
 
 #ifdef __SANITIZE_ADDRESS__
 // A sanitizer build: the leak checker must trace the process, which a
@@ -111,6 +112,7 @@ int main(int argc, char** argv) {
         return exitError;
     }
     if (groupAccessActive()) keepOnlySafeEnvironment();
+    useTeacherLanguage(TESTORIA_LOCALE_DIR);
     WorkingFolderNote note;
     try {
         auto parsed = parseCommandLine(argc, argv);

@@ -11,6 +11,7 @@
 #include "content/catalog.h"
 #include "screen/status_line.h"
 #include "tools/check_support.h"
+#include "tools/translate.h"
 
 namespace testoria::check {
 
@@ -50,13 +51,14 @@ bool endsSection(const FileRead& r) {
     return !r.text.empty() && r.text[0] == sectionEnd;
 }
 
+// "block 2", "blocks 2 or 3", "blocks 2, 3 or 5".
 std::string blockList(const std::vector<int>& blocks) {
-    std::string text = blocks.size() == 1 ? "block " : "blocks ";
-    for (std::size_t i = 0; i < blocks.size(); ++i) {
-        if (i > 0) text += i + 1 == blocks.size() ? " or " : ", ";
-        text += std::to_string(blocks[i]);
-    }
-    return text;
+    std::string numbers;
+    for (std::size_t i = 0; i + 1 < blocks.size(); ++i)
+        numbers += (i ? ", " : "") + std::to_string(blocks[i]);
+    std::string last = blocks.empty() ? std::string() : std::to_string(blocks.back());
+    numbers = numbers.empty() ? last : trf("{1} or {2}", numbers, last);
+    return trn("block {2}", "blocks {2}", blocks.size(), numbers);
 }
 
 // One list as the station reads it: the reads, with their lines.
@@ -74,14 +76,13 @@ void checkRows(const Section& section, const std::string& name, const std::strin
         int rows = rowsTaken(listColumn, r->text);
         if (rows > 1)
             findings.warning(name, r->line,
-                             "the line is " + std::to_string(r->text.size()) +
-                                 " characters long and wraps from column 2 onto " + std::to_string(rows) +
-                                 " rows");
+                             trf("the line is {1} characters long and wraps from column 2 onto {2} rows",
+                                 r->text.size(), rows));
     }
     auto rows = listRows(texts, listColumn, firstListRow, lastListRow);
     if (rows.overflowAt)
         findings.warning(name, section.lines[*rows.overflowAt]->line,
-                         what + " runs below row 18 over the prompt: rows 7 to 18 hold 12 lines");
+                         trf("{1} runs below row 18 over the prompt: rows 7 to 18 hold 12 lines", what));
 }
 
 // The start-up's verdict: confirmCatalog on a virtual console. False (with
@@ -96,16 +97,16 @@ bool startsUp(const std::filesystem::path& dir, const std::string& name, const s
     } catch (const StationError& e) {
         if (e.number() == errors::illegalFunctionCall && e.description() == "Empty line")
             findings.error(name, e.line(),
-                           "the line is empty, but the station looks at the first character of every line "
-                           "of the block list: it stops at start-up");
+                           tr("the line is empty, but the station looks at the first character of every line "
+                              "of the block list: it stops at start-up"));
         else if (e.number() == errors::inputPastEnd && reads.empty())
-            findings.error(name, 1, "the file is empty: the station stops at start-up");
+            findings.error(name, 1, tr("the file is empty: the station stops at start-up"));
         else if (e.number() == errors::inputPastEnd)
             findings.error(name, reads.back().line,
-                           "the block list has no closing line beginning with #: the station stops at "
-                           "start-up");
+                           tr("the block list has no closing line beginning with #: the station stops at "
+                              "start-up"));
         else
-            findings.error(name, e.line(), describe(e) + ": the station stops at start-up");
+            findings.error(name, e.line(), trf("{1}: the station stops at start-up", describe(e)));
         return false;
     }
 }
@@ -122,7 +123,8 @@ std::set<long> topicFilesOf(const std::filesystem::path& dir, int block) {
 
 // A list's lines that begin with no number, when the number they lost is
 // plain: a choice the list names nowhere though it is there to be taken.
-void checkUnnumbered(const Section& section, const std::set<long>& available, const std::string& what,
+// `finding` names the number with {1}.
+void checkUnnumbered(const Section& section, const std::set<long>& available, const char* finding,
                      const std::string& name, Findings& findings) {
     std::set<long> listed;
     std::vector<const FileRead*> unnumbered;
@@ -136,11 +138,7 @@ void checkUnnumbered(const Section& section, const std::set<long>& available, co
     for (long n : available)
         if (!listed.count(n)) missing.push_back(n);
     for (std::size_t i = 0; i < unnumbered.size() && i < missing.size(); ++i) {
-        std::string text = "the line does not begin with its number, and no line of the list names ";
-        text += what;
-        text += " " + std::to_string(missing[i]) + ": a student cannot tell which digit chooses it; write ";
-        text += std::to_string(missing[i]) + " and a blank at its start";
-        findings.error(name, unnumbered[i]->line, text);
+        findings.error(name, unnumbered[i]->line, trf(finding, missing[i]));
     }
 }
 
@@ -178,8 +176,9 @@ public:
                 stops[{run.error->line(), describe(*run.error)}].push_back(block);
         }
         for (const auto& [key, blocks] : stops)
-            findings_.error(name_, key.first,
-                            key.second + ": the station stops when a student chooses " + blockList(blocks));
+            findings_.error(
+                name_, key.first,
+                trf("{1}: the station stops when a student chooses {2}", key.second, blockList(blocks)));
     }
 
     // Why a block whose list is there is refused.
@@ -190,45 +189,52 @@ public:
             const std::string k = std::to_string(block);
             if (section.emptyLine)
                 findings_.error(name_, section.emptyLine->line,
-                                "the line is empty, so the station cannot read the topic list of block " + k +
-                                    " and refuses the block; remove the line");
+                                trf("the line is empty, so the station cannot read the topic list of block "
+                                    "{1} and refuses the block; remove the line",
+                                    k));
             else
                 findings_.error(
                     name_, section.lines.empty() ? section.firstLine : section.lines.back()->line,
-                    "the topic list of block " + k +
-                        " has no closing line beginning with #, so the station refuses the block; "
-                        "end the list with a line holding only #");
+                    trf("the topic list of block {1} has no closing line beginning with #, so the station "
+                        "refuses the block; end the list with a line holding only #",
+                        k));
         }
     }
 
     void checkBlockList() {
         // The list is closed at once, on the file's first line.
         if (sections_[0].lines.empty() && sections_[0].closed)
-            findings_.error(name_, 1,
-                            "the block list is empty: a student sees no block to choose at the block prompt");
-        checkRows(sections_[0], name_, "the block list", findings_);
+            findings_.error(
+                name_, 1,
+                tr("the block list is empty: a student sees no block to choose at the block prompt"));
+        checkRows(sections_[0], name_, tr("the block list"), findings_);
         std::set<long> accepted;
         for (int block = 1; block <= mostChoices; ++block)
             if (outcome_[block] == Outcome::accepted) accepted.insert(block);
-        checkUnnumbered(sections_[0], accepted, "block", name_, findings_);
+        checkUnnumbered(sections_[0], accepted,
+                        trMark("the line does not begin with its number, and no line of the list names block "
+                               "{1}: a student cannot tell which digit chooses it; write {1} and a blank at "
+                               "its start"),
+                        name_, findings_);
         for (const FileRead* r : sections_[0].lines) {
             auto number = listedNumber(r->text);
             if (!number) continue;
             if (*number < 1 || *number > mostChoices)
-                findings_.warning(name_, r->line,
-                                  "block " + std::to_string(*number) +
-                                      " cannot be chosen: a student types one digit, 1 to 9");
-            else if (outcome_[*number] == Outcome::refused && !written(static_cast<std::size_t>(*number)))
-                findings_.error(
+                findings_.warning(
                     name_, r->line,
-                    "block " + std::to_string(*number) +
-                        " is listed, but the catalog has no topic list for it: the station refuses it");
+                    trf("block {1} cannot be chosen: a student types one digit, 1 to 9", *number));
+            else if (outcome_[*number] == Outcome::refused && !written(static_cast<std::size_t>(*number)))
+                findings_.error(name_, r->line,
+                                trf("block {1} is listed, but the catalog has no topic list for it: the "
+                                    "station refuses it",
+                                    *number));
         }
         // The station takes block k when the k-th '#' line has a list after it.
         if (sections_.size() > mostChoices + 1 && written(mostChoices + 1))
-            findings_.warning(name_, sections_[mostChoices + 1].firstLine,
-                              "the catalog has more than nine topic lists: only blocks 1 to 9 can be chosen, "
-                              "this list and those after it never");
+            findings_.warning(
+                name_, sections_[mostChoices + 1].firstLine,
+                tr("the catalog has more than nine topic lists: only blocks 1 to 9 can be chosen, "
+                   "this list and those after it never"));
     }
 
     // The lists of the blocks the station takes; their topics go to `topics`.
@@ -236,18 +242,21 @@ public:
         for (int block = 1; block <= mostChoices && block < static_cast<int>(sections_.size()); ++block) {
             if (outcome_[block] != Outcome::accepted) continue;
             const Section& section = sections_[block];
-            std::string label = "block " + std::to_string(block);
             if (section.lines.empty()) {
                 findings_.warning(name_, section.firstLine,
-                                  label + " can be chosen, but its topic list is empty");
+                                  trf("block {1} can be chosen, but its topic list is empty", block));
                 continue;
             }
-            checkRows(section, name_, "the topic list of " + label, findings_);
-            checkUnnumbered(section, topicFilesOf(dir_, block), "topic", name_, findings_);
+            checkRows(section, name_, trf("the topic list of block {1}", block), findings_);
+            checkUnnumbered(section, topicFilesOf(dir_, block),
+                            trMark("the line does not begin with its number, and no line of the list names "
+                                   "topic {1}: a student cannot tell which digit chooses it; write {1} and a "
+                                   "blank at its start"),
+                            name_, findings_);
             std::map<long, long> seen;  // topic -> line
             for (const FileRead* r : section.lines) {
                 auto number = listedNumber(r->text);
-                if (number && listable(*number, label, *r, seen))
+                if (number && listable(*number, block, *r, seen))
                     topics.push_back(ListedTopic{block, static_cast<int>(*number), r->line});
             }
         }
@@ -264,17 +273,18 @@ private:
     }
 
     // A topic number a student can choose, listed for the first time.
-    bool listable(long number, const std::string& label, const FileRead& r, std::map<long, long>& seen) {
+    bool listable(long number, int block, const FileRead& r, std::map<long, long>& seen) {
         if (number < 1 || number > mostChoices) {
-            findings_.warning(
-                name_, r.line,
-                "topic " + std::to_string(number) + " cannot be chosen: a student types one digit, 1 to 9");
+            findings_.warning(name_, r.line,
+                              trf("topic {1} cannot be chosen: a student types one digit, 1 to 9", number));
             return false;
         }
         if (auto [it, fresh] = seen.emplace(number, r.line); !fresh) {
-            findings_.warning(name_, r.line,
-                              label + " lists topic " + std::to_string(number) + " again (first on line " +
-                                  std::to_string(it->second) + "): both lines lead to the same file");
+            findings_.warning(
+                name_, r.line,
+                trf("block {1} lists topic {2} again (first on line {3}): both lines lead to the "
+                    "same file",
+                    block, number, it->second));
             return false;
         }
         return true;
@@ -294,7 +304,7 @@ CatalogVerdict checkCatalog(const std::filesystem::path& dir, Findings& findings
     TextFiles files(dir);
     auto path = files.resolve(catalogName);
     if (!std::filesystem::exists(path)) {
-        findings.error(catalogName, 0, "the file is not there: the station stops at start-up");
+        findings.error(catalogName, 0, tr("the file is not there: the station stops at start-up"));
         return verdict;
     }
     std::string name = path.filename().string();

@@ -9,6 +9,7 @@
 
 #include "console/screen_buffer.h"
 #include "text/cp866.h"
+#include "tools/translate.h"
 
 namespace testoria::check {
 
@@ -46,8 +47,8 @@ std::vector<FileRead> readToEnd(TextFiles& files, int number, std::vector<long>&
 void reportLongLines(Findings& findings, const std::string& file, const std::vector<long>& longLines) {
     for (long line : longLines)
         findings.error(file, line,
-                       "the line is longer than 255 bytes: the station reads 255 and takes the rest "
-                       "for a line of its own");
+                       tr("the line is longer than 255 bytes: the station reads 255 and takes the rest "
+                          "for a line of its own"));
 }
 
 namespace {
@@ -94,11 +95,38 @@ std::optional<long> listedNumber(std::string_view line) {
     return value;
 }
 
+namespace {
+
+// The station's error descriptions as the check words them, for the
+// catalog of translations; one that is not here stays as the station says it.
+constexpr const char* errorDescriptions[] = {
+    trMark("bad file mode"),
+    trMark("bad file name or number"),
+    trMark("disk full"),
+    trMark("division by zero: no questions to draw"),
+    trMark("file already open"),
+    trMark("file not found"),
+    trMark("illegal function call"),
+    trMark("input past end of file"),
+    trMark("no record of the drawn questions"),
+    trMark("overflow"),
+    trMark("path not found"),
+    trMark("path/File access error"),
+    trMark("path/File access error: larger than 64 MB"),
+    trMark("path/File access error: not a regular file"),
+    trMark("permission denied"),
+    trMark("the question count on line 1 must be 1 to 32767"),
+};
+
+}  // namespace
+
 std::string describe(const StationError& e) {
     std::string text = cp866ToUtf8(e.description());
     if (text.size() > 1 && std::isupper(static_cast<unsigned char>(text[0])) &&
         std::islower(static_cast<unsigned char>(text[1])))
         text[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(text[0])));
+    for (const char* known : errorDescriptions)
+        if (text == known) return tr(known);
     return text;
 }
 

@@ -11,6 +11,7 @@
 #include "main/configuration.h"
 #include "text/content_encoding.h"
 #include "tools/check_support.h"
+#include "tools/translate.h"
 
 namespace testoria::check {
 
@@ -45,11 +46,11 @@ bool replaceLine(std::string& bytes, long line, std::string_view text) {
 
 std::string startUpError(const StationError& e) {
     if (e.number() == errors::inputPastEnd)
-        return "the file ends before line " + std::to_string(e.line()) +
-               ": the station reads six lines and stops at start-up";
+        return trf("the file ends before line {1}: the station reads six lines and stops at start-up",
+                   e.line());
     if (e.number() == errors::overflow)
-        return "the number does not fit the station's range of -32768 to 32767: it stops at start-up";
-    return describe(e) + ": the station stops at start-up";
+        return tr("the number does not fit the station's range of -32768 to 32767: it stops at start-up");
+    return trf("{1}: the station stops at start-up", describe(e));
 }
 
 }  // namespace
@@ -60,7 +61,7 @@ std::optional<int> checkConfiguration(const std::filesystem::path& dir, const st
     auto path = files.resolve(configName);
     read = false;
     if (!std::filesystem::exists(path)) {
-        findings.error(configName, 0, "file not found: the station stops at start-up");
+        findings.error(configName, 0, tr("file not found: the station stops at start-up"));
         return std::nullopt;
     }
     std::string name = path.filename().string();
@@ -116,19 +117,19 @@ std::optional<int> checkConfiguration(const std::filesystem::path& dir, const st
 
     if (resultWait && *resultWait == 0)
         findings.warning(name, reads[resultWaitRead].line,
-                         "a result time of 0 seconds: a result waits for a key, since the timer first "
-                         "runs out after about an hour");
+                         tr("a result time of 0 seconds: a result waits for a key, since the timer first "
+                            "runs out after about an hour"));
     if (codeRead < reads.size()) {
         std::string code = reads[codeRead].text.substr(0, codeLength);
         long line = reads[codeRead].line;
         if (code.size() < codeLength)
             findings.error(name, line,
-                           "the supervisor code has " + std::to_string(code.size()) +
-                               " characters, not 3: the three typed after Esc never match it, so the "
-                               "final screen can never be left");
+                           trf("the supervisor code has {1} characters, not 3: the three typed after Esc "
+                               "never match it, so the final screen can never be left",
+                               code.size()));
         else if (code.find(' ') != std::string::npos)
             findings.warning(name, line,
-                             "the supervisor code holds a blank, which the supervisor must type too");
+                             tr("the supervisor code holds a blank, which the supervisor must type too"));
     }
     return testLength;
 }

@@ -9,6 +9,7 @@
 #include "main/configuration.h"
 #include "tools/check_support.h"
 #include "tools/repeated_findings.h"
+#include "tools/translate.h"
 
 namespace testoria {
 
@@ -27,10 +28,6 @@ bool isTopicFileName(const std::string& name) {
         !std::isdigit(static_cast<unsigned char>(name[1])))
         return false;
     return upper(name.substr(2)) == ".QZ";
-}
-
-std::string counted(int n, const char* one, const char* many) {
-    return std::to_string(n) + " " + (n == 1 ? one : many);
 }
 
 }  // namespace
@@ -73,9 +70,9 @@ CheckReport checkContent(const fs::path& dir) {
         auto path = names.resolve(name);
         if (!fs::exists(path)) {
             findings.error(catalog.name, t.line,
-                           "block " + std::to_string(t.block) + " lists topic " + std::to_string(t.topic) +
-                               ", but there is no file " + name +
-                               ": the station tells the student the file is not there");
+                           trf("block {1} lists topic {2}, but there is no file {3}: the station tells the "
+                               "student the file is not there",
+                               t.block, t.topic, name));
             continue;
         }
         topicFiles[path.filename().string()] = true;
@@ -88,12 +85,14 @@ CheckReport checkContent(const fs::path& dir) {
     for (const auto& [name, listed] : topicFiles) {
         ++report.filesChecked;
         if (!listed && catalog.complete)
-            findings.warning(name, 0, "the catalog lists no topic for this file: students cannot choose it");
+            findings.warning(name, 0,
+                             tr("the catalog lists no topic for this file: students cannot choose it"));
         // Whatever stops the check of one file, the findings of the others stay.
         try {
             check::checkTopicFile(dir, name, testLength, findings);
         } catch (const StationError& e) {
-            findings.error(name, e.line(), check::describe(e) + ": the check of this file stopped here");
+            findings.error(name, e.line(),
+                           trf("{1}: the check of this file stopped here", check::describe(e)));
         }
         check::checkCharacters(dir / name, name, true, findings);
     }
@@ -117,31 +116,31 @@ CheckReport checkContent(const fs::path& dir) {
 std::string findingText(const fs::path& dir, const Finding& finding) {
     std::string text = (dir / finding.file).lexically_normal().string();
     if (finding.line > 0) text += ":" + std::to_string(finding.line);
-    text += finding.severity == Severity::error ? ": error: " : ": warning: ";
-    return text + finding.what;
+    return finding.severity == Severity::error ? trf("{1}: error: {2}", text, finding.what)
+                                               : trf("{1}: warning: {2}", text, finding.what);
 }
 
 std::string summaryText(const CheckReport& report) {
-    return counted(report.filesChecked, "file", "files") +
-           " checked: " + counted(report.errors(), "error", "errors") + ", " +
-           counted(report.warnings(), "warning", "warnings");
+    return trf("{1} checked: {2}, {3}", trn("{1} file", "{1} files", report.filesChecked),
+               trn("{1} error", "{1} errors", report.errors()),
+               trn("{1} warning", "{1} warnings", report.warnings()));
 }
 
 int runContentCheck(const fs::path& dir, std::ostream& out, std::ostream& err) {
     std::error_code ec;
     if (!fs::exists(dir, ec)) {
-        err << "testoria: no such directory: " << dir.string() << "\n";
+        err << "testoria: " << trf("no such directory: {1}", dir.string()) << "\n";
         return 2;
     }
     if (!fs::is_directory(dir, ec)) {
-        err << "testoria: not a directory: " << dir.string() << "\n";
+        err << "testoria: " << trf("not a directory: {1}", dir.string()) << "\n";
         return 2;
     }
     CheckReport report;
     try {
         report = checkContent(dir);
     } catch (const std::exception& e) {
-        err << "testoria: cannot check " << dir.string() << ": " << e.what() << "\n";
+        err << "testoria: " << trf("cannot check {1}: {2}", dir.string(), e.what()) << "\n";
         return 2;
     }
     for (const Finding& f : report.findings) out << findingText(dir, f) << "\n";

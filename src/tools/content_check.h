@@ -23,7 +23,7 @@ struct Finding {
     std::string file;  // the file's name inside the directory
     long line = 0;     // 0 when the finding is about the whole file
     Severity severity = Severity::error;
-    std::string what;  // English, UTF-8
+    std::string what;  // in the teacher's language, UTF-8
 };
 
 struct CheckReport {

@@ -6,7 +6,9 @@
 #include "console/file_opening.h"
 #include "text/cp866.h"
 #include "text/station_error.h"
+#include "tools/check_support.h"
 #include "tools/journal_registrations.h"
+#include "tools/translate.h"
 
 namespace testoria {
 
@@ -29,30 +31,30 @@ std::optional<ProtocolRecord> parseProtocolRecord(std::string_view line, std::st
     // MM-DD-YYYYHH:MM:SS/surname/groupfaculty±rating/
     if (line.size() < 19 || line[2] != '-' || line[5] != '-' || line[12] != ':' || line[15] != ':' ||
         line[18] != '/')
-        return fail("no date and time at the start of the record");
+        return fail(trMark("no date and time at the start of the record"));
     std::string_view month = line.substr(0, 2), day = line.substr(3, 2), year = line.substr(6, 4);
     std::string_view hh = line.substr(10, 2), mm = line.substr(13, 2), ss = line.substr(16, 2);
     if (!digits(month) || !digits(day) || !digits(year) || !digits(hh) || !digits(mm) || !digits(ss))
-        return fail("the date or time is not made of digits");
-    if (line.back() != '/') return fail("the record does not end with '/'");
+        return fail(trMark("the date or time is not made of digits"));
+    if (line.back() != '/') return fail(trMark("the record does not end with '/'"));
     std::string_view rest = line.substr(19, line.size() - 20);
     auto slash = rest.find('/');
-    if (slash == std::string_view::npos || slash == 0) return fail("no surname between '/' marks");
+    if (slash == std::string_view::npos || slash == 0) return fail(trMark("no surname between '/' marks"));
     std::string_view surname = rest.substr(0, slash);
     std::string_view tail = rest.substr(slash + 1);
-    if (tail.find('/') != std::string_view::npos) return fail("more '/' marks than a record has");
+    if (tail.find('/') != std::string_view::npos) return fail(trMark("more '/' marks than a record has"));
     std::size_t end = tail.size();
     std::size_t start = end;
     while (start > 0 && std::isdigit(static_cast<unsigned char>(tail[start - 1]))) --start;
     if (start == end || start == 0 || (tail[start - 1] != ' ' && tail[start - 1] != '-'))
-        return fail("no rating before the closing '/'");
+        return fail(trMark("no rating before the closing '/'"));
     std::string_view ratingDigits = tail.substr(start);
-    if (ratingDigits.size() > 3) return fail("the rating has more than three digits");
+    if (ratingDigits.size() > 3) return fail(trMark("the rating has more than three digits"));
     int rating = std::stoi(std::string(ratingDigits));
     if (tail[start - 1] == '-') rating = -rating;
-    if (rating < -100 || rating > 100) return fail("the rating lies outside -100..100");
+    if (rating < -100 || rating > 100) return fail(trMark("the rating lies outside -100..100"));
     std::string_view groupAndFaculty = tail.substr(0, start - 1);
-    if (groupAndFaculty.empty()) return fail("no group and faculty");
+    if (groupAndFaculty.empty()) return fail(trMark("no group and faculty"));
     std::size_t groupEnd = 0;
     while (groupEnd < groupAndFaculty.size() &&
            std::isdigit(static_cast<unsigned char>(groupAndFaculty[groupEnd])))
@@ -74,7 +76,8 @@ int writeProtocolReport(const std::string& path, std::ostream& out, std::ostream
     try {
         data = readRegularFile(path, path);
     } catch (const StationError& e) {
-        err << path << ": error: cannot read the protocol file: " << cp866ToUtf8(e.description()) << "\n";
+        err << trf("{1}: error: {2}", path, trf("cannot read the protocol file: {1}", check::describe(e)))
+            << "\n";
         return 2;
     }
     if (auto eof = data.find('\x1A'); eof != std::string::npos) data.resize(eof);
@@ -97,7 +100,7 @@ int writeProtocolReport(const std::string& path, std::ostream& out, std::ostream
         std::string why;
         auto record = parseProtocolRecord(line, &why);
         if (!record) {
-            err << path << ":" << lineNumber << ": " << why << "; line left out\n";
+            err << path << ":" << lineNumber << ": " << trf("{1}; line left out", tr(why.c_str())) << "\n";
             status = 1;
             continue;
         }
