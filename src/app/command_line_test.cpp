@@ -99,13 +99,15 @@ TEST(CommandLine, HelpAndCheckInTheTeachersLanguage) {
     struct Case {
         const char* locale;
         const char* helpLine;  // a line the help holds
-        std::string summary;
+        std::string finding, summary;
         const char* usageHint;
     };
     for (const auto& c : std::vector<Case>{
-             {"C.UTF-8", "  --help          show this help\n", "2 files checked: 1 error, 0 warnings\n",
-              "(try 'testoria --help')"},
+             {"C.UTF-8", "  --help          show this help\n",
+              "/CONFIG.QZ: error: file not found: the station stops at start-up\n",
+              "2 files checked: 1 error, 0 warnings\n", "(try 'testoria --help')"},
              {"ru_RU.UTF-8", "  --help          показать эту справку\n",
+              "/CONFIG.QZ: ошибка: файл не найден: станция остановится при запуске\n",
               "проверено 2 файла: 1 ошибка, 0 предупреждений\n", "(справка: testoria --help)"}}) {
         TeacherLanguage language(c.locale);
         if (!language.available()) {
@@ -119,7 +121,7 @@ TEST(CommandLine, HelpAndCheckInTheTeachersLanguage) {
             EXPECT_LE(shownLength(line), 79u) << c.locale << ": " << line;
         Outcome check = run({"--check", b});
         EXPECT_EQ(check.status, 1);
-        EXPECT_TRUE(check.out.ends_with(c.summary)) << check.out;
+        EXPECT_EQ(check.out, b + c.finding + c.summary);
         Outcome wrong = run({"--bogus"});
         EXPECT_NE(wrong.err.find(c.usageHint), std::string::npos) << wrong.err;
     }

@@ -11,6 +11,7 @@
 #include "text/content_encoding.h"
 #include "text/cp866.h"
 #include "tools/check_support.h"
+#include "tools/translate.h"
 
 namespace testoria::check {
 
@@ -166,11 +167,12 @@ public:
         if (converted_) return;
         if (auto undone = undoneConversion(charactersOf(bytes, encoding != ContentEncoding::cp866))) {
             converted_ = true;
-            findings_.error(name_, line,
-                            "the text looks converted twice, as UTF-8 read in another code page and saved "
-                            "again: once undone this line reads " +
-                                check::quoted(utf8ToCp866(*undone)) +
-                                "; convert the original file only once");
+            findings_.error(
+                name_, line,
+                trf("the text looks converted twice, as UTF-8 read in another code page and "
+                    "saved again: once undone this line reads {1}; convert the original file only "
+                    "once",
+                    check::quoted(utf8ToCp866(*undone))));
         }
     }
 
@@ -184,53 +186,53 @@ public:
         if (rest.find_first_not_of(" \t\r\n\x1A") == std::string_view::npos) return;
         findings_.error(
             name_, line,
-            "a Ctrl-Z character (code 26) ends the file for the station here: nothing after it is "
-            "read; remove it");
+            tr("a Ctrl-Z character (code 26) ends the file for the station here: nothing after it is "
+               "read; remove it"));
     }
 
 private:
     void checkCharacter(long line, long column, const Character& c, ContentEncoding encoding) {
-        const std::string at = "column " + std::to_string(column) + ": ";
+        auto at = [column](const std::string& what) { return trf("column {1}: {2}", column, what); };
         if (!c.codePoint) {
             char byte[8];
             std::snprintf(byte, sizeof byte, "0x%02X", c.firstByte);
             findings_.warning(
                 name_, line,
-                at + "the byte " + byte +
-                    " is not UTF-8, though the file begins with the UTF-8 mark: the station shows ? "
-                    "in its place");
+                at(trf("the byte {1} is not UTF-8, though the file begins with the UTF-8 mark: the station "
+                       "shows ? in its place",
+                       byte)));
             return;
         }
         const char32_t cp = *c.codePoint;
         if (cp == tab) {
-            findings_.warning(
-                name_, line,
-                at + "a tab character: the station has no tab stops and shows it as \"○\"; write "
-                     "blanks instead");
+            findings_.warning(name_, line,
+                              at(trf("a tab character: the station has no tab stops and shows it as \"{1}\"; "
+                                     "write blanks instead",
+                                     cp866ToUtf8(std::string(1, '\t')))));
             return;
         }
         if (cp < 32 || cp == 127) {
             findings_.warning(name_, line,
-                              at + "the control character " + codeOf(cp) + ": the station shows it as \"" +
-                                  cp866ToUtf8(std::string(1, static_cast<char>(cp))) + "\"; remove it");
+                              at(trf("the control character {1}: the station shows it as \"{2}\"; remove it",
+                                     codeOf(cp), cp866ToUtf8(std::string(1, static_cast<char>(cp))))));
             return;
         }
         if (encoding == ContentEncoding::cp866 || cp866ByteFor(cp) >= 0 || converted_) return;
         const char* replacement = usualReplacement(cp);
-        const std::string instead = replacement ? std::string("write ") + replacement + " instead"
-                                                : std::string("write it another way");
+        const std::string instead =
+            replacement ? trf("write {1} instead", replacement) : tr("write it another way");
         const std::string character = "\"" + utf8Of(cp) + "\" (" + codeOf(cp) + ")";
         if (topic_ && column == 1 && line >= firstRecordLine)
             findings_.error(
                 name_, line,
-                at + "the line begins with " + character +
-                    ", which code page 866 does not have: the station reads it as ?, the mark of a "
-                    "wrong answer; " +
-                    instead);
+                at(trf(
+                    "the line begins with {1}, which code page 866 does not have: the station reads it as ?, "
+                    "the mark of a wrong answer; {2}",
+                    character, instead)));
         else
-            findings_.warning(
-                name_, line,
-                at + character + " is not in code page 866: the station shows ? in its place; " + instead);
+            findings_.warning(name_, line,
+                              at(trf("{1} is not in code page 866: the station shows ? in its place; {2}",
+                                     character, instead)));
     }
 
     const std::string& name_;

@@ -20,6 +20,7 @@
 #include "text/numbers.h"
 #include "text/topic_records.h"
 #include "tools/check_support.h"
+#include "tools/translate.h"
 
 namespace testoria::check {
 
@@ -122,12 +123,15 @@ public:
 
     void reportLayout(const Record& r) {
         if (r.lastRow <= lastQuestionRow) return;
-        std::string with =
-            r.grouped && r.digit >= 3 ? " with wording " + std::to_string(r.tallestWording) : "";
-        findings_.warning(name_, reads_[r.header].line,
-                          "question " + std::to_string(r.number) + with + " takes rows 5 to " +
-                              std::to_string(r.lastRow) +
-                              ": only rows 5 to 18 are above the status line on row 19");
+        findings_.warning(
+            name_, reads_[r.header].line,
+            r.grouped && r.digit >= 3
+                ? trf("question {1} with wording {2} takes rows 5 to {3}: only rows 5 to 18 are above the "
+                      "status line on row 19",
+                      r.number, r.tallestWording, r.lastRow)
+                : trf("question {1} takes rows 5 to {2}: only rows 5 to 18 are above the status line on row "
+                      "19",
+                      r.number, r.lastRow));
     }
 
 private:
@@ -179,17 +183,17 @@ private:
         ++g.answers;
         if (g.answers == mostAnswers + 1)
             findings_.warning(name_, line.line,
-                              label(r) +
-                                  " has more than nine answers: the station shows the first nine "
-                                  "and skips this one and those after it");
+                              trf("question {1} has more than nine answers: the station shows the first "
+                                  "nine and skips this one and those after it",
+                                  r.number));
         if (g.answers > mostAnswers) return;
         if (g.answers > 1 && !t.empty() && !isAnswerLine(t) && !g.lostQuestion)
             reportUnmarkedAnswer(r, line, g);
         if (firstOf(t) == correctMark) g.correct = true;
         if (t.size() > answerRoom + 1)
-            findings_.warning(name_, line.line,
-                              "the answer is " + std::to_string(t.size() - 1) +
-                                  " characters long: the screen shows its first 74");
+            findings_.warning(
+                name_, line.line,
+                trf("the answer is {1} characters long: the screen shows its first 74", t.size() - 1));
     }
 
     void reportRecord(const Record& r, const RecordReading& g, const FileRead* lost) {
@@ -197,24 +201,27 @@ private:
         bool answered = g.part == Part::answers || (lost && isAnswerLine(lost->text));
         if (!answered) {
             findings_.error(name_, headerLine,
-                            label(r) +
-                                " has no answer line beginning with $ or ?: the station reads on past "
-                                "its end into what follows");
+                            trf("question {1} has no answer line beginning with $ or ?: the station reads "
+                                "on past its end into what follows",
+                                r.number));
             return;
         }
         int needed = r.digit >= 2 ? r.digit : r.digit == 0 ? 2 : 1;
         if (r.grouped && g.wordings < needed)
             findings_.error(name_, g.groupLine,
-                            (r.digit >= 2 ? "the wording group announces " + std::to_string(r.digit)
-                                          : std::string("a wording group without a digit 1 to 9 needs 2")) +
-                                " wordings but holds " + std::to_string(g.wordings) +
-                                ": the station reads on through the answers into what follows");
+                            r.digit >= 2 ? trf("the wording group announces {1} wordings but holds {2}: the "
+                                               "station reads on through the answers into what follows",
+                                               r.digit, g.wordings)
+                                         : trf("a wording group without a digit 1 to 9 needs 2 wordings but "
+                                               "holds {1}: the station reads on through the answers into "
+                                               "what follows",
+                                               g.wordings));
         if (r.grouped && g.wordings >= needed) reportWordings(r, g);
         if (g.answers > 0 && !g.correct)
             findings_.warning(name_, headerLine,
-                              label(r) +
-                                  " has no correct answer ($): no marking rates it 100%, and marking "
-                                  "nothing rates it 0%");
+                              trf("question {1} has no correct answer ($): no marking rates it 100%, and "
+                                  "marking nothing rates it 0%",
+                                  r.number));
     }
 
     // An answer line, not the first, whose first character is neither $ nor
@@ -226,30 +233,30 @@ private:
             g.lostQuestion = true;
             findings_.error(
                 name_, line.line,
-                "the line holds only a number, like the header of a question that lost its *: the "
-                "station takes it and the lines after it into " +
-                    label(r) + ", this one as an empty answer \"-\"; write *" + trimmed(t));
+                trf("the line holds only a number, like the header of a question that lost its *: the "
+                    "station takes it and the lines after it into question {1}, this one as an empty answer "
+                    "\"-\"; write *{2}",
+                    r.number, trimmed(t)));
         } else if (looksLikeQuestion(t)) {
             g.lostQuestion = true;
             findings_.error(
                 name_, line.line,
-                "the line looks like the text of a question, but it stands among the answers of " + label(r) +
-                    ", as if the header (*number) before it were lost: the station shows it as the "
-                    "answer " +
-                    seen + " and takes the lines after it into " + label(r));
+                trf("the line looks like the text of a question, but it stands among the answers of "
+                    "question {1}, as if the header (*number) before it were lost: the station shows it as "
+                    "the answer {2} and takes the lines after it into question {1}",
+                    r.number, seen));
         } else if (t[0] == '-') {
             // A dash for a wrong answer: shown as meant, but only ? is the rule.
             findings_.warning(
                 name_, line.line,
-                "the answer line begins with \"-\", which the station takes for the mark of a wrong "
-                "answer as it does ?; write ? to mark a wrong answer");
+                tr("the answer line begins with \"-\", which the station takes for the mark of a wrong "
+                   "answer as it does ?; write ? to mark a wrong answer"));
         } else {
             findings_.error(
                 name_, line.line,
-                "the answer line begins with " + check::quoted(t.substr(0, 1)) +
-                    ", which is neither $ nor ?: the station takes it for the mark of a wrong answer "
-                    "and the student sees " +
-                    seen + "; write $ or ? before the answer");
+                trf("the answer line begins with {1}, which is neither $ nor ?: the station takes it for "
+                    "the mark of a wrong answer and the student sees {2}; write $ or ? before the answer",
+                    check::quoted(t.substr(0, 1)), seen));
         }
     }
 
@@ -265,54 +272,54 @@ private:
         const int written = static_cast<int>(lines.size()) - (k != 1 && !firstHasText ? 1 : 0);
         if (k != 1 && firstHasText) {
             findings_.error(name_, lines[0]->line,
-                            "the first line of the wording group holds text after " +
-                                check::quoted(lines[0]->text.substr(0, 2)) +
-                                ", but the station never shows wording 1 of a group: " + oddsNow(k) + "; " +
-                                fixFor(written));
+                            trf("the first line of the wording group holds text after {1}, but the station "
+                                "never shows wording 1 of a group: {2}; {3}",
+                                check::quoted(lines[0]->text.substr(0, 2)), oddsNow(k), fixFor(written)));
         } else if (lines.size() > lastShown) {
             findings_.error(name_, lines[lastShown]->line,
-                            "the first line of the wording group counts " + std::to_string(lastShown) +
-                                (lastShown == 1 ? " wording" : " wordings") +
-                                ", so the station never shows this one or those after it" +
-                                (k == 1 ? "" : ": " + oddsNow(k)) + "; " + fixFor(written));
+                            k == 1 ? trf("the first line of the wording group counts 1 wording, so the "
+                                         "station never shows this one or those after it; {1}",
+                                         fixFor(written))
+                                   : trf("the first line of the wording group counts {1} wordings, so the "
+                                         "station never shows this one or those after it: {2}; {3}",
+                                         lastShown, oddsNow(k), fixFor(written)));
         }
     }
 
-    static std::string oddsNow(int k) { return "it shows " + oddsText(k); }
+    static std::string oddsNow(int k) { return trf("it shows {1}", oddsText(k)); }
+
+    // "a, b and c".
+    static std::string listed(const std::vector<std::string>& items) {
+        std::string head;
+        for (std::size_t i = 0; i + 1 < items.size(); ++i) head += (i ? ", " : "") + items[i];
+        if (items.empty()) return head;
+        return head.empty() ? items.back() : trf("{1} and {2}", head, items.back());
+    }
 
     // The group to write for `wordings` wordings, and the odds it gives.
     static std::string fixFor(int wordings) {
-        if (wordings <= 1) return "for one wording write #1 and the wording on one line";
-        if (wordings >= mostWordings)
-            return "a group can offer at most " + std::to_string(mostWordings - 1) + " wordings";
-        const std::string k = std::to_string(wordings + 1);
-        std::string lines;
-        for (int w = 2; w <= wordings + 1; ++w) {
-            if (w > 2) lines += w == wordings + 1 ? " and " : ", ";
-            lines += "#" + std::to_string(w) + "...";
-        }
-        return "for " + std::to_string(wordings) + " wordings write #" + k + " on a line of its own, then " +
-               lines + ", and the station shows " + oddsText(wordings + 1);
+        if (wordings <= 1) return tr("for one wording write #1 and the wording on one line");
+        if (wordings >= mostWordings) return trf("a group can offer at most {1} wordings", mostWordings - 1);
+        std::vector<std::string> lines;
+        for (int w = 2; w <= wordings + 1; ++w) lines.push_back("#" + std::to_string(w) + "...");
+        return trf("for {1} wordings write #{2} on a line of its own, then {3}, and the station shows {4}",
+                   wordings, wordings + 1, listed(lines), oddsText(wordings + 1));
     }
 
     // The odds of the wordings a group of `count` shows, from the station's
     // own choice: over the 2 * count equal parts of the random fraction's
     // range, each of which gives one wording throughout.
     static std::string oddsText(int count) {
-        if (count <= 2) return "wording 2 every time";
+        if (count <= 2) return tr("wording 2 every time");
         const int parts = 2 * count;
         std::map<int, int> times;
         for (int i = 0; i < parts; ++i) ++times[chosenWording(count, (i + 0.5) / parts)];
-        std::string text;
-        std::size_t n = 0;
+        std::vector<std::string> odds;
         for (const auto& [wording, part] : times) {
-            if (n > 0) text += n + 1 == times.size() ? " and " : ", ";
-            ++n;
             const int d = std::gcd(part, parts);
-            text += "wording " + std::to_string(wording) + " with " + std::to_string(part / d) + "/" +
-                    std::to_string(parts / d);
+            odds.push_back(trf("wording {1} with {2}/{3}", wording, part / d, parts / d));
         }
-        return text;
+        return listed(odds);
     }
 
     static bool hasText(const std::string& text) { return text.find_first_not_of(' ') != std::string::npos; }
@@ -338,8 +345,6 @@ private:
         return text.size() > shown ? text.substr(0, shown) + "..." : text;
     }
 
-    static std::string label(const Record& r) { return "question " + std::to_string(r.number); }
-
     static std::string tail(const std::string& wordingLine) {
         return wordingLine.size() > 2 ? wordingLine.substr(2) : std::string();
     }
@@ -348,9 +353,8 @@ private:
         int rows = rowsTaken(column, text);
         if (rows > 1)
             findings_.warning(name_, line.line,
-                              "the text is " + std::to_string(text.size()) +
-                                  " characters long and wraps from column " + std::to_string(column) +
-                                  " onto " + std::to_string(rows) + " rows");
+                              trf("the text is {1} characters long and wraps from column {2} onto {3} rows",
+                                  text.size(), column, rows));
     }
 
     const std::string& name_;
@@ -376,7 +380,7 @@ std::optional<TopicReads> readTopic(const std::filesystem::path& dir, const std:
             topic.count = files.readNumber(topicFile);
         } catch (const StationError& e) {
             if (e.number() != errors::inputPastEnd) throw;
-            findings.error(name, 1, "the file is empty: line 1 must hold the number of questions");
+            findings.error(name, 1, tr("the file is empty: line 1 must hold the number of questions"));
             return std::nullopt;
         }
         topic.countLine = files.lineNumber(topicFile);
@@ -408,7 +412,7 @@ std::vector<Record> findRecords(const std::string& name, const std::vector<FileR
         if (line.text.empty()) {
             findings.error(
                 name, line.line,
-                "the line is empty, but the station looks at its first character: it rejects the file");
+                tr("the line is empty, but the station looks at its first character: it rejects the file"));
             continue;
         }
         if (line.text[0] != headerMark) continue;
@@ -423,8 +427,9 @@ std::vector<Record> findRecords(const std::string& name, const std::vector<FileR
             // A number beyond even the reader's range has no value to show.
             std::string shown = value ? numberShown(*value) : cp866ToUtf8(line.text.substr(1));
             findings.error(name, line.line,
-                           "question number " + shown +
-                               " is beyond 32767: the station stops reading the file there and rejects it");
+                           trf("question number {1} is beyond 32767: the station stops reading the file "
+                               "there and rejects it",
+                               shown));
         }
         records.push_back(r);
     }
@@ -446,16 +451,16 @@ std::map<int, long> numberRecords(const std::string& name, const std::vector<Fil
         if (!r.drawable) {
             if (count.usable && r.end > r.header + 1)
                 findings.warning(name, line,
-                                 "question number " + std::to_string(r.number) + " is outside 1 to " +
-                                     count.text + " (line 1): it is never asked");
+                                 trf("question number {1} is outside 1 to {2} (line 1): it is never asked",
+                                     r.number, count.text));
             continue;
         }
         if (auto [it, fresh] = numbered.emplace(r.number, line); !fresh)
             findings.warning(
                 name, line,
-                "question number " + std::to_string(r.number) + " is used again (first on line " +
-                    std::to_string(it->second) +
-                    "): both are asked when it is drawn, and the test's last question drops out");
+                trf("question number {1} is used again (first on line {2}): both are asked when it is "
+                    "drawn, and the test's last question drops out",
+                    r.number, it->second));
     }
     return numbered;
 }
@@ -465,25 +470,25 @@ void checkQuestionCount(const std::string& name, const std::vector<Record>& reco
                         std::optional<int> testLength, Findings& findings) {
     int distinct = static_cast<int>(numbered.size());
     if (records.empty())
-        findings.error(name, 0, "the file holds no questions: no line after the title begins with *");
+        findings.error(name, 0, tr("the file holds no questions: no line after the title begins with *"));
     else if (distinct == 0)
         findings.error(name, 0,
-                       "no question is numbered 1 to " + count.text +
-                           ": the station finds none of the drawn ones and rejects the file");
+                       trf("no question is numbered 1 to {1}: the station finds none of the drawn ones and "
+                           "rejects the file",
+                           count.text));
     else if (distinct < count.questions)
         findings.error(
             name, count.line,
-            "line 1 says " + count.text + " questions, but only " + std::to_string(distinct) +
-                " of the numbers 1 to " + count.text +
-                " have one: a test that draws a missing number asks fewer questions, so students "
-                "get tests of unequal length; add the missing questions, or number the questions 1 "
-                "to " +
-                std::to_string(distinct) + " and write " + std::to_string(distinct) + " on line 1");
+            trf("line 1 says {1} questions, but only {2} of the numbers 1 to {1} have one: a test that "
+                "draws a missing number asks fewer questions, so students get tests of unequal length; add "
+                "the missing questions, or number the questions 1 to {2} and write {2} on line 1",
+                count.text, distinct));
     if (testLength && count.questions < *testLength)
         findings.warning(
             name, count.line,
-            "the file has " + count.text + " questions, fewer than the " + std::to_string(*testLength) +
-                " a test asks (CONFIG.QZ, line 2): a test of this topic asks only " + count.text);
+            trf("the file has {1} questions, fewer than the {2} a test asks (CONFIG.QZ, line 2): a test of "
+                "this topic asks only {1}",
+                count.text, *testLength));
 }
 
 // The layout of every question, first with the second wording of each
@@ -537,21 +542,22 @@ void checkTopicFile(const std::filesystem::path& dir, const std::string& name, s
     count.line = topicRead->countLine;
     if (!count.usable)
         findings.error(name, count.line,
-                       "line 1 must begin with the number of questions, 1 to 32767, but it reads as " +
-                           numberShown(topicRead->count) + ": the station rejects the file");
+                       trf("line 1 must begin with the number of questions, 1 to 32767, but it reads as "
+                           "{1}: the station rejects the file",
+                           numberShown(topicRead->count)));
     if (reads.empty()) {
         findings.error(
             name, count.line,
-            "the file ends after the number of questions: the title and the questions are missing");
+            tr("the file ends after the number of questions: the title and the questions are missing"));
         return;
     }
     const FileRead& title = reads[0];
     if (title.text.size() > windowLineRoom)
-        findings.warning(name, title.line,
-                         "the title is " + std::to_string(title.text.size()) +
-                             " characters long: the message line shows its first 75");
+        findings.warning(
+            name, title.line,
+            trf("the title is {1} characters long: the message line shows its first 75", title.text.size()));
     if (reads.size() == 1) {
-        findings.error(name, title.line, "the file ends after the title: it holds no questions");
+        findings.error(name, title.line, tr("the file ends after the title: it holds no questions"));
         return;
     }
 
@@ -564,9 +570,9 @@ void checkTopicFile(const std::filesystem::path& dir, const std::string& name, s
     if (lost && records.back().drawable)
         findings.error(
             name, lastLine.line,
-            "the file ends without a closing line: the station never copies its last line, so question " +
-                std::to_string(records.back().number) +
-                " loses this line; end the file with a line holding only *");
+            trf("the file ends without a closing line: the station never copies its last line, so question "
+                "{1} loses this line; end the file with a line holding only *",
+                records.back().number));
     for (Record& r : records)
         if (r.drawable) topic.analyse(r, lost && &r == &records.back() ? &lastLine : nullptr);
 
@@ -581,7 +587,8 @@ void checkTopicFile(const std::filesystem::path& dir, const std::string& name, s
     openTopic(st);
     if (st.state.abortFlag != 0) {
         if (!findings.hasError(name))
-            findings.error(name, 0, "the station rejects the file: " + cp866ToUtf8(st.state.topicProblem));
+            findings.error(name, 0,
+                           trf("the station rejects the file: {1}", cp866ToUtf8(st.state.topicProblem)));
         return;
     }
     checkLayout(st, topic, records, numbered, count.questions);
