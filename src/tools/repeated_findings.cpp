@@ -6,6 +6,8 @@
 #include <string>
 #include <tuple>
 
+#include "tools/translate.h"
+
 namespace testoria::check {
 
 namespace {
@@ -59,13 +61,19 @@ void summariseRepeats(std::vector<Finding>& findings) {
         }
         Finding& summary = kept[r.summaryAt];
         summary.line = r.firstLine;
-        summary.what = std::to_string(r.more) + " more " + (r.more == 1 ? "finding" : "findings") +
-                       " like the one above";
-        if (r.firstLine > 0)
-            summary.what += r.firstLine == r.lastLine
-                                ? ", on this line"
-                                : ", from this line to line " + std::to_string(r.lastLine);
-        summary.what += ", not shown one by one";
+        if (r.firstLine == 0)
+            summary.what = trn("{1} more finding like the one above, not shown one by one",
+                               "{1} more findings like the one above, not shown one by one", r.more);
+        else if (r.firstLine == r.lastLine)
+            summary.what =
+                trn("{1} more finding like the one above, on this line, not shown one by one",
+                    "{1} more findings like the one above, on this line, not shown one by one", r.more);
+        else
+            summary.what =
+                trn("{1} more finding like the one above, from this line to line {2}, not shown one by one",
+                    "{1} more findings like the one above, from this line to line {2}, not shown one by "
+                    "one",
+                    r.more, r.lastLine);
     }
     std::sort(unused.rbegin(), unused.rend());
     for (std::size_t at : unused) kept.erase(kept.begin() + static_cast<std::ptrdiff_t>(at));
