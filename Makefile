@@ -12,7 +12,10 @@ TSAN := build/tsan
 BENCH := build/bench
 INSTALL_DEPS ?= bash scripts/install-deps
 
-.PHONY: all deps-run deps-test release run test fuzz bench clean format po
+PREFIX ?= /usr/local
+DESTDIR ?=
+
+.PHONY: all deps-run deps-test release run install test fuzz bench clean format po
 
 all: release
 
@@ -35,6 +38,12 @@ run: release
 	@echo 'The terminal must be at least 80x25.'
 	@if [ -t 0 ]; then printf 'Press Enter to start the station. '; read -r _; fi
 	cd examples && ../$(RELEASE)/src/testoria
+
+# make install [PREFIX=/usr/local] [DESTDIR=]: bin/testoria, the manual page
+# testoria(1), share/testoria/examples and share/doc/testoria under PREFIX,
+# all below DESTDIR when it is given (for a package).
+install: release
+	DESTDIR="$(DESTDIR)" cmake --install $(RELEASE) --prefix "$(PREFIX)"
 
 test: deps-test
 	scripts/check-format
