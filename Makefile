@@ -60,7 +60,7 @@ test: deps-test
 	cmake --build $(TSAN) -j $(JOBS) --target testoria_terminal_test
 	ctest --test-dir $(TEST) --output-on-failure -j $(JOBS) --timeout 600
 	ctest --test-dir $(FUZZ) --output-on-failure -R _short_run -j $(JOBS)
-	TSAN_OPTIONS=halt_on_error=1 $(TSAN)/src/console/terminal/testoria_terminal_test --gtest_brief=1
+	TSAN_OPTIONS=halt_on_error=1 $(TSAN)/src/testoria_terminal_test --gtest_brief=1
 
 bench: deps-test
 	cmake -S . -B $(BENCH) -DCMAKE_BUILD_TYPE=Release -DTESTORIA_TESTS=OFF -DTESTORIA_BENCH=ON \

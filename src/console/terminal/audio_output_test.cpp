@@ -159,6 +159,44 @@ TEST_F(AudioOutputTest, AQuietDeviceClosesAndOpensAgainForTheNextTone) {
     expectOneBeep(rate);
 }
 
+// The station's thread hands tones over while the device's thread plays: what the thread sanitizer build
+// watches. The tones, 2 ticks each, one every 6 ticks, each handed over a tick before it is due, all sound,
+// each apart from the next.
+TEST_F(AudioOutputTest, TonesHandedOverWhileTheDevicePlaysAllSound) {
+    setenv("SDL_AUDIODRIVER", "disk", 1);
+    setenv("SDL_DISKAUDIOFILE", file_.c_str(), 1);
+    constexpr int tones = 8;
+    int rate = 0;
+    {
+        auto start = std::chrono::steady_clock::now();
+        AudioOutput audio(start, {.onlyWhereSoundIs = false});
+        audio.start();
+        ASSERT_TRUE(audio.waitForDevice(10s)) << "SDL's disk driver did not open";
+        rate = audio.sampleRate();
+        auto tickStart = [&](double tick) {
+            return start + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                               std::chrono::duration<double>(tick * secondsPerTick));
+        };
+        const double firstTick =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() * ticksPerSecond +
+            2;
+        for (int k = 0; k < tones; ++k) {
+            const double from = firstTick + 6 * k;
+            std::this_thread::sleep_until(tickStart(from - 1));
+            audio.play({1000, from, from + 2});
+        }
+        std::this_thread::sleep_until(tickStart(firstTick + 6 * tones + 3));
+        audio.silence();
+    }
+    auto samples = recorded();
+    ASSERT_GT(rate, 0);
+    // A tone starts where a zero sample turns into a sounding one.
+    int starts = 0;
+    for (std::size_t i = 1; i < samples.size(); ++i)
+        if (samples[i - 1] == 0 && samples[i] != 0) ++starts;
+    EXPECT_EQ(starts, tones);
+}
+
 TEST_F(AudioOutputTest, WithoutADeviceNothingPlaysAndNothingBreaks) {
     setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
     auto start = std::chrono::steady_clock::now();
