@@ -21,14 +21,14 @@ body { font-family: sans-serif; margin: 1.5em; color: #000; background: #fff; }
 h1 { font-size: 1.4em; } h2 { font-size: 1.2em; border-bottom: 2px solid #333; margin-top: 2em; }
 table { border-collapse: collapse; margin: 0.5em 0 1em; }
 th, td { border: 1px solid #999; padding: 2px 6px; text-align: right; vertical-align: top; }
-th { background: #eee; } td.text, th.text { text-align: left; }
+th { background: #eee; } td.text, th.text { text-align: left; } td.wording { min-width: 18em; }
 .flag { color: #a00; font-weight: bold; }
 svg text { font-size: 11px; font-family: sans-serif; }
 .bar { fill: #3a6ea5; } .top { fill: #2e8b57; } .bottom { fill: #c0504d; } .negative { fill: #c0504d; }
 .axis { stroke: #333; stroke-width: 1; }
 section.topic { page-break-before: auto; }
 tr.question td { border-top: 2px solid #333; }
-@media print { body { margin: 0; } h2 { page-break-after: avoid; } tr { page-break-inside: avoid; }
+@media print { body { margin: 0; font-size: 9pt; } svg.bars { width: 60px; } h2 { page-break-after: avoid; } tr { page-break-inside: avoid; }
   th { background: #ddd; -webkit-print-color-adjust: exact; print-color-adjust: exact; }
   svg rect { -webkit-print-color-adjust: exact; print-color-adjust: exact; } }
 </style>
@@ -91,7 +91,7 @@ void writeHistogram(const TopicStats& t, std::ostream& out) {
 
 // A horizontal bar from 0 to `value` on a scale of -100..100 (or 0..100).
 void writeBar(std::ostream& out, const std::optional<double>& value, bool signedScale, const char* cls) {
-    constexpr int width = 120, height = 12;
+    constexpr int width = 80, height = 10;
     out << "<svg class=\"bars\" width=\"" << width << "\" height=\"" << height << "\">";
     if (value) {
         const double v = std::clamp(*value, signedScale ? -100.0 : 0.0, 100.0);
@@ -132,18 +132,18 @@ void writeTopic(const TopicStats& t, std::ostream& out) {
     out << "<h3>Questions</h3>\n<table class=\"questions\">\n"
            "<tr><th>Record</th><th class=\"text\">Answer / wording</th><th>Key</th><th>Attempts</th>"
            "<th>Mean</th><th>Facility</th><th>Discrimination</th><th>Upper&minus;lower</th>"
-           "<th>Marked</th><th>Top third</th><th>Bottom third</th><th class=\"text\">Flags</th></tr>\n";
+           "<th>Marked</th><th>Top third</th><th>Bottom third</th></tr>\n";
     for (const auto& [record, q] : t.questions) {
         std::string flags;
-        for (const Flag& f : q.flags()) flags += (flags.empty() ? "" : "<br>") + escaped(flagText(f));
-        out << "<tr class=\"question\"><td>*" << record << "</td><td class=\"text\">" << escaped(q.wording)
-            << "</td><td>" << escaped(q.key) << "</td><td>" << q.attempts << "</td><td>"
-            << cell(q.meanScore()) << "</td><td>" << cell(q.facility(), "%") << "<br>";
+        for (const Flag& f : q.flags())
+            flags += "<br><span class=\"flag\">" + escaped(flagText(f)) + "</span>";
+        out << "<tr class=\"question\"><td>*" << record << "</td><td class=\"text wording\">"
+            << escaped(q.wording) << flags << "</td><td>" << escaped(q.key) << "</td><td>" << q.attempts
+            << "</td><td>" << cell(q.meanScore()) << "</td><td>" << cell(q.facility(), "%") << "<br>";
         writeBar(out, q.facility(), false, "bar");
         out << "</td><td>" << cell(q.discrimination(), "%") << "<br>";
         writeBar(out, q.discrimination(), true, "bar");
-        out << "</td><td>" << cell(q.upperLower(), "%")
-            << "</td><td></td><td></td><td></td><td class=\"text flag\">" << flags << "</td></tr>\n";
+        out << "</td><td>" << cell(q.upperLower(), "%") << "</td><td></td><td></td><td></td></tr>\n";
         for (int i = 0; i < q.answerCount; ++i) {
             const AnswerStats& a = q.answers[i];
             out << "<tr><td></td><td class=\"text\">answer " << i + 1 << "</td><td>"
@@ -154,7 +154,7 @@ void writeTopic(const TopicStats& t, std::ostream& out) {
             writeBar(out, a.topPercent(), false, "top");
             out << "</td><td>" << cell(a.bottomPercent(), "%") << "<br>";
             writeBar(out, a.bottomPercent(), false, "bottom");
-            out << "</td><td></td></tr>\n";
+            out << "</td></tr>\n";
         }
     }
     out << "</table>\n</section>\n";
