@@ -105,4 +105,10 @@ void checkCharacters(const std::filesystem::path& path, const std::string& name,
 void checkTopicFile(const std::filesystem::path& dir, const std::string& name, std::optional<int> testLength,
                     Findings& findings);
 
+// How the folder is set up: PROTOCOL.QZ and JOURNAL.CSV must be files the
+// station can append to (or create); `readable` (the configuration and the
+// topic files) must not be open to every user of the machine.
+void checkSetUp(const std::filesystem::path& dir, const std::vector<std::string>& readable,
+                Findings& findings);
+
 }  // namespace testoria::check

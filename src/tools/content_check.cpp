@@ -97,6 +97,11 @@ CheckReport checkContent(const fs::path& dir) {
         check::checkCharacters(dir / name, name, true, findings);
     }
 
+    std::vector<std::string> secret;
+    if (configRead) secret.push_back(configName);
+    for (const auto& [name, listed] : topicFiles) secret.push_back(name);
+    check::checkSetUp(dir, secret, findings);
+
     // Configuration, catalog, then the topic files by name; lines in order.
     auto rank = [](const Finding& f) -> std::pair<int, std::string> {
         if (upper(f.file) == configName) return {0, {}};

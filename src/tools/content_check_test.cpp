@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <sstream>
 
@@ -131,11 +132,71 @@ TEST(ContentCheck, LaysOutQuestionsBeyondTheFirstThousand) {
     EXPECT_EQ(report.findings[0].severity, Severity::warning);
 }
 
+// What the check sees of the folder's set-up: results the station could not
+// append, and the code and the answers open to every user of the machine.
+TEST(ContentCheck, SetUpProblemsAreWarnedAbout) {
+    using P = fs::perms;
+    struct Case {
+        const char* what;
+        std::function<void(const fs::path&)> arrange;
+        std::vector<std::string> expected;
+        bool needsNonRoot = false;
+    };
+    const P openFolder = P::owner_all | P::group_read | P::group_exec | P::others_read | P::others_exec;
+    const P everyoneReads = P::owner_read | P::owner_write | P::group_read | P::others_read;
+    auto setModes = [](const fs::path& d, P folder, P files) {
+        for (const auto& entry : fs::directory_iterator(d))
+            if (entry.is_regular_file()) fs::permissions(entry.path(), files);
+        fs::permissions(d, folder);
+    };
+    const Case cases[] = {
+        {"a private folder", [](const fs::path&) {}, {}},
+        {"every user may read the code and the answers",
+         [&](const fs::path& d) { setModes(d, openFolder, everyoneReads); },
+         {"11.QZ:0:warning", "CONFIG.QZ:0:warning"}},
+        {"an open folder, files for the owner and the group only",
+         [&](const fs::path& d) { setModes(d, openFolder, P::owner_read | P::owner_write | P::group_read); },
+         {}},
+        {"PROTOCOL.QZ a symbolic link",
+         [](const fs::path& d) { fs::create_symlink("/dev/null", d / "PROTOCOL.QZ"); },
+         {"PROTOCOL.QZ:0:warning"}},
+        {"JOURNAL.CSV a folder",
+         [](const fs::path& d) { fs::create_directory(d / "JOURNAL.CSV"); },
+         {"JOURNAL.CSV:0:warning"}},
+        {"PROTOCOL.QZ read-only",
+         [](const fs::path& d) {
+             ContentDir::writeBytes(d / "PROTOCOL.QZ", "");
+             fs::permissions(d / "PROTOCOL.QZ", P::owner_read);
+         },
+         {"PROTOCOL.QZ:0:warning"},
+         true},
+        {"a folder the station cannot create its results in",
+         [](const fs::path& d) { fs::permissions(d, P::owner_read | P::owner_exec); },
+         {"JOURNAL.CSV:0:warning", "PROTOCOL.QZ:0:warning"},
+         true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.needsNonRoot && ::geteuid() == 0) continue;  // root may write anywhere
+        ContentDir dir;
+        fixtures::write(dir, {});
+        c.arrange(dir.path());
+        CheckReport report = checkContent(dir.path());
+        fs::permissions(dir.path(), P::owner_all);
+        EXPECT_EQ(keysOf(report), c.expected) << texts(dir.path(), report);
+    }
+}
+
 TEST(ContentCheck, TheSampleContentIsClean) {
     fs::path examples = fs::path(TESTORIA_SOURCE_DIR) / "examples";
     if (!fs::exists(examples / "CONFIG.QZ")) GTEST_SKIP() << "no sample content in examples/";
-    CheckReport report = checkContent(examples);
-    EXPECT_TRUE(report.findings.empty()) << texts(examples, report);
+    // On a private copy: the modes of a checkout are not the content's.
+    ContentDir copy;
+    for (const auto& entry : fs::directory_iterator(examples))
+        if (entry.path().extension() == ".QZ" && entry.path().filename() != "PROTOCOL.QZ")
+            fs::copy_file(entry.path(), copy.path() / entry.path().filename());
+    CheckReport report = checkContent(copy.path());
+    EXPECT_TRUE(report.findings.empty()) << texts(copy.path(), report);
 }
 
 // The first code block after `heading` in the README's section for teachers.

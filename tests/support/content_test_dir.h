@@ -39,6 +39,9 @@ public:
                 ("testoria-content-" + std::to_string(::getpid()) + "-" + std::to_string(serial++));
         std::filesystem::remove_all(path_);
         std::filesystem::create_directories(path_);
+        // Private, as a lab's content folder is: the check warns about
+        // content every user of the machine may read.
+        std::filesystem::permissions(path_, std::filesystem::perms::owner_all);
     }
     ~ContentDir() {
         std::error_code ec;
