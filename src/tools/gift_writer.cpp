@@ -47,7 +47,8 @@ std::string answersOf(const BankQuestion& q, std::size_t correct) {
                     (a.text.starts_with('%') ? (a.correct ? "%100%" : "%0%") : "");
         else
             text += a.correct ? "\t~%" + share(correct) + "%" : "\t~%-" + share(wrong) + "%";
-        text += escaped(a.text) + "\n";
+        // As in a question's text, a "[" first would read as a format.
+        text += (a.text.starts_with('[') ? "[plain]" : "") + escaped(a.text) + "\n";
     }
     return text + "}\n\n";
 }

@@ -4,7 +4,8 @@
 // question with one correct answer marks it "=" and the others "~"; one with
 // several correct answers is a multiple response question: each correct
 // answer weighs an equal share of 100% ("~%50%"), each wrong one the same
-// share of -100% among the wrong ones. The GIFT marks in texts are escaped.
+// share of -100% among the wrong ones. The GIFT marks in texts are escaped,
+// and a text that begins with "[" is marked [plain] so it never reads as a format.
 // A question without a correct answer cannot be written in GIFT: it is left
 // out with a note.
 #pragma once

@@ -91,14 +91,18 @@ TEST(QuestionBanks, ExportWritesEveryWordingAsAQuestionOfItsOwn) {
 TEST(QuestionBanks, ExportThenImportGivesTheSameQuestionsAndAnswers) {
     ContentDir dir;
     // The worked example, a multiple response question with two of four
-    // correct, one with three of five, marks to escape, a long text.
+    // correct, one with three of five, marks to escape, a long text, texts
+    // that begin with a format's name.
     std::string longText;
     for (int i = 0; i < 12; ++i) longText += "длинный текст вопроса ";
     dir.write("11.QZ", fixtures::topicHead + fixtures::question1 + fixtures::question2 + fixtures::question3 +
                            "*4\r\nКакие единицы - единицы скорости {м/с}?\r\n$метр в секунду\r\n?метр\r\n"
                            "$километр в час\r\n?час\r\n"
                            "*5\r\n" +
-                           longText + "\r\n$a = b\r\n$c ~ d\r\n$e # f\r\n?g: h\r\n?%i\r\n*\r\n");
+                           longText +
+                           "\r\n$a = b\r\n$c ~ d\r\n$e # f\r\n?g: h\r\n?%i\r\n"
+                           // Texts that begin like a GIFT format mark.
+                           "*6\r\n[html] в начале\r\n$[html]<b>j</b>\r\n?[markdown]*k*\r\n*\r\n");
     Outcome exported = exportGift({dir.path() / "11.QZ", dir.path() / "bank.gift"});
     ASSERT_EQ(exported.status, 0) << exported.err;
     EXPECT_EQ(exported.out, "");
@@ -117,7 +121,7 @@ TEST(QuestionBanks, ExportThenImportGivesTheSameQuestionsAndAnswers) {
     Bank before = bankFromTopic(dir.path(), "11.QZ"), after = bankFromTopic(again.path(), "11.QZ");
     EXPECT_EQ(after.title, before.title);
     EXPECT_EQ(shown(after), shown(before));
-    EXPECT_EQ(after.questions.size(), 6u);  // the group of two wordings gives two
+    EXPECT_EQ(after.questions.size(), 7u);  // the group of two wordings gives two
     EXPECT_TRUE(after.notes.empty());
 }
 
