@@ -95,6 +95,14 @@ std::string utf8ToCp866(std::string_view utf8);
 // CP866 text to UTF-8, every byte through cp866ToUnicode (controls as glyphs).
 std::string cp866ToUtf8(std::string_view cp866);
 
+// One code point in UTF-8.
+std::string utf8Of(char32_t cp);
+
+// The text usually written in place of a character code page 866 lacks:
+// " for the typographic quotes, ' for the single ones, - for the dashes and
+// the minus sign, ... and x; nothing for any other.
+const char* usualReplacement(char32_t cp);
+
 template <std::size_t N>
 struct FixedUtf8 {
     char bytes[N]{};

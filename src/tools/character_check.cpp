@@ -38,57 +38,6 @@ std::optional<unsigned char> cp1251Byte(char32_t cp) {
     return std::nullopt;
 }
 
-// The character usually written in place of one the code page lacks.
-const char* usualReplacement(char32_t cp) {
-    switch (cp) {
-        case 0x00AB:
-        case 0x00BB:
-        case 0x201E:
-        case 0x201C:
-        case 0x201D:
-        case 0x201F:
-            return "\"";
-        case 0x2018:
-        case 0x2019:
-        case 0x201A:
-        case 0x2032:
-            return "'";
-        case 0x2014:
-        case 0x2013:
-        case 0x2012:
-        case 0x2011:
-        case 0x2010:
-        case 0x2212:
-            return "-";
-        case 0x2026:
-            return "...";
-        case 0x00D7:
-            return "x";
-        default:
-            return nullptr;
-    }
-}
-
-std::string utf8Of(char32_t cp) {
-    std::string out;
-    if (cp < 0x80) {
-        out += static_cast<char>(cp);
-    } else if (cp < 0x800) {
-        out += static_cast<char>(0xC0 | (cp >> 6));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else if (cp < 0x10000) {
-        out += static_cast<char>(0xE0 | (cp >> 12));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (cp >> 18));
-        out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    }
-    return out;
-}
-
 std::string codeOf(char32_t cp) {
     char text[16];
     std::snprintf(text, sizeof text, "U+%04X", static_cast<unsigned>(cp));

@@ -16,33 +16,6 @@ constexpr std::size_t titleRoom = 75;
 // The rows above the status line.
 constexpr int firstTextRow = 5, lastTextRow = 18;
 
-int standIn(char32_t cp) {
-    switch (cp) {
-        case U'«':
-        case U'»':
-        case U'“':
-        case U'”':
-        case U'„':
-        case U'‟':
-        case U'″':
-            return '"';
-        case U'‘':
-        case U'’':
-        case U'‚':
-        case U'′':
-            return '\'';
-        case U'—':
-        case U'–':
-        case U'‒':
-        case U'−':
-        case U'‐':
-        case U'‑':
-            return '-';
-        default:
-            return -1;
-    }
-}
-
 // Lines of at most `room` characters, broken at blanks (a longer word is
 // cut), none beginning with a record's, wording's or answer's mark.
 std::vector<std::string> wrapped(const std::string& text, std::size_t room) {
@@ -91,12 +64,11 @@ std::string cp866For(std::string_view utf8, std::string& lost) {
     while (i < utf8.size()) {
         std::size_t start = i;
         char32_t cp = decodeUtf8(utf8, i);
-        if (cp == U'…') {
-            out += "...";
+        if (const char* replacement = cp < 32 || cp == 127 ? " " : usualReplacement(cp)) {
+            out += replacement;
             continue;
         }
-        int code = cp < 32 || cp == 127 ? ' ' : standIn(cp);
-        if (code < 0) code = cp866ByteFor(cp);
+        int code = cp866ByteFor(cp);
         if (code < 0) {
             code = '?';
             if (cp != badUtf8 && lost.find(utf8.substr(start, i - start)) == std::string::npos)

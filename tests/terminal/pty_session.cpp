@@ -17,32 +17,14 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "text/cp866.h"
+
 namespace testoria::terminal {
 
 namespace {
 
 // Longer than the station's Esc delay (25 ms), with room for a slow machine.
 constexpr auto escapePause = std::chrono::milliseconds(150);
-
-std::string utf8(char32_t cp) {
-    std::string s;
-    if (cp < 0x80) {
-        s += static_cast<char>(cp);
-    } else if (cp < 0x800) {
-        s += static_cast<char>(0xC0 | (cp >> 6));
-        s += static_cast<char>(0x80 | (cp & 0x3F));
-    } else if (cp < 0x10000) {
-        s += static_cast<char>(0xE0 | (cp >> 12));
-        s += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        s += static_cast<char>(0x80 | (cp & 0x3F));
-    } else {
-        s += static_cast<char>(0xF0 | (cp >> 18));
-        s += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-        s += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        s += static_cast<char>(0x80 | (cp & 0x3F));
-    }
-    return s;
-}
 
 int paletteIndex(const VTermColor& c, bool foreground) {
     if (foreground ? VTERM_COLOR_IS_DEFAULT_FG(&c) : VTERM_COLOR_IS_DEFAULT_BG(&c)) return -1;
@@ -237,8 +219,8 @@ ScreenCell PtySession::cell(int r, int c) const {
     VTermScreenCell vc{};
     vterm_screen_get_cell(screen_, VTermPos{r - 1, c - 1}, &vc);
     ScreenCell out;
-    out.text = vc.chars[0] == 0 ? std::string(" ") : utf8(vc.chars[0]);
-    for (int i = 1; i < VTERM_MAX_CHARS_PER_CELL && vc.chars[i]; ++i) out.text += utf8(vc.chars[i]);
+    out.text = vc.chars[0] == 0 ? std::string(" ") : utf8Of(vc.chars[0]);
+    for (int i = 1; i < VTERM_MAX_CHARS_PER_CELL && vc.chars[i]; ++i) out.text += utf8Of(vc.chars[i]);
     out.foreground = paletteIndex(vc.fg, true);
     out.background = paletteIndex(vc.bg, false);
     out.blink = vc.attrs.blink;
