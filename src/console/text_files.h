@@ -2,10 +2,12 @@
 // LF, a lone CR, or the CR CR LF of a file converted to CR LF twice; Ctrl-Z
 // or the physical end ends a file; at most 255 characters a line per read.
 // Content files are read in UTF-8 or code page 866, as their bytes tell, and
-// handed out in code page 866 either way. Files
+// handed out in code page 866 either way. Every file is opened as
+// file_opening.h says: only a regular file, never waiting on it. Files
 // opened for appending are written in one piece under an advisory lock and
-// flushed to disk when closed, so records of stations sharing a directory
-// never interleave.
+// flushed to disk when closed, all or nothing (a failed write is cut off
+// again), so records of stations sharing a directory never interleave and
+// a full disk never leaves half a record.
 #pragma once
 
 #include <cstdio>
