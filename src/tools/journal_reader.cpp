@@ -11,6 +11,7 @@
 #include <ostream>
 
 #include "text/csv.h"
+#include "tools/translate.h"
 
 namespace testoria {
 
@@ -49,9 +50,9 @@ bool hasControlCharacter(const char* begin, const char* end) {
 bool parseAnswers(JournalRow& row, std::string& why) {
     std::string_view key = row[keyColumn], marks = row[marksColumn], places = row[placesColumn];
     if (key.empty() || key.size() > journalMostAnswers)
-        return why = "the key has no answers or more than nine", false;
+        return why = tr("the key has no answers or more than nine"), false;
     if (marks.size() != key.size() || places.size() != key.size())
-        return why = "key, marks and places differ in length", false;
+        return why = tr("key, marks and places differ in length"), false;
     row.answerCount = static_cast<int>(key.size());
     row.keyBits = row.markBits = 0;
     unsigned placesSeen = 0;
@@ -59,14 +60,14 @@ bool parseAnswers(JournalRow& row, std::string& why) {
         if (key[i] == '$')
             row.keyBits |= 1u << i;
         else if (key[i] != '?')
-            return why = "the key holds something other than $ and ?", false;
+            return why = tr("the key holds something other than $ and ?"), false;
         if (marks[i] == '1')
             row.markBits |= 1u << i;
         else if (marks[i] != '0')
-            return why = "the marks hold something other than 0 and 1", false;
+            return why = tr("the marks hold something other than 0 and 1"), false;
         int place = places[i] - '0';
         if (place < 1 || place > row.answerCount || (placesSeen & (1u << place)))
-            return why = "the places are not each answer's own row", false;
+            return why = tr("the places are not each answer's own row"), false;
         placesSeen |= 1u << place;
     }
     return true;
@@ -74,12 +75,14 @@ bool parseAnswers(JournalRow& row, std::string& why) {
 
 bool parseQuestion(JournalRow& row, std::string& why) {
     row.isEnd = false;
-    if (!toInt(row[questionColumn], row.question, 1, 99999)) return why = "no question number", false;
-    if (!toInt(row[recordColumn], row.record, 0, 999999)) return why = "no record number", false;
+    if (!toInt(row[questionColumn], row.question, 1, 99999)) return why = tr("no question number"), false;
+    if (!toInt(row[recordColumn], row.record, 0, 999999)) return why = tr("no record number"), false;
     if (!parseAnswers(row, why)) return false;
-    if (!toInt(row[scoreColumn], row.score, -100, 100)) return why = "the score is not -100 to 100", false;
-    if (!toSeconds(row[secondsColumn], row.seconds)) return why = "the seconds are not a number", false;
-    if (!toYesNo(row[timedOutColumn], row.timedOut)) return why = "timed_out is neither yes nor no", false;
+    if (!toInt(row[scoreColumn], row.score, -100, 100))
+        return why = tr("the score is not -100 to 100"), false;
+    if (!toSeconds(row[secondsColumn], row.seconds)) return why = tr("the seconds are not a number"), false;
+    if (!toYesNo(row[timedOutColumn], row.timedOut))
+        return why = tr("timed_out is neither yes nor no"), false;
     return true;
 }
 
@@ -91,11 +94,12 @@ bool parseEnd(JournalRow& row, std::string& why) {
             row.ending = static_cast<TestEnding>(i);
             known = true;
         }
-    if (!known) return why = "an unknown ending", false;
-    if (!toInt(row[askedColumn], row.asked, 0, 99999)) return why = "no count of questions asked", false;
-    if (!toInt(row[ratingColumn], row.rating, -100, 100)) return why = "the rating is not -100 to 100", false;
+    if (!known) return why = tr("an unknown ending"), false;
+    if (!toInt(row[askedColumn], row.asked, 0, 99999)) return why = tr("no count of questions asked"), false;
+    if (!toInt(row[ratingColumn], row.rating, -100, 100))
+        return why = tr("the rating is not -100 to 100"), false;
     if (!toYesNo(row[protocolColumn], row.protocolWritten))
-        return why = "protocol is neither yes nor no", false;
+        return why = tr("protocol is neither yes nor no"), false;
     return true;
 }
 
@@ -104,23 +108,23 @@ bool parseEnd(JournalRow& row, std::string& why) {
 LineVerdict parseJournalLine(char* begin, char* end, JournalRow& row, std::vector<std::string_view>& scratch,
                              std::string& why) {
     if (hasControlCharacter(begin, end))
-        return why = "a control character in the line", LineVerdict::malformed;
-    if (!splitCsvLine(begin, end, scratch)) return why = "a quote out of place", LineVerdict::malformed;
+        return why = tr("a control character in the line"), LineVerdict::malformed;
+    if (!splitCsvLine(begin, end, scratch)) return why = tr("a quote out of place"), LineVerdict::malformed;
     if (!scratch.empty() && scratch[0] == journalColumnNames[kindColumn]) return LineVerdict::header;
     if (scratch.size() != journalColumnCount) {
-        why = std::to_string(scratch.size()) + (scratch.size() == 1 ? " field" : " fields") +
-              " where a row has " + std::to_string(journalColumnCount);
+        why = trn("{1} field where a row has {2}", "{1} fields where a row has {2}", scratch.size(),
+                  static_cast<int>(journalColumnCount));
         return LineVerdict::malformed;
     }
     std::copy(scratch.begin(), scratch.end(), row.field.begin());
-    if (row[testColumn].empty()) return why = "no test id", LineVerdict::malformed;
+    if (row[testColumn].empty()) return why = tr("no test id"), LineVerdict::malformed;
     bool ok;
     if (row[kindColumn] == questionRowKind)
         ok = parseQuestion(row, why);
     else if (row[kindColumn] == endRowKind)
         ok = parseEnd(row, why);
     else
-        return why = "neither a question row nor an end row", LineVerdict::malformed;
+        return why = tr("neither a question row nor an end row"), LineVerdict::malformed;
     return ok ? LineVerdict::row : LineVerdict::malformed;
 }
 
@@ -149,7 +153,7 @@ public:
         while (char* nl = static_cast<char*>(std::memchr(p, '\n', static_cast<std::size_t>(end - p)))) {
             if (skippingLong_) {
                 skippingLong_ = false;
-                leaveOut(longLine_, tooLong);
+                leaveOut(longLine_, tr(tooLong));
             } else {
                 line(p, nl);
             }
@@ -161,7 +165,7 @@ public:
     // The end of the file: its last line, if it has no line end.
     JournalReading finish() {
         if (skippingLong_)
-            leaveOut(longLine_, tooLong);
+            leaveOut(longLine_, tr(tooLong));
         else if (held_ > 0)
             line(buffer_.data(), buffer_.data() + held_);
         return reading_;
@@ -170,7 +174,7 @@ public:
     const JournalReading& reading() const { return reading_; }
 
 private:
-    static constexpr const char* tooLong = "a line too long for a row";
+    static constexpr const char* tooLong = trMark("a line too long for a row");
 
     void hold(char* p, char* end) {
         held_ = static_cast<std::size_t>(end - p);
@@ -187,14 +191,15 @@ private:
 
     void leaveOut(long line, const std::string& what) {
         ++reading_.leftOut;
-        if (options_.errors) *options_.errors << name_ << ":" << line << ": " << what << "; line left out\n";
+        if (options_.errors)
+            *options_.errors << trf("{1}:{2}: {3}; line left out", name_, line, what) << "\n";
     }
 
     void line(char* begin, char* end) {
         ++reading_.lines;
         if (end > begin && end[-1] == '\r') --end;
         if (begin == end) return;
-        if (static_cast<std::size_t>(end - begin) > longestLine) return leaveOut(reading_.lines, tooLong);
+        if (static_cast<std::size_t>(end - begin) > longestLine) return leaveOut(reading_.lines, tr(tooLong));
         if (options_.endRowsOnly && !(end - begin > 4 && std::memcmp(begin, "end,", 4) == 0)) return;
         switch (parseJournalLine(begin, end, row_, scratch_, reason_)) {
             case LineVerdict::row:
@@ -236,7 +241,7 @@ std::optional<JournalReading> readJournal(const std::filesystem::path& path,
     // A device or a pipe in the journal's place is no journal.
     struct stat info {};
     if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-        if (why) *why = "not a regular file";
+        if (why) *why = tr("not a regular file");
         ::close(fd);
         return std::nullopt;
     }

@@ -5,6 +5,8 @@
 #include <cmath>
 #include <unordered_map>
 
+#include "tools/translate.h"
+
 namespace testoria {
 
 namespace {
@@ -236,20 +238,19 @@ private:
 }  // namespace
 
 std::string flagText(const Flag& flag) {
-    const std::string answer = "answer " + std::to_string(flag.answer);
     switch (flag.kind) {
         case FlagKind::possibleWrongKey:
-            return "possible wrong key (" + answer + ")";
+            return trf("possible wrong key (answer {1})", flag.answer);
         case FlagKind::negativeDiscrimination:
-            return "negative discrimination";
+            return tr("negative discrimination");
         case FlagKind::neverMarked:
-            return answer + " never marked";
+            return trf("answer {1} never marked", flag.answer);
         case FlagKind::everyoneRight:
-            return "everyone right";
+            return tr("everyone right");
         case FlagKind::everyoneWrong:
-            return "everyone wrong";
+            return tr("everyone wrong");
         case FlagKind::keyChanged:
-            return "key changed in the journal";
+            return tr("key changed in the journal");
     }
     return {};
 }

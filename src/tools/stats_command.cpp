@@ -5,6 +5,7 @@
 #include "console/text_files.h"
 #include "results/journal_columns.h"
 #include "tools/stats_output.h"
+#include "tools/translate.h"
 
 namespace testoria {
 
@@ -13,7 +14,7 @@ int runStatistics(const StatsRequest& request, std::ostream& out, std::ostream& 
     std::string why;
     auto stats = computeStatistics(path, request.filter, &err, &why);
     if (!stats) {
-        err << path.string() << ": error: cannot read the journal: " << why << "\n";
+        err << trf("{1}: error: {2}", path.string(), trf("cannot read the journal: {1}", why)) << "\n";
         return 2;
     }
     StatsHeading heading{path.filename().string(), request.filter};

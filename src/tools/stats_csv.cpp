@@ -7,6 +7,9 @@ namespace testoria {
 namespace {
 
 // One table for every section; a row fills the columns its section has.
+// The column names and the values of `section` are identifiers a spreadsheet
+// or a script picks rows and columns by: they stay in English whatever the
+// teacher's language. Only the texts for reading (the flags) are translated.
 enum Column {
     sectionCol,
     topicFileCol,

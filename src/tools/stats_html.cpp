@@ -3,6 +3,7 @@
 #include <ostream>
 
 #include "tools/stats_output.h"
+#include "tools/translate.h"
 
 namespace testoria {
 
@@ -11,7 +12,7 @@ namespace {
 // Nothing may leave the page: no script, no fetch, no image or font from
 // anywhere; only the page's own style sheet.
 constexpr const char* pageHead =
-    "<!DOCTYPE html>\n<html lang=\"ru\">\n<head>\n<meta charset=\"utf-8\">\n"
+    "<meta charset=\"utf-8\">\n"
     "<meta http-equiv=\"Content-Security-Policy\" content=\"default-src 'none'; style-src "
     "'unsafe-inline'\">\n"
     "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n";
@@ -73,7 +74,7 @@ void writeHistogram(const TopicStats& t, std::ostream& out) {
     for (long b : bins) most = std::max(most, b);
     const int width = TopicStats::histogramBins * (barWidth + gap) + gap;
     out << "<svg class=\"histogram\" width=\"" << width << "\" height=\"" << top + height + labelRoom
-        << "\" role=\"img\" aria-label=\"Final ratings\">\n";
+        << "\" role=\"img\" aria-label=\"" << escaped(tr("Final ratings")) << "\">\n";
     for (int i = 0; i < TopicStats::histogramBins; ++i) {
         const int h = static_cast<int>(bins[i] * height / most);
         const int x = gap + i * (barWidth + gap), y = top + height - h;
@@ -110,16 +111,21 @@ void writeBar(std::ostream& out, const std::optional<double>& value, bool signed
 void writeTopic(const TopicStats& t, std::ostream& out) {
     out << "<section class=\"topic\">\n<h2>" << escaped(t.file) << " &mdash; " << escaped(t.title)
         << "</h2>\n";
-    out << "<table>\n<tr><th>Rated tests</th><th>Finished</th><th>Ended early</th><th>Interrupted</th>"
-           "<th>Without end row</th><th>Mean</th><th>Median</th><th>Standard deviation</th></tr>\n";
+    out << "<table>\n<tr>";
+    for (const char* heading :
+         {trMark("Rated tests"), trMark("Finished"), trMark("Ended early"), trMark("Interrupted"),
+          trMark("Without end row"), trMark("Mean"), trMark("Median"), trMark("Standard deviation")})
+        out << "<th>" << escaped(tr(heading)) << "</th>";
+    out << "</tr>\n";
     out << "<tr><td>" << t.rated() << "</td><td>" << t.finished << "</td><td>" << t.endedEarly << "</td><td>"
         << t.interrupted << "</td><td>" << t.unended << "</td><td>" << cell(t.mean()) << "</td><td>"
         << cell(t.median()) << "</td><td>" << cell(t.standardDeviation()) << "</td></tr>\n</table>\n";
-    out << "<h3>Final ratings</h3>\n";
+    out << "<h3>" << escaped(tr("Final ratings")) << "</h3>\n";
     writeHistogram(t, out);
     if (!t.groups.empty()) {
-        out << "<h3>Groups</h3>\n<table>\n<tr><th "
-               "class=\"text\">Group</th><th>Tests</th><th>Mean</th></tr>\n";
+        out << "<h3>" << escaped(tr("Groups")) << "</h3>\n<table>\n<tr><th class=\"text\">"
+            << escaped(tr("Group")) << "</th><th>" << escaped(tr("Tests")) << "</th><th>"
+            << escaped(tr("Mean")) << "</th></tr>\n";
         for (const auto& [name, g] : t.groups)
             out << "<tr><td class=\"text\">" << escaped(name) << "</td><td>" << g.tests << "</td><td>"
                 << cell(g.mean()) << "</td></tr>\n";
@@ -129,10 +135,13 @@ void writeTopic(const TopicStats& t, std::ostream& out) {
         out << "</section>\n";
         return;
     }
-    out << "<h3>Questions</h3>\n<table class=\"questions\">\n"
-           "<tr><th>Record</th><th class=\"text\">Answer / wording</th><th>Key</th><th>Attempts</th>"
-           "<th>Mean</th><th>Facility</th><th>Discrimination</th><th>Upper&minus;lower</th>"
-           "<th>Marked</th><th>Top third</th><th>Bottom third</th></tr>\n";
+    out << "<h3>" << escaped(tr("Questions")) << "</h3>\n<table class=\"questions\">\n<tr><th>"
+        << escaped(tr("Record")) << "</th><th class=\"text\">" << escaped(tr("Answer / wording")) << "</th>";
+    for (const char* heading :
+         {trMark("Key"), trMark("Attempts"), trMark("Mean"), trMark("Facility"), trMark("Discrimination"),
+          trMark("Upper-lower"), trMark("Marked"), trMark("Top third"), trMark("Bottom third")})
+        out << "<th>" << escaped(tr(heading)) << "</th>";
+    out << "</tr>\n";
     for (const auto& [record, q] : t.questions) {
         std::string flags;
         for (const Flag& f : q.flags())
@@ -146,7 +155,7 @@ void writeTopic(const TopicStats& t, std::ostream& out) {
         out << "</td><td>" << cell(q.upperLower(), "%") << "</td><td></td><td></td><td></td></tr>\n";
         for (int i = 0; i < q.answerCount; ++i) {
             const AnswerStats& a = q.answers[i];
-            out << "<tr><td></td><td class=\"text\">answer " << i + 1 << "</td><td>"
+            out << "<tr><td></td><td class=\"text\">" << escaped(trf("answer {1}", i + 1)) << "</td><td>"
                 << (a.correct ? "$" : "?") << "</td><td>" << a.attempts
                 << "</td><td></td><td></td><td></td><td></td><td>" << cell(a.markedPercent(), "%") << "<br>";
             writeBar(out, a.markedPercent(), false, "bar");
@@ -163,25 +172,34 @@ void writeTopic(const TopicStats& t, std::ostream& out) {
 }  // namespace
 
 void writeStatsHtml(const JournalStatistics& stats, const StatsHeading& heading, std::ostream& out) {
-    out << pageHead << "<title>" << escaped(heading.journal) << " statistics</title>\n"
+    // The page says which language its texts came out in.
+    // TRANSLATORS: the language code of the statistics page (<html lang="en">): this catalog's own.
+    const std::string language = tr("en");
+    out << "<!DOCTYPE html>\n<html lang=\"" << escaped(language) << "\">\n<head>\n"
+        << pageHead << "<title>" << escaped(trf("{1} statistics", heading.journal)) << "</title>\n"
         << styleSheet << "</head>\n<body>\n";
-    out << "<h1>" << escaped(heading.journal) << ": " << stats.reading.rows << " rows";
+    out << "<h1>" << escaped(trn("{2}: {1} row", "{2}: {1} rows", stats.reading.rows, heading.journal));
     if (stats.reading.leftOut)
-        out << ", " << stats.reading.leftOut << (stats.reading.leftOut == 1 ? " line" : " lines")
-            << " left out";
+        out << escaped(trn(", {1} line left out", ", {1} lines left out", stats.reading.leftOut));
     out << "</h1>\n";
     const StatsFilter& f = heading.filter;
-    if (!f.topic.empty() || !f.group.empty() || !f.since.empty() || !f.until.empty())
-        out << "<p>Selected: topic " << escaped(f.topic.empty() ? "any" : f.topic) << ", group "
-            << escaped(f.group.empty() ? "any" : f.group) << ", since "
-            << escaped(f.since.empty() ? "-" : f.since) << ", until "
-            << escaped(f.until.empty() ? "-" : f.until) << "</p>\n";
-    if (stats.topics.empty()) out << "<p>No tests.</p>\n";
+    if (!f.topic.empty() || !f.group.empty() || !f.since.empty() || !f.until.empty()) {
+        const std::string any = tr("any");
+        out << "<p>"
+            << escaped(trf("Selected: topic {1}, group {2}, since {3}, until {4}",
+                           f.topic.empty() ? any : f.topic, f.group.empty() ? any : f.group,
+                           f.since.empty() ? "-" : f.since, f.until.empty() ? "-" : f.until))
+            << "</p>\n";
+    }
+    if (stats.topics.empty()) out << "<p>" << escaped(tr("No tests.")) << "</p>\n";
     for (const TopicStats& t : stats.topics) writeTopic(t, out);
-    out << "<p>Facility: the mean score as a share of the range -100..100. Discrimination: the correlation "
-           "of "
-           "the question's score with the mean score of the test's other questions. Upper&minus;lower: the "
-           "mean score of the top third minus that of the bottom third, as a share of the range.</p>\n";
+    out << "<p>"
+        << escaped(
+               tr("Facility: the mean score as a share of the range -100..100. Discrimination: the "
+                  "correlation of the question's score with the mean score of the test's other questions. "
+                  "Upper-lower: the mean score of the top third minus that of the bottom third, as a share "
+                  "of the range."))
+        << "</p>\n";
     out << "</body>\n</html>\n";
 }
 

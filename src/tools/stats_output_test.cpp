@@ -2,11 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <sstream>
 
 #include "support/content_test_dir.h"
 #include "support/journal_rows.h"
+#include "support/teacher_language.h"
 #include "text/csv.h"
+#include "tools/stats_command.h"
 
 namespace testoria {
 namespace {
@@ -92,6 +95,61 @@ TEST_F(OutputTest, HtmlIsOnePageThatAsksForNothing) {
         ++bars;
     EXPECT_GE(bars, 20u);
     EXPECT_NE(page.find("Информатика"), std::string::npos);
+}
+
+// A whole run in the teacher's language: the table still fits 80 columns, the
+// page says its language, the reader's messages are translated, and the CSV
+// keeps the English names a spreadsheet or a script picks its columns by.
+TEST_F(OutputTest, StatisticsInTheTeachersLanguage) {
+    std::ofstream(dir.path() / journalFileName, std::ios::app) << "question,T9,broken\n";
+    struct Case {
+        const char* locale;
+        const char* lang;
+        std::vector<const char*> tableHolds, pageHolds, notShown;
+        const char* leftOut;
+    };
+    for (const Case& c : std::vector<Case>{
+             {"C.UTF-8",
+              "en",
+              {"Question  Attempts    Mean  Facility  Discrimination  Upper-lower", "everyone right",
+               "Selected: since 2000", "\n9А  "},
+              {"<th>Facility</th>", "answer 1"},
+              {"Лёгкость", "пропущен"},
+              ":32: 3 fields where a row has 24; line left out\n"},
+             {"ru_RU.UTF-8",
+              "ru",
+              {"Вопрос     Попыток Среднее  Лёгкость   Дискриминация     Верх-низ",
+               "      Ответ Ключ Выбрали    Верх     Низ", "все ответили верно", "Итоговая оценка: среднее ",
+               "Отбор: с 2000", "JOURNAL.CSV: 30 строк, 1 строка пропущена"},
+              {"<th>Лёгкость</th>", "<th>Верхняя треть</th>", "ответ 1", "индекс дискриминации"},
+              {"Question", "Mean", "Tests", "Answer", "answer", "everyone", "Facility", "rows", "Selected"},
+              ":32: 3 поля, а в строке журнала их 24; строка пропущена\n"}}) {
+        TeacherLanguage language(c.locale);
+        if (!language.available()) {
+            std::cout << c.locale << " is missing and cannot be made here: not tried\n";
+            continue;
+        }
+        std::ostringstream table, page, csv, err;
+        StatsRequest request{dir.path(), {.since = "2000"}};
+        EXPECT_EQ(runStatistics(request, table, err), 1);
+        EXPECT_TRUE(err.str().ends_with(c.leftOut)) << err.str();
+        request.format = StatsFormat::html;
+        runStatistics(request, page, err);
+        request.format = StatsFormat::csv;
+        runStatistics(request, csv, err);
+
+        std::istringstream lines(table.str());
+        for (std::string line; std::getline(lines, line);) EXPECT_LE(columnsOf(line), 80u) << line;
+        for (const char* text : c.tableHolds) EXPECT_NE(table.str().find(text), std::string::npos) << text;
+        EXPECT_TRUE(page.str().starts_with("<!DOCTYPE html>\n<html lang=\"" + std::string(c.lang) + "\">\n"));
+        for (const char* text : c.pageHolds) EXPECT_NE(page.str().find(text), std::string::npos) << text;
+        for (const char* text : c.notShown) {
+            EXPECT_EQ(table.str().find(text), std::string::npos) << c.locale << ": " << text;
+            EXPECT_EQ(page.str().find(text), std::string::npos) << c.locale << ": " << text;
+        }
+        EXPECT_TRUE(csv.str().starts_with("section,topic_file,topic_title,group,bin,record,")) << csv.str();
+        EXPECT_NE(csv.str().find("\r\nquestion,11.QZ,"), std::string::npos);
+    }
 }
 
 TEST(StatsFigures, TextOfFiguresAndColumns) {
