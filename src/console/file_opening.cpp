@@ -41,7 +41,26 @@ void throwFileError(int err, const std::string& name, bool reading) {
     }
 }
 
+namespace {
+
+FileWaitWatch fileWaitWatch;
+
+}  // namespace
+
+void watchFileWaits(FileWaitWatch watch) {
+    fileWaitWatch = watch;
+}
+
+FileWait::FileWait() {
+    if (fileWaitWatch.begin) fileWaitWatch.begin();
+}
+
+FileWait::~FileWait() {
+    if (fileWaitWatch.end) fileWaitWatch.end();
+}
+
 int openRegularFile(const std::filesystem::path& path, FileAccess access, const std::string& name) {
+    FileWait wait;
     int flags = O_NONBLOCK | O_CLOEXEC;
     switch (access) {
         case FileAccess::read:
@@ -77,6 +96,7 @@ int openRegularFile(const std::filesystem::path& path, FileAccess access, const 
 
 std::string readRegularFile(const std::filesystem::path& path, const std::string& name) {
     int fd = openRegularFile(path, FileAccess::read, name);
+    FileWait wait;
     std::string bytes;
     char buffer[64 * 1024];
     while (true) {

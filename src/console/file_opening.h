@@ -31,4 +31,23 @@ std::string readRegularFile(const std::filesystem::path& path, const std::string
 // The StationError for a failed file call's errno.
 [[noreturn]] void throwFileError(int err, const std::string& name, bool reading);
 
+// A call on a file (opening, looking up, reading, writing, syncing) can wait
+// as long as the disk under it does: a network share that stops answering
+// holds it for good. FileWait marks such a call for its length; the terminal
+// backend sets, through watchFileWaits, what is told at its begin and end, so
+// that the station can still be ended from outside while it waits.
+struct FileWaitWatch {
+    void (*begin)() = nullptr;
+    void (*end)() = nullptr;
+};
+void watchFileWaits(FileWaitWatch watch);
+
+class FileWait {
+public:
+    FileWait();
+    ~FileWait();
+    FileWait(const FileWait&) = delete;
+    FileWait& operator=(const FileWait&) = delete;
+};
+
 }  // namespace testoria

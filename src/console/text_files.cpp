@@ -44,6 +44,7 @@ TextFiles::~TextFiles() {
 
 std::filesystem::path TextFiles::resolve(std::string_view name) const {
     GroupRaised raised;
+    FileWait wait;
     std::filesystem::path p(name);
     if (p.is_relative()) p = directory_ / p;
     std::error_code ec;
@@ -109,6 +110,7 @@ void TextFiles::openContent(std::string_view name, int number) {
     // The whole file is looked at before its first line is handed out: one
     // stray byte anywhere makes it code page 866.
     EncodingDetector detector;
+    FileWait wait;
     std::string piece(64 * 1024, '\0');
     while (!detector.decided()) {
         std::size_t got = std::fread(piece.data(), 1, piece.size(), f.stream);
@@ -144,6 +146,7 @@ int TextFiles::peek(File& f, std::size_t ahead) {
         f.input.erase(0, f.inputPos);
         f.inputPos = 0;
         const std::size_t kept = f.input.size();
+        FileWait wait;
         if (f.encoding == ContentEncoding::cp866) {
             f.input.resize(kept + chunk);
             f.input.resize(kept + std::fread(f.input.data() + kept, 1, chunk, f.stream));
@@ -280,6 +283,7 @@ void TextFiles::writeLineEnd(int number) {
 void TextFiles::flushAppend(File& f) {
     int fd = ::fileno(f.stream);
     if (f.pending.empty()) return;
+    FileWait wait;
     while (::flock(fd, LOCK_EX) != 0 && errno == EINTR) {
     }
     int err = 0;
@@ -315,6 +319,7 @@ void TextFiles::close(int number) {
     File f = std::move(it->second);
     files_.erase(it);
     int err = 0;
+    FileWait wait;
     try {
         if (f.mode == 'A') flushAppend(f);
     } catch (...) {

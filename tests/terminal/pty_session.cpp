@@ -10,6 +10,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -84,8 +85,13 @@ PtySession::PtySession(Launch launch) {
     args.insert(args.end(), launch.arguments.begin(), launch.arguments.end());
     std::vector<std::string> env = {"TERM=" + launch.term, "LANG=C.UTF-8", "HOME=" + sessionDir_.string(),
                                     "SDL_AUDIODRIVER=" + launch.audioDriver};
-    for (const char* keep : {"PATH", "ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS"})
-        if (const char* v = std::getenv(keep)) env.push_back(std::string(keep) + "=" + v);
+    env.insert(env.end(), launch.environment.begin(), launch.environment.end());
+    for (const char* keep : {"PATH", "ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS"}) {
+        const std::string given = std::string(keep) + "=";
+        bool set = std::any_of(launch.environment.begin(), launch.environment.end(),
+                               [&](const std::string& e) { return e.starts_with(given); });
+        if (const char* v = std::getenv(keep); v && !set) env.push_back(given + v);
+    }
     std::vector<char*> argv, envp;
     for (auto& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);

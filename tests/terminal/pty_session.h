@@ -45,6 +45,9 @@ struct Launch {
     std::function<void(const std::filesystem::path&)> prepare;
     // The station's TERM.
     std::string term = "xterm-256color";
+    // NAME=value entries added to the station's environment (one given here
+    // wins over the same name kept from the test's own).
+    std::vector<std::string> environment;
     // Given to the station after --dir DIR.
     std::vector<std::string> arguments;
     // The station's working folder (--work-dir); a fresh one of the

@@ -14,6 +14,7 @@
 #include <chrono>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <optional>
@@ -196,6 +197,34 @@ TEST(UnusableFiles, TheStationCheckAndReportNameTheFileAndNeverHang) {
                         endingText(station).c_str(), endingText(check).c_str(), endingText(report).c_str());
         }
     }
+}
+
+// A topic file on a network share that stopped answering: the station's
+// open of it never returns. SIGTERM still ends the station within about a
+// second, the terminal put back and its working file gone.
+TEST(UnusableFiles, ATopicOnAShareThatStoppedAnsweringStillEndsOnSigterm) {
+    Launch launch = Launch::onCopyOfExamples();
+    const fs::path mark = fs::temp_directory_path() / ("testoria-stalled-" + std::to_string(::getpid()));
+    fs::remove(mark);
+    std::string sanitizer = "verify_asan_link_order=0";
+    if (const char* given = std::getenv("ASAN_OPTIONS")) sanitizer = std::string(given) + ":" + sanitizer;
+    launch.environment = {std::string("LD_PRELOAD=") + TESTORIA_STALLED_SHARE, "TESTORIA_STALLED_FILE=11.QZ",
+                          "TESTORIA_STALLED_MARK=" + mark.string(), "ASAN_OPTIONS=" + sanitizer};
+    PtySession s(launch);
+    visitUpTo(s, "11.QZ");
+    ASSERT_TRUE(s.waitFor([&] { return fs::exists(mark); })) << "the station never opened 11.QZ\n"
+                                                             << s.dump();
+    auto sent = Clock::now();
+    s.signal(SIGTERM);
+    auto status = s.waitExit(std::chrono::seconds(10));
+    double seconds = std::chrono::duration<double>(Clock::now() - sent).count();
+    fs::remove(mark);
+    ASSERT_TRUE(status) << "still waiting on the share 10 s after SIGTERM";
+    EXPECT_TRUE(WIFSIGNALED(*status) && WTERMSIG(*status) == SIGTERM) << *status;
+    expectTerminalRestored(s);
+    EXPECT_TRUE(s.workingFiles().empty());
+    std::printf("ended %.2f s after SIGTERM while opening 11.QZ on a share that stopped answering\n",
+                seconds);
 }
 
 }  // namespace

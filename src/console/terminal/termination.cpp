@@ -7,8 +7,14 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <chrono>
+#include <condition_variable>
 #include <csignal>
 #include <cstring>
+#include <mutex>
+#include <thread>
+
+#include "console/file_opening.h"
 
 namespace testoria {
 
@@ -40,9 +46,9 @@ extern "C" void onEndingSignal(int sig) {
     arrivedSignal = sig;
 }
 
-// Only async-signal-safe calls: write, tcsetattr, unlink, sigaction, raise.
-extern "C" void onFatalSignal(int sig) {
-    int saved = errno;
+// The terminal put back and the working file removed, with only
+// async-signal-safe calls: write, tcsetattr, unlink.
+void restoreForTheEnd() {
     if (resetLength > 0) {
         // Best effort: a short write leaves the rest of the reset undone.
         ssize_t ignored = write(STDOUT_FILENO, resetBytes, static_cast<size_t>(resetLength));
@@ -50,6 +56,12 @@ extern "C" void onFatalSignal(int sig) {
     }
     if (haveSavedModes) tcsetattr(STDIN_FILENO, TCSANOW, &savedModes);
     if (haveRemoveOnCrash) unlink(removeOnCrash);
+}
+
+// Only async-signal-safe calls: those of restoreForTheEnd, sigaction, raise.
+extern "C" void onFatalSignal(int sig) {
+    int saved = errno;
+    restoreForTheEnd();
     // Hand the signal to whoever had it before us (the default action, or a
     // sanitizer's report), so it ends the program as it would have.
     sigaction(sig, &previousAction[sig], nullptr);
@@ -66,6 +78,61 @@ void catchFatal(int sig) {
     // A signal ignored by whoever started the program stays ignored.
     if (previousAction[sig].sa_handler == SIG_IGN) return;
     sigaction(sig, &fatal, nullptr);
+}
+
+// A station waiting on a file that does not answer (a network share gone
+// away) never reaches the sleep where the ending signals are let through.
+// While such a wait lasts, a watcher thread takes them instead: a wait that
+// ends within fileWaitGrace hands the signal back to the station's own clean
+// ending; a longer one ends the program here, the terminal put back and the
+// working file removed, by the signal's default action.
+constexpr auto fileWaitGrace = std::chrono::milliseconds(500);
+
+// Never destroyed: the watcher waits on them until the program ends.
+std::mutex& fileWaitMutex = *new std::mutex;
+std::condition_variable& fileWaitChanged = *new std::condition_variable;
+int fileWaits = 0;
+std::chrono::steady_clock::time_point fileWaitBegan;
+
+void beginFileWait() {
+    std::lock_guard lock(fileWaitMutex);
+    if (fileWaits++ == 0) fileWaitBegan = std::chrono::steady_clock::now();
+    fileWaitChanged.notify_all();
+}
+
+void endFileWait() {
+    std::lock_guard lock(fileWaitMutex);
+    --fileWaits;
+    fileWaitChanged.notify_all();
+}
+
+[[noreturn]] void endDuringFileWait(int sig) {
+    restoreForTheEnd();
+    std::signal(sig, SIG_DFL);
+    sigset_t only;
+    sigemptyset(&only);
+    sigaddset(&only, sig);
+    pthread_sigmask(SIG_UNBLOCK, &only, nullptr);
+    raise(sig);
+    _exit(128 + sig);  // not reached: the default action of an ending signal ends the program
+}
+
+void watchFileWaitsForEndingSignals() {
+    sigset_t ending;
+    sigemptyset(&ending);
+    for (int sig : endingSignals) sigaddset(&ending, sig);
+    std::unique_lock lock(fileWaitMutex);
+    while (true) {
+        fileWaitChanged.wait(lock, [] { return fileWaits > 0; });
+        lock.unlock();
+        const timespec slice{0, 100'000'000};
+        int sig = sigtimedwait(&ending, nullptr, &slice);
+        lock.lock();
+        if (sig <= 0) continue;
+        fileWaitChanged.wait_until(lock, fileWaitBegan + fileWaitGrace, [] { return fileWaits == 0; });
+        if (fileWaits > 0) endDuringFileWait(sig);
+        kill(getpid(), sig);  // over in time: the station's sleep takes it as usual
+    }
 }
 
 }  // namespace
@@ -97,6 +164,10 @@ void installTerminationHandlers() {
     sleepMask = before;
     for (int sig : endingSignals) sigdelset(&sleepMask, sig);
     sigdelset(&sleepMask, SIGWINCH);
+
+    // Started with the ending signals blocked, as every later thread is.
+    std::thread(watchFileWaitsForEndingSignals).detach();
+    watchFileWaits({beginFileWait, endFileWait});
 }
 
 const sigset_t& sleepingSignalMask() {

@@ -7,6 +7,9 @@
 // writes the saved reset sequence, puts back the saved terminal modes,
 // removes the station's working file and then takes that course. SIGXFSZ is
 // ignored: a write beyond a file-size limit fails like one on a full disk.
+// While the station waits on a file for longer than half a second (a network
+// share that stopped answering), an ending signal ends it there, the terminal
+// put back and the working file removed, by the signal's default action.
 #pragma once
 
 #include <signal.h>
