@@ -4,10 +4,9 @@
 // Ctrl-Z that ends the file early, and text that looks converted twice.
 #include <array>
 #include <cstdio>
-#include <fstream>
-#include <iterator>
 #include <optional>
 
+#include "console/file_opening.h"
 #include "text/content_encoding.h"
 #include "text/cp866.h"
 #include "tools/check_support.h"
@@ -214,12 +213,10 @@ void forEachLine(const std::string& bytes, ContentEncoding encoding, Each&& each
 
 void checkCharacters(const std::filesystem::path& path, const std::string& name, bool topic,
                      Findings& findings) {
-    std::error_code ec;
-    if (!std::filesystem::is_regular_file(path, ec)) return;
     std::string bytes;
     try {
-        std::ifstream in(path, std::ios::binary);
-        bytes.assign(std::istreambuf_iterator<char>(in), {});
+        // Read as the station reads: a regular file only, never waiting, within its size bound.
+        bytes = readRegularFile(path, name);
     } catch (const std::exception&) {
         return;  // what cannot be read is reported by the file's own check
     }

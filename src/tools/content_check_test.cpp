@@ -187,6 +187,17 @@ TEST(ContentCheck, SetUpProblemsAreWarnedAbout) {
     }
 }
 
+// A topic file beyond the size the station reads is named, never read whole.
+TEST(ContentCheck, ATopicFileOverTheSizeBoundIsNamedWithoutBeingRead) {
+    ContentDir dir;
+    fixtures::write(dir, {});
+    fs::resize_file(dir.path() / "11.QZ", 65 * 1024 * 1024);  // sparse: no disk taken
+    CheckReport report = checkContent(dir.path());
+    std::string all = texts(dir.path(), report);
+    EXPECT_EQ(keysOf(report), std::vector<std::string>{"11.QZ:0:error"}) << all;
+    EXPECT_NE(all.find("64 MB"), std::string::npos) << all;
+}
+
 TEST(ContentCheck, TheSampleContentIsClean) {
     fs::path examples = fs::path(TESTORIA_SOURCE_DIR) / "examples";
     if (!fs::exists(examples / "CONFIG.QZ")) GTEST_SKIP() << "no sample content in examples/";
