@@ -30,6 +30,7 @@
 #include <string>
 #include <vector>
 
+#include "process_usage.h"
 #include "pseudo_terminal.h"
 
 namespace testoria {
@@ -135,55 +136,13 @@ public:
     pid_t pid() const { return pid_; }
 
 private:
-    void drain(int ms) {
-        pollfd p{master_, POLLIN, 0};
-        char buf[4096];
-        while (poll(&p, 1, ms) > 0) {
-            ssize_t n = read(master_, buf, sizeof buf);
-            if (n <= 0) break;
-            output_.append(buf, static_cast<std::size_t>(n));
-            ms = 0;
-        }
-    }
+    void drain(int ms) { bench::drainTerminal(master_, output_, ms); }
 
     Clock::time_point start_;
     pid_t pid_ = -1;
     int master_ = -1;
     std::string output_;
 };
-
-struct Usage {
-    double cpuSeconds = 0;
-    long voluntarySwitches = 0;  // of every thread
-    long residentKb = 0;
-};
-
-long statusField(const fs::path& status, const std::string& name) {
-    std::ifstream in(status);
-    for (std::string line; std::getline(in, line);)
-        if (line.rfind(name, 0) == 0) return std::stol(line.substr(name.size()));
-    return 0;
-}
-
-Usage usageOf(pid_t pid) {
-    Usage u;
-    const fs::path proc = "/proc/" + std::to_string(pid);
-    std::ifstream stat(proc / "stat");
-    std::string all((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
-    auto close = all.rfind(')');
-    if (close != std::string::npos) {
-        std::istringstream fields(all.substr(close + 2));
-        std::vector<std::string> f;
-        for (std::string w; fields >> w;) f.push_back(w);
-        const double tick = static_cast<double>(sysconf(_SC_CLK_TCK));
-        if (f.size() > 12) u.cpuSeconds = (std::stod(f[11]) + std::stod(f[12])) / tick;
-    }
-    std::error_code ec;
-    for (const auto& task : fs::directory_iterator(proc / "task", ec))
-        u.voluntarySwitches += statusField(task.path() / "status", "voluntary_ctxt_switches:");
-    u.residentKb = statusField(proc / "status", "VmRSS:");
-    return u;
-}
 
 // The content and runtime folders of the station's starts.
 struct Setup {
@@ -248,13 +207,13 @@ void titleMemory(benchmark::State& state) {
                 return;
             }
             p.leaveAlone(1.0);  // what loads after the first screen counts too
-            stationKb = usageOf(p.pid()).residentKb;
+            stationKb = bench::usageOf(p.pid()).residentKb;
         }
         if (!setup.dialog.empty()) {
             Program p(setup.dialog, setup.runtime);
             p.msUntil(dialogScreen);
             p.leaveAlone(1.0);
-            dialogKb = usageOf(p.pid()).residentKb;
+            dialogKb = bench::usageOf(p.pid()).residentKb;
         }
         state.counters["station_kb"] = static_cast<double>(stationKb);
         state.counters["dialog_kb"] = static_cast<double>(dialogKb);
@@ -269,10 +228,10 @@ void idleOn(benchmark::State& state, const std::vector<std::string>& argv, const
     if (p.msUntil(screen) < 0) return;
     p.leaveAlone(1.0);
     const double seconds = envNumber("TESTORIA_IDLE_SECONDS", 60);
-    Usage before = usageOf(p.pid());
+    bench::Usage before = bench::usageOf(p.pid());
     auto start = Clock::now();
     p.leaveAlone(seconds);
-    Usage after = usageOf(p.pid());
+    bench::Usage after = bench::usageOf(p.pid());
     const double wall = std::chrono::duration<double>(Clock::now() - start).count();
     state.counters[std::string(name) + "_wakeups_per_s"] =
         static_cast<double>(after.voluntarySwitches - before.voluntarySwitches) / wall;

@@ -33,6 +33,7 @@
 #include "console/console.h"
 #include "console/terminal/terminal_platform.h"
 #include "main/run_station.h"
+#include "process_usage.h"
 #include "pseudo_terminal.h"
 #include "text/cp866.h"
 
@@ -98,35 +99,6 @@ struct Content {
     _exit(status);
 }
 
-struct Usage {
-    double cpuSeconds = 0;
-    long voluntarySwitches = 0;
-};
-
-Usage usageOf(pid_t pid) {
-    Usage u;
-    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-    std::string all((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
-    auto close = all.rfind(')');
-    if (close == std::string::npos) throw std::runtime_error("no /proc stat for the station");
-    std::istringstream fields(all.substr(close + 2));
-    std::vector<std::string> f;
-    for (std::string w; fields >> w;) f.push_back(w);
-    // Fields 14 and 15 of stat (utime, stime) are the 12th and 13th after
-    // the command name.
-    const double tick = static_cast<double>(sysconf(_SC_CLK_TCK));
-    u.cpuSeconds = (std::stod(f.at(11)) + std::stod(f.at(12))) / tick;
-    // Every thread counts (the audio threads too), each in its own status.
-    std::error_code ec;
-    for (const auto& task : fs::directory_iterator("/proc/" + std::to_string(pid) + "/task", ec)) {
-        std::ifstream status(task.path() / "status");
-        for (std::string line; std::getline(status, line);)
-            if (line.rfind("voluntary_ctxt_switches:", 0) == 0)
-                u.voluntarySwitches += std::stol(line.substr(24));
-    }
-    return u;
-}
-
 class StationProcess {
 public:
     explicit StationProcess(const Content& content) {
@@ -167,16 +139,7 @@ public:
     }
 
 private:
-    void drain(int ms) {
-        pollfd p{master_, POLLIN, 0};
-        char buf[4096];
-        while (poll(&p, 1, ms) > 0) {
-            ssize_t n = read(master_, buf, sizeof buf);
-            if (n <= 0) break;
-            output_.append(buf, static_cast<std::size_t>(n));
-            ms = 0;
-        }
-    }
+    void drain(int ms) { bench::drainTerminal(master_, output_, ms); }
 
     int master_ = -1;
     pid_t child_ = -1;
@@ -187,10 +150,10 @@ private:
 void measureIdle(benchmark::State& state, StationProcess& station) {
     const double seconds = idleSeconds();
     for (auto _ : state) {
-        Usage before = usageOf(station.pid());
+        bench::Usage before = bench::usageOf(station.pid());
         auto start = Clock::now();
         station.leaveAlone(seconds);
-        Usage after = usageOf(station.pid());
+        bench::Usage after = bench::usageOf(station.pid());
         double wall = std::chrono::duration<double>(Clock::now() - start).count();
         double cpu = after.cpuSeconds - before.cpuSeconds;
         state.SetIterationTime(wall);
