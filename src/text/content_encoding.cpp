@@ -1,8 +1,24 @@
 #include "text/content_encoding.h"
 
+#include <utility>
+
 #include "text/cp866.h"
 
 namespace testoria {
+
+namespace {
+
+// `bytes` behind the cut sequence `tail` that the piece before them ended
+// with (kept in `joined`); `tail` is then taken.
+std::string_view afterTail(std::string& tail, std::string_view bytes, std::string& joined) {
+    if (tail.empty()) return bytes;
+    joined = std::move(tail);
+    joined += bytes;
+    tail.clear();
+    return joined;
+}
+
+}  // namespace
 
 Utf8Step utf8Step(std::string_view bytes) {
     auto byte = [&](std::size_t i) { return static_cast<unsigned char>(bytes[i]); };
@@ -42,12 +58,7 @@ Utf8Step utf8Step(std::string_view bytes) {
 void EncodingDetector::feed(std::string_view bytes) {
     if (decided() || ended_) return;
     std::string joined;
-    if (!tail_.empty()) {
-        joined = tail_;
-        joined += bytes;
-        bytes = joined;
-        tail_.clear();
-    }
+    bytes = afterTail(tail_, bytes, joined);
     std::size_t i = 0;
     while (i < bytes.size()) {
         if (static_cast<unsigned char>(bytes[i]) == ctrlZ) {
@@ -89,12 +100,7 @@ char cp866OrUnshown(char32_t codePoint) {
 
 void Utf8ToCp866Decoder::decode(std::string_view bytes, std::string& out) {
     std::string joined;
-    if (!tail_.empty()) {
-        joined = tail_;
-        joined += bytes;
-        bytes = joined;
-        tail_.clear();
-    }
+    bytes = afterTail(tail_, bytes, joined);
     std::size_t i = 0;
     while (i < bytes.size()) {
         Utf8Step step = utf8Step(bytes.substr(i));
