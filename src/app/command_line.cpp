@@ -1,12 +1,17 @@
 #include "app/command_line.h"
 
+#include <getopt.h>
+
 #include <algorithm>
 #include <cctype>
+#include <iostream>
 #include <optional>
 #include <ostream>
+#include <span>
 #include <string_view>
 #include <vector>
 
+#include "app/help_text.h"
 #include "console/text_files.h"
 #include "results/journal_columns.h"
 #include "results/protocol.h"
@@ -21,122 +26,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The synopsis is the command's own syntax and stays as it is; the rest of
-// the help is in the teacher's language, each description wrapped to fit.
-constexpr const char* synopsis =
-    "usage: testoria [--dir DIR] [--work-dir DIR] [--soft-blink] [--bell-only]\n"
-    "       testoria --check [DIR]\n"
-    "       testoria --report [DIR] [--excel]\n"
-    "       testoria --stats [DIR] [--topic T] [--group G] [--since D] [--until D]\n"
-    "                [--format text|csv|html] [--excel]\n"
-    "       testoria --import gift|aiken FILE [--out TOPIC] [--title TITLE]\n"
-    "       testoria --export gift TOPIC [--out FILE]\n"
-    "       testoria --help | --version\n";
-
-struct OptionHelp {
-    const char* option;
-    const char* description;
-};
-
-const OptionHelp optionHelp[] = {
-    {"--dir DIR", trMark("run the station on the content in DIR: CONFIG.QZ, CATALOG.QZ, the topic files "
-                         "11.QZ, 12.QZ, ... and PROTOCOL.QZ")},
-    {"--work-dir DIR", trMark("keep the station's working file (the questions drawn) in DIR instead of "
-                              "$XDG_RUNTIME_DIR/testoria or /tmp/testoria-UID")},
-    {"--soft-blink",
-     trMark("blink the blinking text in the station itself, for a terminal that shows no blink")},
-    {"--bell-only", trMark("never open the sound device: the station plays no tones and rings the terminal's "
-                           "bell for its beep (a station on a server)")},
-    {"--check [DIR]", trMark("check the content in DIR (default: the current directory) without changing "
-                             "it: one line for each problem, as FILE:LINE: error|warning: what is wrong, "
-                             "then a summary; exit status 0 without errors, 1 with errors")},
-    {"--report [DIR]",
-     trMark("write DIR/PROTOCOL.QZ to standard output as CSV in UTF-8; lines that are not "
-            "results are named on standard error (exit status 1); the group and the faculty "
-            "come from DIR/JOURNAL.CSV where it holds the same test")},
-    {"--stats [DIR]",
-     trMark("the statistics of DIR/JOURNAL.CSV: per topic the tests and their final ratings, "
-            "per question its facility and discrimination and how often each answer was "
-            "marked, flags for questions to look at, per group the mean")},
-    {"--topic T", trMark("only topic T (its file's name, 11 or 11.QZ)")},
-    {"--group G", trMark("only group G, as the students typed it")},
-    {"--since D, --until D", trMark("only tests from or up to D (YYYY-MM-DD, or YYYY-MM-DDTHH:MM)")},
-    {"--format F", trMark("text (a table, the default), csv or html (one page)")},
-    {"--excel", trMark("CSV for a double-click in Excel or LibreOffice under a Russian locale: a byte-order "
-                       "mark, ';' between fields and ',' in decimals")},
-    {"--import gift|aiken FILE",
-     trMark(
-         "make a topic file in code page 866 from a question bank of a learning platform, in Moodle's GIFT "
-         "or Aiken format (UTF-8): multiple choice and multiple response questions are taken; other kinds, "
-         "and what cannot be carried over, are named on standard error")},
-    {"--title TITLE", trMark("the title of the topic made by --import (default: the GIFT category, else the "
-                             "file's name)")},
-    {"--export gift TOPIC", trMark("write the questions of a topic file (such as DIR/11.QZ) in Moodle's GIFT "
-                                   "format, for a learning platform: every wording a student may see becomes "
-                                   "a question of its own")},
-    {"--out FILE", trMark("write what --import or --export makes to FILE instead of standard output")},
-    {"--help", trMark("show this help")},
-    {"--version", trMark("show the version")},
-};
-
-constexpr std::size_t helpWidth = 79;
-constexpr std::size_t optionColumn = 18;
-
-// Counts characters, not bytes: the translations are UTF-8.
-std::size_t shownLength(std::string_view text) {
-    return static_cast<std::size_t>(std::count_if(
-        text.begin(), text.end(), [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
-}
-
-// `text` wrapped at blanks into lines of at most `width` characters, each
-// after `indent` blanks but the first, which follows `lead`.
-std::string wrapped(std::string_view lead, std::string_view text, std::size_t indent, std::size_t width) {
-    std::string out(lead);
-    std::size_t column = shownLength(lead);
-    bool lineStart = true;
-    std::size_t pos = 0;
-    while (pos < text.size()) {
-        std::size_t end = text.find(' ', pos);
-        if (end == std::string_view::npos) end = text.size();
-        std::string_view word = text.substr(pos, end - pos);
-        pos = end + 1;
-        if (word.empty()) continue;
-        if (!lineStart && column + 1 + shownLength(word) > width) {
-            out += "\n" + std::string(indent, ' ');
-            column = indent;
-            lineStart = true;
-        }
-        if (!lineStart) {
-            out += ' ';
-            ++column;
-        }
-        out += word;
-        column += shownLength(word);
-        lineStart = false;
-    }
-    return out + "\n";
-}
-
-std::string helpText() {
-    std::string text = synopsis;
-    text += "\n" + wrapped("",
-                           tr("Without an option, runs the testing station on the content in the current "
-                              "directory."),
-                           0, helpWidth);
-    text += "\n";
-    for (const auto& [option, description] : optionHelp) {
-        std::string lead = "  " + std::string(option);
-        if (lead.size() + 1 >= optionColumn) {
-            text += lead + "\n";
-            lead.clear();
-        }
-        lead.resize(optionColumn, ' ');
-        text += wrapped(lead, tr(description), optionColumn, helpWidth);
-    }
-    text += "\n" + wrapped("", tr("Exit status 2: a wrong command line, or a directory that cannot be read."),
-                           0, helpWidth);
-    return text;
-}
+using Problem = std::optional<std::string>;
 
 bool isBank(Action action) {
     return action == Action::importBank || action == Action::exportBank;
@@ -170,198 +60,298 @@ bool isDateOrTime(std::string_view s) {
     return true;
 }
 
-// "--option=VALUE" gives VALUE.
-std::optional<std::string_view> valueOf(std::string_view arg, std::string_view option) {
-    if (arg.size() > option.size() + 1 && arg.starts_with(option) && arg[option.size()] == '=')
-        return arg.substr(option.size() + 1);
-    return std::nullopt;
-}
-
-// The command line read so far: the directory may come after a tool's
-// option or with --dir, and only one of the two may be given.
+// The command line read so far. The options set what they name; the
+// arguments that are not options (the folder, or the bank's file) are kept
+// in order and placed once every option is read.
 struct Reading {
-    int argc;
-    const char* const* argv;
-    int i = 1;
     CommandLine line;
     std::optional<fs::path> toolDir, stationDir;
+    std::vector<std::string> operands;
     std::vector<std::string> statsOptions;  // those given, each of which needs --stats
-    bool formatGiven = false;
-    std::optional<std::string_view> outOption, titleOption;
-
-    Reading(int count, const char* const* values) : argc(count), argv(values) {}
+    bool formatGiven = false, helpWanted = false, versionWanted = false;
+    std::optional<std::string> outOption, titleOption;
 
     // The action of an option, unless one is chosen already.
-    std::optional<std::string> choose(Action wanted) {
+    Problem choose(Action wanted) {
         if (line.action == wanted) return trf("{1} is given twice", optionName(wanted));
         if (line.action != Action::station)
             return trf("{1} and {2} exclude each other", optionName(line.action), optionName(wanted));
         line.action = wanted;
         return std::nullopt;
     }
-
-    // --check [DIR], --report [DIR] or --stats [DIR], DIR also as "=DIR".
-    std::optional<std::string> tool(std::string_view arg, std::string_view option, Action wanted) {
-        if (auto problem = choose(wanted)) return problem;
-        if (auto v = valueOf(arg, option)) {
-            toolDir = fs::path(*v);
-        } else if (i + 1 < argc && argv[i + 1][0] != '-') {
-            toolDir = fs::path(argv[++i]);
-        }
-        return std::nullopt;
-    }
-
-    // The value of an option that needs one: "--name=VALUE" or "--name VALUE".
-    std::optional<std::string_view> needed(std::string_view arg, std::string_view option) {
-        if (auto v = valueOf(arg, option)) return v;
-        if (arg == option && i + 1 < argc) return std::string_view(argv[++i]);
-        return std::nullopt;
-    }
-
-    // --topic, --group, --since, --until.
-    std::optional<std::string> filter(std::string_view arg) {
-        const std::string option(arg.substr(0, arg.find('=')));
-        auto v = needed(arg, option);
-        if (!v || v->empty()) return trf("{1} needs a value", option);
-        statsOptions.push_back(option);
-        if ((option == "--since" || option == "--until") && !isDateOrTime(*v))
-            return trf("{1} needs a date YYYY-MM-DD or a time YYYY-MM-DDTHH:MM[:SS], not {2}", option, *v);
-        StatsFilter& f = line.statsFilter;
-        (option == "--topic"   ? f.topic
-         : option == "--group" ? f.group
-         : option == "--since" ? f.since
-                               : f.until) = *v;
-        return std::nullopt;
-    }
-
-    std::optional<std::string> format(std::string_view arg) {
-        auto v = needed(arg, "--format");
-        if (v == "text")
-            line.statsFormat = StatsFormat::text;
-        else if (v == "csv")
-            line.statsFormat = StatsFormat::csv;
-        else if (v == "html")
-            line.statsFormat = StatsFormat::html;
-        else
-            return v ? trf("--format needs text, csv or html, not {1}", *v)
-                     : tr("--format needs text, csv or html");
-        formatGiven = true;
-        statsOptions.emplace_back("--format");
-        return std::nullopt;
-    }
-
-    // --import gift|aiken FILE or --export gift FILE.
-    std::optional<std::string> bank(Action wanted) {
-        bool import = wanted == Action::importBank;
-        if (auto problem = choose(wanted)) return problem;
-        if (i + 2 >= argc)
-            return import ? tr("--import needs a format (gift or aiken) and a file")
-                          : tr("--export needs a format (gift) and a topic file");
-        std::string_view format = argv[++i];
-        if (format == "gift") {
-            line.bankFormat = BankFormat::gift;
-        } else if (format == "aiken" && import) {
-            line.bankFormat = BankFormat::aiken;
-        } else {
-            return import ? trf("unknown question bank format: {1} (gift or aiken)", format)
-                          : trf("unknown question bank format: {1} (--export writes gift)", format);
-        }
-        line.bankFile = fs::path(argv[++i]);
-        return std::nullopt;
-    }
-
-    // --out FILE or --title TITLE, also as "=VALUE".
-    std::optional<std::string> value(std::string_view arg, std::string_view option,
-                                     std::optional<std::string_view>& given) {
-        if (given) return trf("{1} is given twice", option);
-        given = needed(arg, option);
-        if (!given) return trf("{1} needs a value", option);
-        return std::nullopt;
-    }
-
-    // The options of --import and --export; nothing when `arg` is none of them.
-    std::optional<std::optional<std::string>> bankOption(std::string_view arg) {
-        if (arg == "--import") return bank(Action::importBank);
-        if (arg == "--export") return bank(Action::exportBank);
-        if (arg == "--out" || valueOf(arg, "--out")) return value(arg, "--out", outOption);
-        if (arg == "--title" || valueOf(arg, "--title")) return value(arg, "--title", titleOption);
-        return std::nullopt;
-    }
-
-    // One argument (with its value, where it takes one); the problem, if any.
-    std::optional<std::string> option() {
-        std::string_view arg = argv[i];
-        auto named = [&](std::string_view option) { return arg == option || valueOf(arg, option); };
-        for (Action a : {Action::check, Action::report, Action::stats})
-            if (named(optionName(a))) return tool(arg, optionName(a), a);
-        for (const char* f : {"--topic", "--group", "--since", "--until"})
-            if (named(f)) return filter(arg);
-        if (named("--format")) return format(arg);
-        if (auto handled = bankOption(arg)) return *handled;
-        if (arg == "--excel") {
-            line.excel = true;
-        } else if (arg == "--dir") {
-            if (i + 1 == argc) return tr("--dir needs a directory");
-            stationDir = fs::path(argv[++i]);
-        } else if (auto v = valueOf(arg, "--dir")) {
-            stationDir = fs::path(*v);
-        } else if (arg == "--work-dir") {
-            if (i + 1 == argc) return tr("--work-dir needs a directory");
-            line.workingFolder = fs::path(argv[++i]);
-        } else if (auto w = valueOf(arg, "--work-dir")) {
-            line.workingFolder = fs::path(*w);
-        } else if (arg == "--bell-only") {
-            line.bellOnly = true;
-        } else if (arg == "--soft-blink") {
-            line.softBlink = true;
-        } else if (arg.starts_with("-")) {
-            return trf("unknown option: {1}", arg);
-        } else {
-            return trf("unexpected argument: {1}", arg);
-        }
-        return std::nullopt;
-    }
-
-    // The options that go only with another one.
-    std::optional<std::string> companions() {
-        if (!statsOptions.empty() && line.action != Action::stats)
-            return trf("{1} goes with --stats", statsOptions.front());
-        if (line.excel && line.action != Action::report && line.action != Action::stats)
-            return tr("--excel goes with --report or --stats");
-        if (line.excel && line.action == Action::stats) {
-            if (formatGiven && line.statsFormat != StatsFormat::csv)
-                return tr("--excel makes CSV: no other --format");
-            line.statsFormat = StatsFormat::csv;
-        }
-        if (outOption && !isBank(line.action)) return tr("--out goes with --import or --export");
-        if (titleOption && line.action != Action::importBank) return tr("--title goes with --import");
-        if (isBank(line.action) && (stationDir || line.softBlink))
-            return trf("{1} takes neither --dir nor --soft-blink", optionName(line.action));
-        if (outOption) line.output = fs::path(*outOption);
-        if (titleOption) line.title = std::string(*titleOption);
-        return std::nullopt;
-    }
 };
+
+// One row of the option table: the long name, whether it takes a value
+// (no_argument, required_argument, or optional_argument for "--name=VALUE"
+// only), what it does with the value, and what is said when a value it needs
+// is missing. A new option is one more row here and one in the help.
+struct OptionRule {
+    const char* name;
+    int argument;
+    Problem (*apply)(Reading& r, const char* name, std::optional<std::string_view> value);
+    const char* missingValue = nullptr;  // with {1} for the name; "{1} needs a value" when not given
+};
+
+// --check [DIR], --report [DIR] and --stats [DIR]; DIR as "=DIR" or as an
+// argument of its own anywhere on the line.
+Problem tool(Reading& r, Action wanted, std::optional<std::string_view> value) {
+    if (auto problem = r.choose(wanted)) return problem;
+    if (value) r.toolDir = fs::path(*value);
+    return std::nullopt;
+}
+
+// --topic, --group, --since, --until.
+Problem filter(Reading& r, const char* name, std::optional<std::string_view> value) {
+    const std::string_view option = name;
+    if (!value || value->empty()) return trf("{1} needs a value", option);
+    r.statsOptions.emplace_back(option);
+    if ((option == "--since" || option == "--until") && !isDateOrTime(*value))
+        return trf("{1} needs a date YYYY-MM-DD or a time YYYY-MM-DDTHH:MM[:SS], not {2}", option, *value);
+    StatsFilter& f = r.line.statsFilter;
+    (option == "--topic"   ? f.topic
+     : option == "--group" ? f.group
+     : option == "--since" ? f.since
+                           : f.until) = *value;
+    return std::nullopt;
+}
+
+Problem format(Reading& r, const char*, std::optional<std::string_view> value) {
+    if (value == "text")
+        r.line.statsFormat = StatsFormat::text;
+    else if (value == "csv")
+        r.line.statsFormat = StatsFormat::csv;
+    else if (value == "html")
+        r.line.statsFormat = StatsFormat::html;
+    else
+        return trf("--format needs text, csv or html, not {1}", value.value_or(""));
+    r.formatGiven = true;
+    r.statsOptions.emplace_back("--format");
+    return std::nullopt;
+}
+
+// --import gift|aiken and --export gift; the file is the argument that is not
+// an option.
+Problem bank(Reading& r, Action wanted, std::string_view format) {
+    bool import = wanted == Action::importBank;
+    if (auto problem = r.choose(wanted)) return problem;
+    if (format == "gift") {
+        r.line.bankFormat = BankFormat::gift;
+    } else if (format == "aiken" && import) {
+        r.line.bankFormat = BankFormat::aiken;
+    } else {
+        return import ? trf("unknown question bank format: {1} (gift or aiken)", format)
+                      : trf("unknown question bank format: {1} (--export writes gift)", format);
+    }
+    return std::nullopt;
+}
+
+// --out FILE and --title TITLE: once each.
+Problem once(std::optional<std::string>& given, const char* name, std::optional<std::string_view> value) {
+    if (given) return trf("{1} is given twice", name);
+    given = std::string(value.value_or(""));
+    return std::nullopt;
+}
+
+const OptionRule optionRules[] = {
+    {"dir", required_argument,
+     [](Reading& r, const char*, auto value) -> Problem {
+         r.stationDir = fs::path(*value);
+         return std::nullopt;
+     },
+     trMark("--dir needs a directory")},
+    {"work-dir", required_argument,
+     [](Reading& r, const char*, auto value) -> Problem {
+         r.line.workingFolder = fs::path(*value);
+         return std::nullopt;
+     },
+     trMark("--work-dir needs a directory")},
+    {"soft-blink", no_argument,
+     [](Reading& r, const char*, auto) -> Problem {
+         r.line.softBlink = true;
+         return std::nullopt;
+     }},
+    {"bell-only", no_argument,
+     [](Reading& r, const char*, auto) -> Problem {
+         r.line.bellOnly = true;
+         return std::nullopt;
+     }},
+    {"check", optional_argument,
+     [](Reading& r, const char*, auto value) { return tool(r, Action::check, value); }},
+    {"report", optional_argument,
+     [](Reading& r, const char*, auto value) { return tool(r, Action::report, value); }},
+    {"stats", optional_argument,
+     [](Reading& r, const char*, auto value) { return tool(r, Action::stats, value); }},
+    {"topic", required_argument, filter},
+    {"group", required_argument, filter},
+    {"since", required_argument, filter},
+    {"until", required_argument, filter},
+    {"format", required_argument, format, trMark("--format needs text, csv or html")},
+    {"excel", no_argument,
+     [](Reading& r, const char*, auto) -> Problem {
+         r.line.excel = true;
+         return std::nullopt;
+     }},
+    {"import", required_argument,
+     [](Reading& r, const char*, auto value) { return bank(r, Action::importBank, *value); },
+     trMark("--import needs a format (gift or aiken) and a file")},
+    {"export", required_argument,
+     [](Reading& r, const char*, auto value) { return bank(r, Action::exportBank, *value); },
+     trMark("--export needs a format (gift) and a topic file")},
+    {"out", required_argument,
+     [](Reading& r, const char* name, auto value) { return once(r.outOption, name, value); }},
+    {"title", required_argument,
+     [](Reading& r, const char* name, auto value) { return once(r.titleOption, name, value); }},
+    {"help", no_argument,
+     [](Reading& r, const char*, auto) -> Problem {
+         r.helpWanted = true;
+         return std::nullopt;
+     }},
+    {"version", no_argument,
+     [](Reading& r, const char*, auto) -> Problem {
+         r.versionWanted = true;
+         return std::nullopt;
+     }},
+};
+
+constexpr int firstRuleCode = 256;  // getopt's codes of the long options, past every short one
+constexpr std::size_t ruleCount = std::size(optionRules);
+
+const OptionRule* ruleOf(int code) {
+    if (code < firstRuleCode || code >= firstRuleCode + static_cast<int>(ruleCount)) return nullptr;
+    return &optionRules[code - firstRuleCode];
+}
+
+// "--name" of a rule.
+std::string longName(const OptionRule& rule) {
+    return std::string("--") + rule.name;
+}
+
+// The problem with an argument that getopt refused: an option it does not
+// know, a prefix of more than one, or a value given to one that takes none.
+std::string refused(std::string_view arg, int code) {
+    if (const OptionRule* rule = ruleOf(code)) return trf("{1} takes no value", longName(*rule));
+    if (!arg.starts_with("--")) return trf("unknown option: {1}", std::string("-") + static_cast<char>(code));
+    std::string_view given =
+        arg.substr(2, arg.find('=') == std::string_view::npos ? arg.npos : arg.find('=') - 2);
+    std::string candidates;
+    for (const auto& rule : optionRules) {
+        if (!std::string_view(rule.name).starts_with(given)) continue;
+        candidates += (candidates.empty() ? "" : ", ") + longName(rule);
+    }
+    if (candidates.find(',') != std::string::npos)
+        return trf("{1} could be any of {2}", std::string("--") + std::string(given), candidates);
+    return trf("unknown option: {1}", std::string("--") + std::string(given));
+}
+
+// The arguments that are not options: the folder of a tool or the station,
+// or the question bank's file.
+Problem placeOperands(Reading& r) {
+    std::span<const std::string> rest = r.operands;
+    if (isBank(r.line.action)) {
+        if (rest.empty())
+            return r.line.action == Action::importBank
+                       ? tr("--import needs a format (gift or aiken) and a file")
+                       : tr("--export needs a format (gift) and a topic file");
+        r.line.bankFile = fs::path(rest.front());
+        rest = rest.subspan(1);
+    } else if (!rest.empty() && !r.toolDir) {
+        r.toolDir = fs::path(rest.front());
+        rest = rest.subspan(1);
+    }
+    if (!rest.empty()) return trf("unexpected argument: {1}", rest.front());
+    return std::nullopt;
+}
+
+// The options that go only with another one.
+Problem companions(Reading& r) {
+    CommandLine& line = r.line;
+    if (!r.statsOptions.empty() && line.action != Action::stats)
+        return trf("{1} goes with --stats", r.statsOptions.front());
+    if (line.excel && line.action != Action::report && line.action != Action::stats)
+        return tr("--excel goes with --report or --stats");
+    if (line.excel && line.action == Action::stats) {
+        if (r.formatGiven && line.statsFormat != StatsFormat::csv)
+            return tr("--excel makes CSV: no other --format");
+        line.statsFormat = StatsFormat::csv;
+    }
+    if (r.outOption && !isBank(line.action)) return tr("--out goes with --import or --export");
+    if (r.titleOption && line.action != Action::importBank) return tr("--title goes with --import");
+    if (isBank(line.action) && (r.stationDir || line.softBlink))
+        return trf("{1} takes neither --dir nor --soft-blink", optionName(line.action));
+    // "--out -" is standard output, as no --out is.
+    if (r.outOption && *r.outOption != "-") line.output = fs::path(*r.outOption);
+    if (r.titleOption) line.title = *r.titleOption;
+    return std::nullopt;
+}
+
+// Every argument through getopt_long, in GNU's forms: "--name VALUE",
+// "--name=VALUE", a unique prefix of a name, "--" before arguments that are
+// not options, and those anywhere on the line. The first problem is kept, the
+// rest still read, so that --help and --version are seen wherever they are.
+Problem readArguments(Reading& r, int argc, const char* const* argv) {
+    static std::vector<option> longOptions = [] {
+        std::vector<option> options;
+        for (std::size_t i = 0; i < ruleCount; ++i)
+            options.push_back(
+                {optionRules[i].name, optionRules[i].argument, nullptr, firstRuleCode + static_cast<int>(i)});
+        options.push_back({nullptr, 0, nullptr, 0});
+        return options;
+    }();
+    // getopt_long only reorders the pointers, and only when told to; in the
+    // order kept here ("-") it hands each other argument over as code 1.
+    std::vector<char*> args;
+    for (int i = 0; i < argc; ++i) args.push_back(const_cast<char*>(argv[i]));
+    args.push_back(nullptr);
+    Problem first;
+    auto keep = [&](Problem problem) {
+        if (problem && !first) first = std::move(problem);
+    };
+    ::optind = 0;  // a fresh start, also for a second command line in one process
+    ::opterr = 0;
+    for (;;) {
+        const int before = std::max(::optind, 1);  // the argument this call starts in
+        const int code = ::getopt_long(argc, args.data(), "-:h", longOptions.data(), nullptr);
+        if (code == -1) break;
+        const std::string_view arg = before < argc ? argv[before] : "";
+        if (code == 1) {
+            r.operands.emplace_back(::optarg);
+        } else if (code == 'h') {
+            r.helpWanted = true;
+        } else if (const OptionRule* rule = ruleOf(code)) {
+            std::optional<std::string_view> value;
+            if (::optarg) value = std::string_view(::optarg);
+            keep(rule->apply(r, longName(*rule).c_str(), value));
+        } else if (code == ':') {
+            const OptionRule* wanting = ruleOf(::optopt);
+            keep(wanting && wanting->missingValue
+                     ? tr(wanting->missingValue)
+                     : trf("{1} needs a value", wanting ? longName(*wanting) : std::string(arg)));
+        } else {
+            keep(refused(arg, ::optopt));
+        }
+    }
+    for (int i = ::optind; i < argc; ++i) r.operands.emplace_back(argv[i]);  // after "--"
+    return first;
+}
 
 }  // namespace
 
 std::variant<CommandLine, std::string> parseCommandLine(int argc, const char* const* argv) {
-    for (int i = 1; i < argc; ++i) {
-        std::string_view arg = argv[i];
-        if (arg == "--help" || arg == "-h" || arg == "--version") {
-            CommandLine line;
-            line.action = arg == "--version" ? Action::version : Action::help;
-            return line;
-        }
+    Reading r;
+    Problem problem = readArguments(r, argc, argv);
+    if (r.helpWanted || r.versionWanted) {
+        CommandLine line;
+        line.action = r.helpWanted ? Action::help : Action::version;
+        return line;
     }
-    Reading r(argc, argv);
-    for (; r.i < argc; ++r.i)
-        if (auto problem = r.option()) return *problem;
-    if (r.toolDir && r.stationDir) return tr("give the directory either after the option or with --dir");
-    if (auto problem = r.companions()) return *problem;
+    if (problem) return *problem;
+    if (auto p = placeOperands(r)) return *p;
+    if (r.toolDir && r.stationDir) return tr("give the directory only once: as an argument or with --dir");
+    if (auto p = companions(r)) return *p;
     CommandLine line = r.line;
     if (r.toolDir) line.directory = *r.toolDir;
     if (r.stationDir) line.directory = *r.stationDir;
+    if (isBank(line.action)) return line;
     std::error_code ec;
     if (!fs::is_directory(line.directory, ec)) return trf("no such directory: {1}", line.directory.string());
     return line;
@@ -372,7 +362,7 @@ int reportUsageProblem(const std::string& problem, std::ostream& err) {
     return exitUsage;
 }
 
-int runTool(const CommandLine& commandLine, std::ostream& out, std::ostream& err) {
+int runTool(const CommandLine& commandLine, std::ostream& out, std::ostream& err, std::istream& in) {
     switch (commandLine.action) {
         case Action::help:
             out << helpText();
@@ -396,12 +386,17 @@ int runTool(const CommandLine& commandLine, std::ostream& out, std::ostream& err
             request.csvStyle = commandLine.excel ? excelCsv : plainCsv;
             return runStatistics(request, out, err);
         }
-        case Action::importBank:
-            return runImport(
-                {commandLine.bankFormat, commandLine.bankFile, commandLine.output, commandLine.title}, out,
-                err);
-        case Action::exportBank:
-            return runExport({commandLine.bankFile, commandLine.output}, out, err);
+        case Action::importBank: {
+            BankImport request{commandLine.bankFormat, commandLine.bankFile, commandLine.output,
+                               commandLine.title};
+            if (commandLine.bankFile == "-") request.standardInput = &in;
+            return runImport(request, out, err);
+        }
+        case Action::exportBank: {
+            BankExport request{commandLine.bankFile, commandLine.output};
+            if (commandLine.bankFile == "-") request.standardInput = &in;
+            return runExport(request, out, err);
+        }
         case Action::station:
             break;
     }

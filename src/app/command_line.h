@@ -1,6 +1,9 @@
-// The one command line of the program:
+// The one command line of the program, read in GNU's forms (getopt_long):
+// "--name VALUE" or "--name=VALUE", a unique prefix of a name, options and
+// the folder or file in any order, "--" before an argument that begins with
+// "-", and "-" for standard input (FILE, TOPIC) or standard output (--out).
 //
-//   testoria [--dir DIR] [--work-dir DIR] [--soft-blink] [--bell-only]
+//   testoria [--dir DIR | DIR] [--work-dir DIR] [--soft-blink] [--bell-only]
 //                                         the testing station on the content in DIR
 //   testoria --check [DIR]                check the content files in DIR
 //   testoria --report [DIR] [--excel]     DIR/PROTOCOL.QZ as UTF-8 CSV on standard output
@@ -60,7 +63,8 @@ std::variant<CommandLine, std::string> parseCommandLine(int argc, const char* co
 // Writes the problem of a wrong command line to `err`; returns exitUsage.
 int reportUsageProblem(const std::string& problem, std::ostream& err);
 
-// Runs every action but the station and returns its exit status.
-int runTool(const CommandLine& commandLine, std::ostream& out, std::ostream& err);
+// Runs every action but the station and returns its exit status; `in` is
+// the standard input of a FILE or TOPIC given as "-".
+int runTool(const CommandLine& commandLine, std::ostream& out, std::ostream& err, std::istream& in);
 
 }  // namespace testoria

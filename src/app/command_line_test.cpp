@@ -21,17 +21,18 @@ struct Outcome {
     std::string out, err;
 };
 
-Outcome run(std::vector<std::string> args) {
+Outcome run(std::vector<std::string> args, const std::string& input = "") {
     args.insert(args.begin(), "testoria");
     std::vector<const char*> argv;
     for (const auto& a : args) argv.push_back(a.c_str());
     std::ostringstream out, err;
+    std::istringstream in(input);
     Outcome r;
     auto parsed = parseCommandLine(static_cast<int>(argv.size()), argv.data());
     if (auto* problem = std::get_if<std::string>(&parsed))
         r.status = reportUsageProblem(*problem, err);
     else if (std::get<CommandLine>(parsed).action != Action::station)
-        r.status = runTool(std::get<CommandLine>(parsed), out, err);
+        r.status = runTool(std::get<CommandLine>(parsed), out, err, in);
     r.out = out.str();
     r.err = err.str();
     return r;
@@ -69,16 +70,154 @@ TEST(CommandLine, TheStationsOwnOptions) {
     }
 }
 
+// What a command line was read as, in one line: the action, then every
+// setting that differs from the usual one.
+std::string described(const CommandLine& line) {
+    static const char* const actions[] = {"station", "check",  "report", "stats",
+                                          "import",  "export", "help",   "version"};
+    std::string d = actions[static_cast<int>(line.action)];
+    if (line.action == Action::help || line.action == Action::version) return d;
+    auto add = [&](const std::string& what) { d += " " + what; };
+    if (line.action == Action::importBank || line.action == Action::exportBank) {
+        add(line.bankFormat == BankFormat::gift ? "gift" : "aiken");
+        add("file=" + line.bankFile.string());
+    } else {
+        add("dir=" + line.directory.string());
+    }
+    if (line.workingFolder) add("work-dir=" + line.workingFolder->string());
+    if (line.softBlink) add("soft-blink");
+    if (line.bellOnly) add("bell-only");
+    const StatsFilter& f = line.statsFilter;
+    for (const auto& [name, value] : {std::pair{"topic", f.topic}, std::pair{"group", f.group},
+                                      std::pair{"since", f.since}, std::pair{"until", f.until}})
+        if (!value.empty()) add(std::string(name) + "=" + value);
+    if (line.statsFormat != StatsFormat::text)
+        add(line.statsFormat == StatsFormat::csv ? "format=csv" : "format=html");
+    if (line.excel) add("excel");
+    if (line.output) add("out=" + line.output->string());
+    if (line.title) add("title=" + *line.title);
+    return d;
+}
+
+// Every form a GNU tool takes, and those of earlier versions, read alike.
+TEST(CommandLine, OptionForms) {
+    ContentDir dir;
+    const std::string d = dir.path().string(), w = (dir.path() / "work").string();
+    struct Case {
+        std::vector<std::string> args;
+        std::string reading;
+    };
+    for (const auto& c : std::vector<Case>{
+             // the station
+             {{}, "station dir=."},
+             {{"--dir", d}, "station dir=D"},
+             {{"--dir=" + d}, "station dir=D"},
+             {{d}, "station dir=D"},
+             {{"--bell-only", d, "--soft-blink"}, "station dir=D soft-blink bell-only"},
+             {{"--work-dir", w, "--dir", d}, "station dir=D work-dir=W"},
+             {{"--work-dir=" + w, "--", d}, "station dir=D work-dir=W"},
+             {{"--bell"}, "station dir=. bell-only"},  // a unique prefix
+             // a tool's folder after it, joined to it, before it, or with --dir
+             {{"--check", d}, "check dir=D"},
+             {{"--check=" + d}, "check dir=D"},
+             {{d, "--check"}, "check dir=D"},
+             {{"--dir", d, "--check"}, "check dir=D"},
+             {{"--che", d}, "check dir=D"},
+             {{"--check", "--", d}, "check dir=D"},
+             {{"--report", d, "--excel"}, "report dir=D excel"},
+             {{"--excel", "--report=" + d}, "report dir=D excel"},
+             // the statistics' options anywhere, values apart or joined
+             {{"--stats", "--format=csv", d}, "stats dir=D format=csv"},
+             {{d, "--format", "html", "--stats"}, "stats dir=D format=html"},
+             {{"--stats", d, "--topic", "11", "--group=9А", "--since", "2026-12-01",
+               "--until=2026-12-24T12:00"},
+              "stats dir=D topic=11 group=9А since=2026-12-01 until=2026-12-24T12:00"},
+             {{"--stats", d, "--excel"}, "stats dir=D format=csv excel"},
+             // question banks: the format as the option's value, the file anywhere
+             {{"--import", "gift", "bank.gift"}, "import gift file=bank.gift"},
+             {{"--import=aiken", "b.txt", "--out=21.QZ", "--title", "Оптика"},
+              "import aiken file=b.txt out=21.QZ title=Оптика"},
+             {{"b.txt", "--out", "21.QZ", "--import", "aiken"}, "import aiken file=b.txt out=21.QZ"},
+             {{"--import", "gift", "-"}, "import gift file=-"},
+             {{"--import", "gift", "--", "-bank.gift"}, "import gift file=-bank.gift"},
+             {{"--export", "gift", "dir/11.QZ", "--out", "x.gift"}, "export gift file=dir/11.QZ out=x.gift"},
+             {{"--export", "gift", "-", "--out", "-"}, "export gift file=-"},  // standard output
+             // help and version win wherever they are
+             {{"-h"}, "help"},
+             {{"--check", d, "--help"}, "help"},
+             {{"--hel"}, "help"},
+             {{"--stats", "--version"}, "version"},
+         }) {
+        std::vector<const char*> argv{"testoria"};
+        for (const auto& a : c.args) argv.push_back(a.c_str());
+        auto parsed = parseCommandLine(static_cast<int>(argv.size()), argv.data());
+        std::string shown;
+        for (const auto& a : c.args) shown += " " + a;
+        ASSERT_TRUE(std::holds_alternative<CommandLine>(parsed))
+            << shown << ": " << std::get<std::string>(parsed);
+        // The folders as D and W, for a table that reads alike on every machine.
+        std::string reading = described(std::get<CommandLine>(parsed));
+        for (const auto& [path, name] : {std::pair{w, "W"}, std::pair{d, "D"}})
+            for (auto at = reading.find(path); at != std::string::npos; at = reading.find(path))
+                reading.replace(at, path.size(), name);
+        EXPECT_EQ(reading, c.reading) << shown;
+    }
+}
+
+TEST(CommandLine, WrongFormsAreNamed) {
+    ContentDir dir;
+    const std::string d = dir.path().string();
+    struct Case {
+        std::vector<std::string> args;
+        std::string problem;
+    };
+    for (const auto& c : std::vector<Case>{
+             {{"--bogus"}, "unknown option: --bogus"},
+             {{"--bogus=1"}, "unknown option: --bogus"},
+             {{"-x"}, "unknown option: -x"},
+             {{"--excel=yes"}, "--excel takes no value"},
+             {{"--e"}, "--e could be any of --excel, --export"},
+             {{"--dir"}, "--dir needs a directory"},
+             {{"--import", "gift", "a", "--out"}, "--out needs a value"},
+             {{"--import"}, "--import needs a format (gift or aiken) and a file"},
+             {{"--import", "gift"}, "--import needs a format (gift or aiken) and a file"},
+             {{"--import", "gift", "a", "b"}, "unexpected argument: b"},
+             {{"--check", d, "extra"}, "unexpected argument: extra"},
+             {{"--check=" + d, d}, "unexpected argument: " + d},
+             {{d, "--dir", d}, "give the directory only once: as an argument or with --dir"},
+             {{"--", "--check"}, "no such directory: --check"},
+         }) {
+        Outcome r = run(c.args);
+        EXPECT_EQ(r.status, 2) << c.problem;
+        EXPECT_EQ(r.err, "testoria: " + c.problem + " (try 'testoria --help')\n");
+    }
+}
+
+// "-" is standard input where a file is read, and standard output for --out.
+TEST(CommandLine, DashIsStandardInputAndOutput) {
+    Outcome imported =
+        run({"--import", "aiken", "-", "--title", "T", "--out", "-"}, "Q?\nA. a\nB. b\nANSWER: B\n");
+    EXPECT_EQ(imported.status, 0) << imported.err;
+    EXPECT_EQ(imported.out, "1\r\nT\r\n*1\r\n#1Q?\r\n?a\r\n$b\r\n*\r\n");
+    Outcome exported = run({"--export", "gift", "-"}, imported.out);
+    EXPECT_EQ(exported.status, 0) << exported.err;
+    EXPECT_NE(exported.out.find("::Q?"), std::string::npos) << exported.out;
+    EXPECT_NE(exported.out.find("=b"), std::string::npos) << exported.out;
+    Outcome empty = run({"--import", "gift", "-"}, "");
+    EXPECT_EQ(empty.status, 1);
+    EXPECT_EQ(empty.out, "");
+}
+
 TEST(CommandLine, HelpAndVersion) {
     Outcome version = run({"--version"});
     EXPECT_EQ(version.status, 0);
     EXPECT_EQ(version.out, "testoria 1.0.0\n");
-    for (const auto& args :
-         std::vector<std::vector<std::string>>{{"--help"}, {"-h"}, {"--check", "--help"}}) {
+    for (const auto& args : std::vector<std::vector<std::string>>{
+             {"--help"}, {"-h"}, {"--check", "--help"}, {"--bogus", "--hel"}}) {
         Outcome help = run(args);
         EXPECT_EQ(help.status, 0);
         EXPECT_TRUE(help.out.starts_with(
-            "usage: testoria [--dir DIR] [--work-dir DIR] [--soft-blink] [--bell-only]\n"))
+            "usage: testoria [--dir DIR | DIR] [--work-dir DIR] [--soft-blink] [--bell-only]\n"))
             << help.out;
         EXPECT_NE(help.out.find("--check [DIR]"), std::string::npos);
         EXPECT_NE(help.out.find("--report [DIR]"), std::string::npos);

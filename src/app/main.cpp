@@ -122,8 +122,8 @@ int main(int argc, char** argv) {
         if (options.action != Action::station) {
             dropGroupAccess();
             if (options.action == Action::check)
-                return runRemovingScratch([&] { return runTool(options, std::cout, std::cerr); });
-            return runTool(options, std::cout, std::cerr);
+                return runRemovingScratch([&] { return runTool(options, std::cout, std::cerr, std::cin); });
+            return runTool(options, std::cout, std::cerr, std::cin);
         }
         if (!groupAccessActive())
             return runStationOnTerminal(options, options.workingFolder.value_or(usualWorkingFolder()), note);

@@ -5,7 +5,9 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
+#include <istream>
 #include <ostream>
 
 #include "console/file_opening.h"
@@ -54,6 +56,24 @@ std::optional<std::string> readWhole(const fs::path& path, std::string& problem)
     return text;
 }
 
+// All of a standard input, within the same bound.
+std::optional<std::string> readWhole(std::istream& in, std::string& problem) {
+    std::string text;
+    char buffer[65536];
+    while (in.read(buffer, sizeof buffer) || in.gcount() > 0) {
+        text.append(buffer, static_cast<std::size_t>(in.gcount()));
+        if (text.size() > static_cast<std::size_t>(maxReadBytes)) {
+            problem = trf("larger than {1} MiB", maxReadBytes / (1024 * 1024));
+            return std::nullopt;
+        }
+    }
+    if (in.bad()) {
+        problem = tr("the standard input cannot be read");
+        return std::nullopt;
+    }
+    return text;
+}
+
 // Replaces `path` by `bytes` in one step: a new file beside it, then a rename.
 bool writeReplacing(const fs::path& path, const std::string& bytes, std::string& problem) {
     fs::path temporary = path;
@@ -87,6 +107,38 @@ bool writeReplacing(const fs::path& path, const std::string& bytes, std::string&
     if (!ok) ::unlink(temporary.c_str());
     return ok;
 }
+
+// A private folder that holds a topic file read from the standard input, so
+// that it is read as the station reads every topic file; removed with it.
+class StandardInputTopic {
+public:
+    static constexpr const char* name = "STDIN.QZ";
+
+    explicit StandardInputTopic(const std::string& bytes, std::string& problem) {
+        std::error_code ec;
+        std::string pattern = (fs::temp_directory_path(ec) / "testoria-export-XXXXXX").string();
+        if (ec || ::mkdtemp(pattern.data()) == nullptr) {
+            problem = ec ? ec.message() : std::strerror(errno);
+            return;
+        }
+        folder_ = pattern;
+        if (!writeReplacing(folder_ / name, bytes, problem)) {
+            fs::remove_all(folder_, ec);
+            folder_.clear();
+        }
+    }
+    ~StandardInputTopic() {
+        std::error_code ec;
+        if (!folder_.empty()) fs::remove_all(folder_, ec);
+    }
+    StandardInputTopic(const StandardInputTopic&) = delete;
+    StandardInputTopic& operator=(const StandardInputTopic&) = delete;
+
+    const fs::path& folder() const { return folder_; }
+
+private:
+    fs::path folder_;
+};
 
 // The line of the first byte that is not strict UTF-8, or 0.
 long firstNonUtf8Line(std::string_view text) {
@@ -131,7 +183,8 @@ bool deliver(const std::optional<fs::path>& output, const std::string& bytes, st
 
 int runImport(const BankImport& request, std::ostream& out, std::ostream& err) {
     std::string file = request.input.string(), problem;
-    auto text = readWhole(request.input, problem);
+    auto text = request.standardInput ? readWhole(*request.standardInput, problem)
+                                      : readWhole(request.input, problem);
     if (!text) {
         err << "testoria: " << trf("cannot read {1}: {2}", file, problem) << "\n";
         return 1;
@@ -165,6 +218,18 @@ int runExport(const BankExport& request, std::ostream& out, std::ostream& err) {
     fs::path dir = request.topicFile.parent_path();
     if (dir.empty()) dir = ".";
     std::string name = request.topicFile.filename().string(), file = request.topicFile.string();
+    std::optional<StandardInputTopic> piped;
+    if (request.standardInput) {
+        std::string problem;
+        auto bytes = readWhole(*request.standardInput, problem);
+        if (bytes) piped.emplace(*bytes, problem);
+        if (!bytes || piped->folder().empty()) {
+            err << "testoria: " << trf("cannot read {1}: {2}", file, problem) << "\n";
+            return 1;
+        }
+        dir = piped->folder();
+        name = StandardInputTopic::name;
+    }
     Bank bank = bankFromTopic(dir, name);
     GiftText gift = writeGift(bank, name);
     auto notes = bank.notes;

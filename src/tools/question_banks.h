@@ -4,7 +4,8 @@
 // back. The topic file is written in code page 866 with CR LF lines, as every
 // station reads it. Without --out the result goes to standard output; with
 // it, the file is replaced in one step (written beside it, then renamed), so
-// it is never left half written.
+// it is never left half written. A FILE or TOPIC of "-" is read from the
+// standard input given.
 //
 // What cannot be carried over is said on standard error, one line each, as
 // FILE:LINE: warning|error: what; then how many questions were written.
@@ -26,12 +27,14 @@ struct BankImport {
     BankFormat format = BankFormat::gift;
     std::filesystem::path input;
     std::optional<std::filesystem::path> output;
-    std::optional<std::string> title;  // UTF-8; else the category, else the input's name
+    std::optional<std::string> title;       // UTF-8; else the category, else the input's name
+    std::istream* standardInput = nullptr;  // read instead of `input` when given
 };
 
 struct BankExport {
     std::filesystem::path topicFile;
     std::optional<std::filesystem::path> output;
+    std::istream* standardInput = nullptr;  // read instead of `topicFile` when given
 };
 
 int runImport(const BankImport& request, std::ostream& out, std::ostream& err);
