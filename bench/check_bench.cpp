@@ -12,8 +12,8 @@
 #include <fstream>
 #include <string>
 
+#include "check/content_check.h"
 #include "text/cp866.h"
-#include "tools/content_check.h"
 
 using namespace testoria;
 

@@ -12,8 +12,8 @@
 #include <streambuf>
 
 #include "journal_generator.h"
-#include "tools/journal_statistics.h"
-#include "tools/stats_output.h"
+#include "stats/journal_statistics.h"
+#include "stats/stats_output.h"
 
 using namespace testoria;
 

@@ -7,9 +7,9 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "tools/gift_reader.h"
-#include "tools/gift_writer.h"
-#include "tools/topic_from_bank.h"
+#include "banks/gift_reader.h"
+#include "banks/gift_writer.h"
+#include "banks/topic_from_bank.h"
 
 using namespace testoria;
 

@@ -8,8 +8,8 @@
 
 #include "fuzz_content_dir.h"
 #include "results/journal_columns.h"
-#include "tools/journal_statistics.h"
-#include "tools/stats_output.h"
+#include "stats/journal_statistics.h"
+#include "stats/stats_output.h"
 
 using namespace testoria;
 

@@ -12,13 +12,13 @@
 #include <vector>
 
 #include "app/help_text.h"
+#include "banks/question_banks.h"
+#include "check/content_check.h"
 #include "console/text_files.h"
+#include "messages/translate.h"
+#include "report/protocol_report.h"
 #include "results/journal_columns.h"
 #include "results/protocol.h"
-#include "tools/content_check.h"
-#include "tools/protocol_report.h"
-#include "tools/question_banks.h"
-#include "tools/translate.h"
 
 namespace testoria {
 

@@ -27,8 +27,8 @@
 #include <string>
 #include <variant>
 
-#include "tools/question_banks.h"
-#include "tools/stats_command.h"
+#include "banks/question_banks.h"
+#include "stats/stats_command.h"
 
 namespace testoria {
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <string_view>
 
-#include "tools/translate.h"
+#include "messages/translate.h"
 
 namespace testoria {
 

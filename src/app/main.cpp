@@ -23,16 +23,16 @@
 
 #include "app/command_line.h"
 #include "app/group_start.h"
+#include "check/scratch_guard.h"
 #include "console/console.h"
 #include "console/group_access.h"
 #include "console/terminal/terminal_platform.h"
 #include "console/terminal/termination.h"
 #include "main/run_station.h"
+#include "messages/translate.h"
 #include "state/station.h"
 #include "text/cp866.h"
 #include "text/station_error.h"
-#include "tools/scratch_guard.h"
-#include "tools/translate.h"
 
 #ifdef __SANITIZE_ADDRESS__
 // A sanitizer build: the leak checker must trace the process, which a

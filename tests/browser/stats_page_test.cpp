@@ -16,10 +16,10 @@
 #include <sstream>
 #include <vector>
 
+#include "stats/journal_statistics.h"
+#include "stats/stats_output.h"
 #include "support/content_test_dir.h"
 #include "support/journal_rows.h"
-#include "tools/journal_statistics.h"
-#include "tools/stats_output.h"
 
 namespace testoria {
 namespace {

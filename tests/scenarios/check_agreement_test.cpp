@@ -9,6 +9,7 @@
 #include <cctype>
 #include <string>
 
+#include "check/content_check.h"
 #include "console/keys.h"
 #include "console/virtual/virtual_console.h"
 #include "content/catalog.h"
@@ -21,7 +22,6 @@
 #include "support/check_fixtures.h"
 #include "text/cp866.h"
 #include "text/station_error.h"
-#include "tools/content_check.h"
 
 namespace testoria {
 namespace {

@@ -17,10 +17,10 @@
 #include <string>
 
 #include "console/virtual/virtual_console.h"
+#include "report/protocol_report.h"
 #include "results/protocol.h"
 #include "support/content_test_dir.h"
 #include "text/cp866.h"
-#include "tools/protocol_report.h"
 
 namespace testoria {
 namespace {

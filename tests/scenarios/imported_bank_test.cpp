@@ -5,14 +5,14 @@
 #include <set>
 #include <sstream>
 
+#include "banks/question_banks.h"
+#include "check/content_check.h"
 #include "console/keys.h"
 #include "console/virtual/virtual_console.h"
 #include "main/main_cycle.h"
 #include "support/bank_fixtures.h"
 #include "support/content_test_dir.h"
 #include "text/cp866.h"
-#include "tools/content_check.h"
-#include "tools/question_banks.h"
 
 namespace testoria {
 namespace {

@@ -14,9 +14,9 @@
 #include <string>
 #include <vector>
 
+#include "check/content_check.h"
 #include "support/content_test_dir.h"
 #include "text/content_encoding.h"
-#include "tools/content_check.h"
 
 namespace testoria::fixtures {
 

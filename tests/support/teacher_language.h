@@ -13,7 +13,7 @@
 #include <optional>
 #include <string>
 
-#include "tools/translate.h"
+#include "messages/translate.h"
 
 namespace testoria {
 

@@ -1,0 +1,65 @@
+#include "banks/aiken_reader.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace testoria {
+namespace {
+
+std::string shown(const BankQuestion& q) {
+    std::string out = std::to_string(q.line);
+    for (const auto& t : q.text) out += " " + t;
+    out += ":";
+    for (const auto& a : q.answers) out += std::string(" ") + (a.correct ? "+" : "-") + a.text;
+    return out;
+}
+
+TEST(AikenReader, QuestionsAnswersAndNotes) {
+    struct Case {
+        const char* name;
+        std::string aiken;
+        std::vector<std::string> questions;
+        std::vector<std::string> notes;  // "line error|warning" and the start of the text
+    };
+    for (const auto& c : std::vector<Case>{
+             {"Two",
+              "Какова единица скорости?\nA. метр\nB) метр в секунду\nC. секунда\nANSWER: B\n\n"
+              "Что изучает кинематика?\nA) движение\nB) причины\nANSWER: a\n",
+              {"1 Какова единица скорости?: -метр +метр в секунду -секунда",
+               "7 Что изучает кинематика?: +движение -причины"},
+              {}},
+             {"NoBlankLineBetweenAndCrLf",
+              "\xEF\xBB\xBFQ1\r\nA. x\r\nB. y\r\nANSWER: A\r\nQ2\r\nA. x\r\nB. y\r\nANSWER: B\r\n",
+              {"1 Q1: +x -y", "5 Q2: -x +y"},
+              {}},
+             {"TextOverSeveralLines",
+              "Q line 1\nline 2\nA. x\nB. y\nANSWER: B",
+              {"1 Q line 1 line 2: -x +y"},
+              {}},
+             {"Broken",
+              "Q1\nA. x\nB. y\n\nQ2\nA. x\nANSWER: C\n\nQ3\nA. x\nC. y\nANSWER: A\n\nQ4\nA. x\nnot an "
+              "answer\nANSWER: A\n\n"
+              "ANSWER: A\n\nQ5\n\nQ6\nA. x\nB. y\nANSWER: B\n\nQ7\nA. x",
+              {"23 Q6: -x +y"},
+              {"1 error the question ends without its ANSWER line",
+               "7 error ANSWER C: no answer has that letter", "11 error answer C where answer B should come",
+               "16 error a line among the answers", "19 error an ANSWER line without a question",
+               "21 error a question without answers", "28 error the question ends without its ANSWER line"}},
+         }) {
+        Bank bank = readAiken(c.aiken);
+        std::vector<std::string> questions;
+        for (const auto& q : bank.questions) questions.push_back(shown(q));
+        EXPECT_EQ(questions, c.questions) << c.name;
+        ASSERT_EQ(bank.notes.size(), c.notes.size()) << c.name;
+        for (std::size_t i = 0; i < c.notes.size(); ++i) {
+            std::string note = std::to_string(bank.notes[i].line) +
+                               (bank.notes[i].error ? " error " : " warning ") + bank.notes[i].what;
+            EXPECT_TRUE(note.starts_with(c.notes[i])) << c.name << ": " << note;
+        }
+    }
+}
+
+}  // namespace
+}  // namespace testoria

@@ -1,0 +1,103 @@
+#include "banks/gift_reader.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace testoria {
+namespace {
+
+// A question as "text line/text line: +correct -wrong ...".
+std::string shown(const BankQuestion& q) {
+    std::string out;
+    for (std::size_t i = 0; i < q.text.size(); ++i) out += (i ? "/" : "") + q.text[i];
+    out += ":";
+    for (const auto& a : q.answers) out += std::string(" ") + (a.correct ? "+" : "-") + a.text;
+    return out;
+}
+
+// A note as "line error|warning first words of what".
+std::string shown(const BankNote& n) {
+    return std::to_string(n.line) + (n.error ? " error " : " warning ") + n.what;
+}
+
+struct Case {
+    const char* name;
+    std::string gift;
+    std::vector<std::string> questions;
+    std::vector<std::string> notes;  // each the start of a note's text
+};
+
+TEST(GiftReader, QuestionsAnswersAndNotes) {
+    for (const auto& c : std::vector<Case>{
+             {"Plain", "Q?{=a ~b ~c}", {"Q?: +a -b -c"}, {}},
+             {"NameCommentsCategoryAndLines",
+              "// a comment\n$CATEGORY: $course$/top/Физика/Кинематика\n\n::Q1:: What is\n  speed? {\n"
+              "// inside\n=metre per second\n~metre\n}\n",
+              {"What is/speed?: +metre per second -metre"},
+              {}},
+             {"Escapes",
+              "2 \\= 2\\: yes \\{x\\} \\# \\~ \\\\ \\n next {=a\\~b ~c\\=d ~e\\#f}",
+              {"2 = 2: yes {x} # ~ \\/next: +a~b -c=d -e#f"},
+              {}},
+             {"Feedback", "Q{=a#right ~b # wrong ####general feedback}", {"Q: +a -b"}, {}},
+             {"MultipleResponseWeights",
+              "Q{~%50%a ~%50%b ~%-100%c ~%0%d =%0%e ~%33.33333%f ~%+10%g}",
+              {"Q: +a +b -c -d -e +f +g"},
+              {}},
+             {"Formats",
+              "[html]<p>What is <b>x</b> &amp; y&lt;z?</p>{=[html]<i>a</i> ~b}\n\n[markdown]M{=a ~b}\n\n"
+              "::n::[moodle]N{=a ~b}\n\n[plain]<b>P</b>{=a ~b}",
+              {"What is x & y<z?: +a -b", "M: +a -b", "N: +a -b", "<b>P</b>: +a -b"},
+              {}},
+             {"MissingWord",
+              "Grant is {~buried =entombed ~living} in Grant's tomb.",
+              {"Grant is _____ in Grant's tomb.: -buried +entombed -living"},
+              {}},
+             {"CrLfAndByteOrderMark",
+              "\xEF\xBB\xBFQ1{=a ~b}\r\n\r\nQ2{~a =b}\r\n",
+              {"Q1: +a -b", "Q2: -a +b"},
+              {}},
+             {"OtherKindsSkippedAtTheirLines",
+              "TF{T}\n\nTF2{FALSE#no}\n\nShort{=a =b}\n\nNum{#3:1}\n\nMatch{=a -> b =c -> d}\n\nEssay{}\n\n"
+              "A description\n\nMC{=a ~b}",
+              {"MC: +a -b"},
+              {"1 warning a true/false question", "3 warning a true/false question",
+               "5 warning a short answer question", "7 warning a numerical question",
+               "9 warning a matching question", "11 warning a essay question",
+               "13 warning a description (a text without answers) question"}},
+             {"Malformed",
+              "Q{=a ~b\n\n::name Q{=a ~b}\n\nQ{=a {~b}\n\nQ{a ~b =c}\n\nQ{~%x%a =b}\n\nQ{= ~b}\n\nQ} =a\n\n"
+              "Q{=a}{=b}\n\nGood{=a ~b}",
+              {"Good: +a -b"},
+              {"1 error the answers opened with { are not closed", "3 error the question name opened with ::",
+               "5 error a { inside the answers", "7 error text before the first answer",
+               "9 error an answer weight is not a number", "11 error an answer without text",
+               "13 error a } without its {", "15 error a second pair of braces"}},
+             {"NothingButComments", "// only\n//comments\n\n\n", {}, {}},
+         }) {
+        Bank bank = readGift(c.gift);
+        std::vector<std::string> questions, notes;
+        for (const auto& q : bank.questions) questions.push_back(shown(q));
+        EXPECT_EQ(questions, c.questions) << c.name;
+        ASSERT_EQ(bank.notes.size(), c.notes.size())
+            << c.name << ": " << (bank.notes.empty() ? "" : shown(bank.notes[0]));
+        for (std::size_t i = 0; i < c.notes.size(); ++i)
+            EXPECT_TRUE(shown(bank.notes[i]).starts_with(c.notes[i]))
+                << c.name << ": " << shown(bank.notes[i]);
+    }
+}
+
+TEST(GiftReader, CategoryGivesTheTitleAndQuestionsTheirLines) {
+    Bank bank =
+        readGift("$CATEGORY: $course$/top/Физика/Кинематика\n\n// c\n\n::a::Q1{=x ~y}\n\n\nQ2\n{=x ~y}\n");
+    EXPECT_EQ(bank.title, "Кинематика");
+    ASSERT_EQ(bank.questions.size(), 2u);
+    EXPECT_EQ(bank.questions[0].line, 5);
+    EXPECT_EQ(bank.questions[1].line, 8);
+    EXPECT_EQ(readGift("$CATEGORY: Оптика // волны\n\nQ{=a ~b}").title, "Оптика / волны");
+}
+
+}  // namespace
+}  // namespace testoria

@@ -1,0 +1,83 @@
+#include "check/check_support.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cctype>
+#include <cstdlib>
+
+#include "messages/translate.h"
+#include "text/cp866.h"
+
+namespace testoria::check {
+
+void Findings::add(Severity severity, const std::string& file, long line, std::string what) {
+    list_.push_back(Finding{file, line, severity, std::move(what)});
+}
+
+bool Findings::hasError(const std::string& file) const {
+    return std::any_of(list_.begin(), list_.end(),
+                       [&](const Finding& f) { return f.severity == Severity::error && f.file == file; });
+}
+
+bool Findings::hasErrorAt(const std::string& file, long line) const {
+    return std::any_of(list_.begin(), list_.end(), [&](const Finding& f) {
+        return f.severity == Severity::error && f.file == file && f.line == line;
+    });
+}
+
+std::vector<FileRead> readToEnd(TextFiles& files, int number, std::vector<long>& longLines,
+                                long previousLine) {
+    std::vector<FileRead> reads;
+    while (!files.atEnd(number)) {
+        FileRead r;
+        r.text = files.readLine(number);
+        r.line = files.lineNumber(number);
+        // Only a line longer than a read gives two reads with one number.
+        if (r.line == previousLine && (longLines.empty() || longLines.back() != r.line))
+            longLines.push_back(r.line);
+        previousLine = r.line;
+        reads.push_back(std::move(r));
+    }
+    return reads;
+}
+
+void reportLongLines(Findings& findings, const std::string& file, const std::vector<long>& longLines) {
+    for (long line : longLines)
+        findings.error(file, line,
+                       tr("the line is longer than 255 bytes: the station reads 255 and takes the rest "
+                          "for a line of its own"));
+}
+
+std::optional<long> listedNumber(std::string_view line) {
+    std::size_t i = 0;
+    while (i < line.size() && (line[i] == ' ' || line[i] == '\t')) ++i;
+    if (i == line.size() || !std::isdigit(static_cast<unsigned char>(line[i]))) return std::nullopt;
+    long value = 0;
+    for (; i < line.size() && std::isdigit(static_cast<unsigned char>(line[i])); ++i)
+        value = std::min(value * 10 + (line[i] - '0'), 1000000L);
+    return value;
+}
+
+std::string quoted(std::string_view cp866) {
+    return "\"" + cp866ToUtf8(cp866) + "\"";
+}
+
+ScratchFolder::ScratchFolder() {
+    static std::atomic<int> serial{0};
+    auto base = std::filesystem::temp_directory_path();
+    while (true) {
+        path_ = base / ("testoria-check-" + std::to_string(::getpid()) + "-" + std::to_string(serial++));
+        // Created anew, never taken over: another user's folder of that name is passed by.
+        if (std::filesystem::create_directory(path_)) break;
+    }
+    std::filesystem::permissions(path_, std::filesystem::perms::owner_all);
+}
+
+ScratchFolder::~ScratchFolder() {
+    std::error_code ec;
+    std::filesystem::remove_all(path_, ec);
+}
+
+}  // namespace testoria::check

@@ -1,0 +1,102 @@
+// What the parts of the content check share: the findings they collect, the
+// lines of a file as the station's text files hand them out, the number a
+// list line begins with, and the private folder the station's procedures run
+// in while the check lasts.
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "check/content_check.h"
+#include "console/text_files.h"
+#include "messages/error_text.h"
+#include "screen/text_rows.h"
+
+namespace testoria::check {
+
+class Findings {
+public:
+    void error(const std::string& file, long line, std::string what) {
+        add(Severity::error, file, line, std::move(what));
+    }
+    void warning(const std::string& file, long line, std::string what) {
+        add(Severity::warning, file, line, std::move(what));
+    }
+    void add(Severity severity, const std::string& file, long line, std::string what);
+    bool hasError(const std::string& file) const;
+    bool hasErrorAt(const std::string& file, long line) const;
+    std::vector<Finding>& list() { return list_; }
+
+private:
+    std::vector<Finding> list_;
+};
+
+// One read of a file: at most 255 bytes, and the number of the line it came
+// from (a longer line gives several reads with the same number).
+struct FileRead {
+    std::string text;
+    long line = 0;
+};
+
+// Reads the open file `number` to its end. `longLines` collects the numbers of
+// lines over 255 bytes; `previousLine` is the line of the read before these
+// (0 when none), so a line split before the first of them is seen too.
+std::vector<FileRead> readToEnd(TextFiles& files, int number, std::vector<long>& longLines,
+                                long previousLine = 0);
+void reportLongLines(Findings& findings, const std::string& file, const std::vector<long>& longLines);
+
+// The number a catalog list line begins with (after blanks), as a student
+// reads it: nothing when the line does not begin with a digit.
+std::optional<long> listedNumber(std::string_view line);
+
+// Quoted for a message: CP866 file text as UTF-8.
+std::string quoted(std::string_view cp866);
+
+// A fresh private folder while it lives, removed at the end.
+class ScratchFolder {
+public:
+    ScratchFolder();
+    ~ScratchFolder();
+    ScratchFolder(const ScratchFolder&) = delete;
+    ScratchFolder& operator=(const ScratchFolder&) = delete;
+    const std::filesystem::path& path() const { return path_; }
+
+private:
+    std::filesystem::path path_;
+};
+
+// What the catalog check hands on: the topics the blocks list.
+struct ListedTopic {
+    int block = 0, topic = 0;
+    long line = 0;  // the catalog line that lists it
+};
+struct CatalogVerdict {
+    bool read = false;      // the catalog exists and was looked at
+    std::string name;       // its name in the directory
+    bool complete = false;  // its block list is closed, so every list was looked at
+    std::vector<ListedTopic> topics;
+};
+
+// The configuration: findings, and the questions per test when line 2 is usable.
+std::optional<int> checkConfiguration(const std::filesystem::path& dir, const std::filesystem::path& scratch,
+                                      Findings& findings, bool& read);
+CatalogVerdict checkCatalog(const std::filesystem::path& dir, Findings& findings);
+// The characters of a content file (`topic` for a topic file): what code
+// page 866 cannot show, tabs and control characters, an early Ctrl-Z, text
+// converted twice; each at its line and column.
+void checkCharacters(const std::filesystem::path& path, const std::string& name, bool topic,
+                     Findings& findings);
+// One topic file, by its name in the directory.
+void checkTopicFile(const std::filesystem::path& dir, const std::string& name, std::optional<int> testLength,
+                    Findings& findings);
+
+// How the folder is set up: PROTOCOL.QZ and JOURNAL.CSV must be files the
+// station can append to (or create); `readable` (the configuration and the
+// topic files) must not be open to every user of the machine.
+void checkSetUp(const std::filesystem::path& dir, const std::vector<std::string>& readable,
+                Findings& findings);
+
+}  // namespace testoria::check

@@ -1,0 +1,597 @@
+// The check of one topic file. A pass over its lines, read as openTopic
+// reads them, names the lines of what is wrong with its records; openTopic
+// itself, with every question drawn, says whether the station takes the
+// file; presentQuestion itself, on a working file of every question, once
+// for each wording a group can show, says how many rows a question takes.
+#include <algorithm>
+#include <cstdio>
+#include <map>
+#include <numeric>
+#include <optional>
+
+#include "check/check_support.h"
+#include "console/open_file.h"
+#include "console/virtual/virtual_console.h"
+#include "content/question_presentation.h"
+#include "content/topic_file.h"
+#include "content/working_file.h"
+#include "messages/translate.h"
+#include "screen/status_line.h"
+#include "screen/windows.h"
+#include "text/cp866.h"
+#include "text/numbers.h"
+#include "text/topic_records.h"
+
+namespace testoria::check {
+
+namespace {
+
+constexpr int mostDrawn = 1000;                 // the room of drawnNumbers
+constexpr int lastQuestionRow = statusRow - 1;  // above the status line
+constexpr int lastScrollingRow = 24;            // writing below it scrolls the screen
+constexpr int mostWordings = 9;                 // a group's count is one digit
+
+std::string numberShown(double value) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.10g", value);
+    return text;
+}
+
+struct Record {
+    std::size_t header = 0;  // index of the header among the reads
+    std::size_t end = 0;     // one past its last line that reaches the working file
+    int number = 0;
+    bool fits = true;       // the number fits 16 bits
+    bool drawable = false;  // numbered 1 to N
+    bool grouped = false;   // has a wording group before its answers
+    int digit = 0;          // the group's number of wordings
+    // On the screen: the last row it takes, at its tallest, and with which wording.
+    int lastRow = 0, tallestWording = 0;
+};
+
+class TopicCheck {
+public:
+    TopicCheck(const std::string& name, const std::vector<FileRead>& reads, Findings& findings)
+        : name_(name), reads_(reads), findings_(findings) {}
+
+    // What the lines of a drawable record show and miss. `lost` is the file's
+    // last line when it belongs to this record: never copied, but for telling
+    // whether an answer was meant to come, it counts.
+    void analyse(Record& r, const FileRead* lost) {
+        RecordReading reading;
+        for (std::size_t i = r.header + 1; i < r.end; ++i) readLine(r, reads_[i], reading);
+        reportRecord(r, reading, lost);
+    }
+
+    // Shows records of `copied` (those in the working file, in file order)
+    // with presentRecord and keeps the last row each one takes. Round 2
+    // shows every record, a group with its second wording; round w > 2 only
+    // the groups of w wordings or more, with wording w, passing over the
+    // lines of the others. False when the station's presentation failed.
+    bool present(Station& st, const std::vector<Record*>& copied, int round) {
+        Console& c = st.console;
+        const State& s = st.state;
+        std::vector<long> headerLines;
+        long next = 1;
+        for (const Record* r : copied) {
+            headerLines.push_back(next);
+            next += static_cast<long>(r->end - r->header);
+        }
+        const long closing = next;
+        auto shown = [&](const Record& r) { return round == 2 || (r.grouped && r.digit >= round); };
+        OpenFile working(c, c.workingFilePath().string(), workingFile, "I");
+        bool failed = false;
+        // The header that ended the record shown last; the next is read from the file.
+        std::string header;
+        std::size_t j = 0;
+        while (true) {
+            while (j < copied.size() && !shown(*copied[j])) ++j;
+            if (j == copied.size()) break;
+            while (c.files().lineNumber(workingFile) < headerLines[j]) header = c.readFileLine(workingFile);
+            Record& r = *copied[j];
+            int wording = r.digit >= 2 ? std::min(round, r.digit) : 2;
+            auto scrolls = c.screen().scrollCount();
+            if (!presentRecord(st, header, wording)) {
+                failed = true;
+                break;
+            }
+            header = s.questionLine;
+            // The header that ended it tells how many records it took.
+            long at = c.files().lineNumber(workingFile);
+            std::size_t after = copied.size();
+            if (at != closing) {
+                auto it = std::lower_bound(headerLines.begin(), headerLines.end(), at);
+                if (it == headerLines.end() || *it != at) break;
+                after = static_cast<std::size_t>(it - headerLines.begin());
+            }
+            if (after <= j) break;
+            if (after == j + 1) {
+                int first = s.firstAnswerRow, count = s.answerCount;
+                long scrolled = static_cast<long>(c.screen().scrollCount() - scrolls);
+                int lastRow = first + count - 1 + static_cast<int>(scrolled) -
+                              std::max(0, first + count - lastScrollingRow);
+                if (lastRow > r.lastRow) {
+                    r.lastRow = lastRow;
+                    r.tallestWording = wording;
+                }
+            }
+            j = after;
+        }
+        working.close();
+        return !failed;
+    }
+
+    void reportLayout(const Record& r) {
+        if (r.lastRow <= lastQuestionRow) return;
+        findings_.warning(
+            name_, reads_[r.header].line,
+            r.grouped && r.digit >= 3
+                ? trf("question {1} with wording {2} takes rows 5 to {3}: only rows 5 to 18 are above the "
+                      "status line on row 19",
+                      r.number, r.tallestWording, r.lastRow)
+                : trf("question {1} takes rows 5 to {2}: only rows 5 to 18 are above the status line on row "
+                      "19",
+                      r.number, r.lastRow));
+    }
+
+private:
+    // Where the pass over one record's lines has got to.
+    struct RecordReading {
+        enum class Part { text, group, answers } part = Part::text;
+        int wordings = 0, answers = 0;
+        bool shown = true, correct = false;
+        long groupLine = 0;
+        std::vector<const FileRead*> wordingLines;  // the group's '#' lines
+        // A lost record header or question text met among the answers: the
+        // lines after it are that question's, not mistakes of their own.
+        bool lostQuestion = false;
+    };
+    using Part = RecordReading::Part;
+
+    void readLine(Record& r, const FileRead& line, RecordReading& g) {
+        const std::string& t = line.text;
+        if (g.part == Part::text && firstOf(t) == wordingMark) {
+            g.part = Part::group;
+            r.grouped = true;
+            r.digit = wordingCount(t);
+            g.wordings = 1;
+            g.groupLine = line.line;
+            g.wordingLines.push_back(&line);
+            g.shown = r.digit == 1;
+            if (g.shown) checkWrap(line, soleWordingColumn, tail(t));
+            return;
+        }
+        if (g.part != Part::answers && isAnswerLine(t)) g.part = Part::answers;
+        if (g.part == Part::text) {
+            checkWrap(line, textColumn, t);
+        } else if (g.part == Part::group) {
+            if (firstOf(t) == wordingMark) {
+                ++g.wordings;
+                g.wordingLines.push_back(&line);
+                g.shown = r.digit >= 2 ? g.wordings <= r.digit : r.digit == 0 && g.wordings == 2;
+                if (g.shown) checkWrap(line, textColumn, tail(t));
+            } else if (g.shown) {
+                checkWrap(line, textColumn, t);
+            }
+        } else {
+            readAnswer(r, line, g);
+        }
+    }
+
+    void readAnswer(const Record& r, const FileRead& line, RecordReading& g) {
+        const std::string& t = line.text;
+        ++g.answers;
+        if (g.answers == mostAnswers + 1)
+            findings_.warning(name_, line.line,
+                              trf("question {1} has more than nine answers: the station shows the first "
+                                  "nine and skips this one and those after it",
+                                  r.number));
+        if (g.answers > mostAnswers) return;
+        if (g.answers > 1 && !t.empty() && !isAnswerLine(t) && !g.lostQuestion)
+            reportUnmarkedAnswer(r, line, g);
+        if (firstOf(t) == correctMark) g.correct = true;
+        if (t.size() > answerRoom + 1)
+            findings_.warning(
+                name_, line.line,
+                trf("the answer is {1} characters long: the screen shows its first 74", t.size() - 1));
+    }
+
+    void reportRecord(const Record& r, const RecordReading& g, const FileRead* lost) {
+        long headerLine = reads_[r.header].line;
+        bool answered = g.part == Part::answers || (lost && isAnswerLine(lost->text));
+        if (!answered) {
+            findings_.error(name_, headerLine,
+                            trf("question {1} has no answer line beginning with $ or ?: the station reads "
+                                "on past its end into what follows",
+                                r.number));
+            return;
+        }
+        int needed = r.digit >= 2 ? r.digit : r.digit == 0 ? 2 : 1;
+        if (r.grouped && g.wordings < needed)
+            findings_.error(name_, g.groupLine,
+                            r.digit >= 2 ? trf("the wording group announces {1} wordings but holds {2}: the "
+                                               "station reads on through the answers into what follows",
+                                               r.digit, g.wordings)
+                                         : trf("a wording group without a digit 1 to 9 needs 2 wordings but "
+                                               "holds {1}: the station reads on through the answers into "
+                                               "what follows",
+                                               g.wordings));
+        if (r.grouped && g.wordings >= needed) reportWordings(r, g);
+        if (g.answers > 0 && !g.correct)
+            findings_.warning(name_, headerLine,
+                              trf("question {1} has no correct answer ($): no marking rates it 100%, and "
+                                  "marking nothing rates it 0%",
+                                  r.number));
+    }
+
+    // An answer line, not the first, whose first character is neither $ nor
+    // ?: that character is taken for a wrong answer's mark and not shown.
+    void reportUnmarkedAnswer(const Record& r, const FileRead& line, RecordReading& g) {
+        const std::string& t = line.text;
+        const std::string seen = check::quoted(shortened("-" + t.substr(1, answerRoom)));
+        if (looksLikeHeader(t)) {
+            g.lostQuestion = true;
+            findings_.error(
+                name_, line.line,
+                trf("the line holds only a number, like the header of a question that lost its *: the "
+                    "station takes it and the lines after it into question {1}, this one as an empty answer "
+                    "\"-\"; write *{2}",
+                    r.number, trimmed(t)));
+        } else if (looksLikeQuestion(t)) {
+            g.lostQuestion = true;
+            findings_.error(
+                name_, line.line,
+                trf("the line looks like the text of a question, but it stands among the answers of "
+                    "question {1}, as if the header (*number) before it were lost: the station shows it as "
+                    "the answer {2} and takes the lines after it into question {1}",
+                    r.number, seen));
+        } else if (t[0] == '-') {
+            // A dash for a wrong answer: shown as meant, but only ? is the rule.
+            findings_.warning(
+                name_, line.line,
+                tr("the answer line begins with \"-\", which the station takes for the mark of a wrong "
+                   "answer as it does ?; write ? to mark a wrong answer"));
+        } else {
+            findings_.error(
+                name_, line.line,
+                trf("the answer line begins with {1}, which is neither $ nor ?: the station takes it for "
+                    "the mark of a wrong answer and the student sees {2}; write $ or ? before the answer",
+                    check::quoted(t.substr(0, 1)), seen));
+        }
+    }
+
+    // A group whose first line holds text (wording 1 is never shown), or
+    // with wordings beyond those its digit lets the station choose.
+    void reportWordings(const Record& r, const RecordReading& g) {
+        const int k = r.digit;
+        const std::vector<const FileRead*>& lines = g.wordingLines;
+        const bool firstHasText = hasText(tail(lines[0]->text));
+        // The last wording the station can show: 1 for a sole wording, else k (2 for no digit).
+        const std::size_t lastShown = k == 1 ? 1 : k == 0 ? 2 : static_cast<std::size_t>(k);
+        // The wordings the teacher wrote out.
+        const int written = static_cast<int>(lines.size()) - (k != 1 && !firstHasText ? 1 : 0);
+        if (k != 1 && firstHasText) {
+            findings_.error(name_, lines[0]->line,
+                            trf("the first line of the wording group holds text after {1}, but the station "
+                                "never shows wording 1 of a group: {2}; {3}",
+                                check::quoted(lines[0]->text.substr(0, 2)), oddsNow(k), fixFor(written)));
+        } else if (lines.size() > lastShown) {
+            findings_.error(name_, lines[lastShown]->line,
+                            k == 1 ? trf("the first line of the wording group counts 1 wording, so the "
+                                         "station never shows this one or those after it; {1}",
+                                         fixFor(written))
+                                   : trf("the first line of the wording group counts {1} wordings, so the "
+                                         "station never shows this one or those after it: {2}; {3}",
+                                         lastShown, oddsNow(k), fixFor(written)));
+        }
+    }
+
+    static std::string oddsNow(int k) { return trf("it shows {1}", oddsText(k)); }
+
+    // "a, b and c".
+    static std::string listed(const std::vector<std::string>& items) {
+        std::string head;
+        for (std::size_t i = 0; i + 1 < items.size(); ++i) head += (i ? ", " : "") + items[i];
+        if (items.empty()) return head;
+        return head.empty() ? items.back() : trf("{1} and {2}", head, items.back());
+    }
+
+    // The group to write for `wordings` wordings, and the odds it gives.
+    static std::string fixFor(int wordings) {
+        if (wordings <= 1) return tr("for one wording write #1 and the wording on one line");
+        if (wordings >= mostWordings) return trf("a group can offer at most {1} wordings", mostWordings - 1);
+        std::vector<std::string> lines;
+        for (int w = 2; w <= wordings + 1; ++w) lines.push_back("#" + std::to_string(w) + "...");
+        return trf("for {1} wordings write #{2} on a line of its own, then {3}, and the station shows {4}",
+                   wordings, wordings + 1, listed(lines), oddsText(wordings + 1));
+    }
+
+    // The odds of the wordings a group of `count` shows, from the station's
+    // own choice: over the 2 * count equal parts of the random fraction's
+    // range, each of which gives one wording throughout.
+    static std::string oddsText(int count) {
+        if (count <= 2) return tr("wording 2 every time");
+        const int parts = 2 * count;
+        std::map<int, int> times;
+        for (int i = 0; i < parts; ++i) ++times[chosenWording(count, (i + 0.5) / parts)];
+        std::vector<std::string> odds;
+        for (const auto& [wording, part] : times) {
+            const int d = std::gcd(part, parts);
+            odds.push_back(trf("wording {1} with {2}/{3}", wording, part / d, parts / d));
+        }
+        return listed(odds);
+    }
+
+    static bool hasText(const std::string& text) { return text.find_first_not_of(' ') != std::string::npos; }
+
+    static std::string trimmed(const std::string& text) {
+        auto from = text.find_first_not_of(' ');
+        if (from == std::string::npos) return {};
+        return text.substr(from, text.find_last_not_of(' ') - from + 1);
+    }
+
+    static bool looksLikeHeader(const std::string& line) {
+        std::string t = trimmed(line);
+        return !t.empty() && std::all_of(t.begin(), t.end(), [](char c) { return c >= '0' && c <= '9'; });
+    }
+
+    static bool looksLikeQuestion(const std::string& line) {
+        std::string t = trimmed(line);
+        return firstOf(t) == wordingMark || (!t.empty() && (t.back() == '?' || t.back() == ':'));
+    }
+
+    static std::string shortened(const std::string& text) {
+        constexpr std::size_t shown = 40;
+        return text.size() > shown ? text.substr(0, shown) + "..." : text;
+    }
+
+    static std::string tail(const std::string& wordingLine) {
+        return wordingLine.size() > 2 ? wordingLine.substr(2) : std::string();
+    }
+
+    void checkWrap(const FileRead& line, int column, const std::string& text) {
+        int rows = rowsTaken(column, text);
+        if (rows > 1)
+            findings_.warning(name_, line.line,
+                              trf("the text is {1} characters long and wraps from column {2} onto {3} rows",
+                                  text.size(), column, rows));
+    }
+
+    const std::string& name_;
+    const std::vector<FileRead>& reads_;
+    Findings& findings_;
+};
+
+// Line 1 and the lines after it, read as openTopic reads them.
+struct TopicReads {
+    double count = 0;
+    long countLine = 1;
+    std::vector<FileRead> reads;
+};
+
+std::optional<TopicReads> readTopic(const std::filesystem::path& dir, const std::string& name,
+                                    Findings& findings) {
+    TextFiles files(dir);
+    TopicReads topic;
+    std::vector<long> longLines;
+    try {
+        files.openContent(name, topicFile);
+        try {
+            topic.count = files.readNumber(topicFile);
+        } catch (const StationError& e) {
+            if (e.number() != errors::inputPastEnd) throw;
+            findings.error(name, 1, tr("the file is empty: line 1 must hold the number of questions"));
+            return std::nullopt;
+        }
+        topic.countLine = files.lineNumber(topicFile);
+        topic.reads = readToEnd(files, topicFile, longLines);
+        files.close(topicFile);
+    } catch (const StationError& e) {
+        findings.error(name, 0, describe(e));
+        return std::nullopt;
+    }
+    reportLongLines(findings, name, longLines);
+    return topic;
+}
+
+// The number of questions on line 1, when the station can use it.
+struct QuestionCount {
+    bool usable = false;
+    int questions = 0;
+    std::string text;
+    long line = 1;
+};
+
+// Every line but the last is looked at: its first character decides.
+std::vector<Record> findRecords(const std::string& name, const std::vector<FileRead>& reads,
+                                Findings& findings) {
+    const std::size_t last = reads.size() - 1;
+    std::vector<Record> records;
+    for (std::size_t i = 1; i < last; ++i) {
+        const FileRead& line = reads[i];
+        if (line.text.empty()) {
+            findings.error(
+                name, line.line,
+                tr("the line is empty, but the station looks at its first character: it rejects the file"));
+            continue;
+        }
+        if (line.text[0] != headerMark) continue;
+        Record r;
+        r.header = i;
+        std::optional<double> value;
+        try {
+            value = basicValue(std::string_view(line.text).substr(1));
+            r.number = toInt16(*value);
+        } catch (const StationError&) {
+            r.fits = false;
+            // A number beyond even the reader's range has no value to show.
+            std::string shown = value ? numberShown(*value) : cp866ToUtf8(line.text.substr(1));
+            findings.error(name, line.line,
+                           trf("question number {1} is beyond 32767: the station stops reading the file "
+                               "there and rejects it",
+                               shown));
+        }
+        records.push_back(r);
+    }
+    for (std::size_t k = 0; k < records.size(); ++k)
+        records[k].end = k + 1 < records.size() ? records[k + 1].header : last;
+    return records;
+}
+
+// Marks the records a draw can reach; gives each drawable number with the
+// line of its first header.
+std::map<int, long> numberRecords(const std::string& name, const std::vector<FileRead>& reads,
+                                  std::vector<Record>& records, const QuestionCount& count,
+                                  Findings& findings) {
+    std::map<int, long> numbered;
+    for (Record& r : records) {
+        if (!r.fits) continue;
+        long line = reads[r.header].line;
+        r.drawable = r.number >= 1 && (!count.usable || r.number <= count.questions);
+        if (!r.drawable) {
+            if (count.usable && r.end > r.header + 1)
+                findings.warning(name, line,
+                                 trf("question number {1} is outside 1 to {2} (line 1): it is never asked",
+                                     r.number, count.text));
+            continue;
+        }
+        if (auto [it, fresh] = numbered.emplace(r.number, line); !fresh)
+            findings.warning(
+                name, line,
+                trf("question number {1} is used again (first on line {2}): both are asked when it is "
+                    "drawn, and the test's last question drops out",
+                    r.number, it->second));
+    }
+    return numbered;
+}
+
+void checkQuestionCount(const std::string& name, const std::vector<Record>& records,
+                        const std::map<int, long>& numbered, const QuestionCount& count,
+                        std::optional<int> testLength, Findings& findings) {
+    int distinct = static_cast<int>(numbered.size());
+    if (records.empty())
+        findings.error(name, 0, tr("the file holds no questions: no line after the title begins with *"));
+    else if (distinct == 0)
+        findings.error(name, 0,
+                       trf("no question is numbered 1 to {1}: the station finds none of the drawn ones and "
+                           "rejects the file",
+                           count.text));
+    else if (distinct < count.questions)
+        findings.error(
+            name, count.line,
+            trf("line 1 says {1} questions, but only {2} of the numbers 1 to {1} have one: a test that "
+                "draws a missing number asks fewer questions, so students get tests of unequal length; add "
+                "the missing questions, or number the questions 1 to {2} and write {2} on line 1",
+                count.text, distinct));
+    if (testLength && count.questions < *testLength)
+        findings.warning(
+            name, count.line,
+            trf("the file has {1} questions, fewer than the {2} a test asks (CONFIG.QZ, line 2): a test of "
+                "this topic asks only {1}",
+                count.text, *testLength));
+}
+
+// The layout of every question, first with the second wording of each
+// group; then, for groups of three or more, with each further one. Up to
+// 1000 questions come from the working file openTopic wrote; more from
+// copies made as openTopic makes them, 1000 at a time. Nothing is reported
+// when a presentation fails on the way.
+void checkLayout(Station& st, TopicCheck& topic, std::vector<Record>& records,
+                 const std::map<int, long>& numbered, int questionCount) {
+    std::vector<int> numbers;
+    for (const auto& [number, line] : numbered) numbers.push_back(number);
+    auto copiedOf = [&](const std::vector<int>& drawn) {
+        std::vector<Record*> copied;
+        for (Record& r : records)
+            if (r.drawable && std::binary_search(drawn.begin(), drawn.end(), r.number)) copied.push_back(&r);
+        return copied;
+    };
+    // A presentation that failed in the last round stops the layout of later sets.
+    bool shownWhole = true;
+    for (std::size_t from = 0; from < numbers.size(); from += mostDrawn) {
+        std::vector<int> chunk(
+            numbers.begin() + static_cast<long>(from),
+            numbers.begin() + static_cast<long>(std::min(numbers.size(), from + mostDrawn)));
+        if (questionCount > mostDrawn) copyQuestionSet(st, chunk);
+        auto copied = copiedOf(chunk);
+        if (!shownWhole || st.state.abortFlag != 0 ||
+            static_cast<int>(copied.size()) != st.state.recordsCopied)
+            return;
+        int rounds = 2;
+        for (const Record* r : copied)
+            if (r->grouped) rounds = std::max(rounds, r->digit);
+        for (int round = 2; round <= rounds; ++round) shownWhole = topic.present(st, copied, round);
+    }
+    for (const Record& r : records)
+        if (r.drawable) topic.reportLayout(r);
+}
+
+}  // namespace
+
+void checkTopicFile(const std::filesystem::path& dir, const std::string& name, std::optional<int> testLength,
+                    Findings& findings) {
+    auto topicRead = readTopic(dir, name, findings);
+    if (!topicRead) return;
+    const std::vector<FileRead>& reads = topicRead->reads;
+
+    double rounded = roundHalfEven(topicRead->count);
+    QuestionCount count;
+    count.usable = rounded >= 1 && rounded <= mostQuestions;
+    count.questions = count.usable ? static_cast<int>(rounded) : 0;
+    count.text = std::to_string(count.questions);
+    count.line = topicRead->countLine;
+    if (!count.usable)
+        findings.error(name, count.line,
+                       trf("line 1 must begin with the number of questions, 1 to 32767, but it reads as "
+                           "{1}: the station rejects the file",
+                           numberShown(topicRead->count)));
+    if (reads.empty()) {
+        findings.error(
+            name, count.line,
+            tr("the file ends after the number of questions: the title and the questions are missing"));
+        return;
+    }
+    const FileRead& title = reads[0];
+    if (title.text.size() > windowLineRoom)
+        findings.warning(
+            name, title.line,
+            trf("the title is {1} characters long: the message line shows its first 75", title.text.size()));
+    if (reads.size() == 1) {
+        findings.error(name, title.line, tr("the file ends after the title: it holds no questions"));
+        return;
+    }
+
+    std::vector<Record> records = findRecords(name, reads, findings);
+    std::map<int, long> numbered = numberRecords(name, reads, records, count, findings);
+
+    TopicCheck topic(name, reads, findings);
+    const FileRead& lastLine = reads.back();
+    const bool lost = !records.empty() && !lastLine.text.empty() && lastLine.text[0] != headerMark;
+    if (lost && records.back().drawable)
+        findings.error(
+            name, lastLine.line,
+            trf("the file ends without a closing line: the station never copies its last line, so question "
+                "{1} loses this line; end the file with a line holding only *",
+                records.back().number));
+    for (Record& r : records)
+        if (r.drawable) topic.analyse(r, lost && &r == &records.back() ? &lastLine : nullptr);
+
+    if (count.usable) checkQuestionCount(name, records, numbered, count, testLength, findings);
+
+    // The station's verdict: openTopic with every question drawn (at most
+    // 1000 at a time), on a virtual console.
+    VirtualConsole console(dir);
+    Station st(console);
+    st.state.topicFileName = name;
+    st.state.testLength = count.usable ? std::min(count.questions, mostDrawn) : 1;
+    openTopic(st);
+    if (st.state.abortFlag != 0) {
+        if (!findings.hasError(name))
+            findings.error(name, 0,
+                           trf("the station rejects the file: {1}", cp866ToUtf8(st.state.topicProblem)));
+        return;
+    }
+    checkLayout(st, topic, records, numbered, count.questions);
+}
+
+}  // namespace testoria::check

@@ -1,0 +1,41 @@
+#include "messages/translate.h"
+
+#include <libintl.h>
+
+#include <clocale>
+
+namespace testoria {
+
+void useTeacherLanguage(const char* localeDir) {
+    std::setlocale(LC_MESSAGES, "");
+    bindtextdomain(translationDomain, localeDir);
+    bind_textdomain_codeset(translationDomain, "UTF-8");
+}
+
+std::string tr(const char* message) {
+    return dgettext(translationDomain, message);
+}
+
+std::string fillIn(std::string_view pattern, std::initializer_list<std::string_view> values) {
+    std::string text;
+    text.reserve(pattern.size());
+    for (std::size_t i = 0; i < pattern.size(); ++i) {
+        char digit = i + 2 < pattern.size() ? pattern[i + 1] : '\0';
+        if (pattern[i] == '{' && digit >= '1' && digit <= '9' && pattern[i + 2] == '}' &&
+            static_cast<std::size_t>(digit - '1') < values.size()) {
+            text += values.begin()[digit - '1'];
+            i += 2;
+        } else {
+            text += pattern[i];
+        }
+    }
+    return text;
+}
+
+namespace translate_detail {
+std::string plural(const char* one, const char* many, unsigned long n) {
+    return dngettext(translationDomain, one, many, n);
+}
+}  // namespace translate_detail
+
+}  // namespace testoria

@@ -1,0 +1,269 @@
+#include "stats/journal_reader.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <charconv>
+#include <cstring>
+#include <ostream>
+
+#include "messages/translate.h"
+#include "text/csv.h"
+
+namespace testoria {
+
+namespace {
+
+constexpr std::size_t blockSize = 1 << 20;
+// A line longer than this is no row of ours: it is left out unread.
+constexpr std::size_t longestLine = 64 * 1024;
+
+bool toInt(std::string_view s, int& value, int low, int high) {
+    if (s.empty()) return false;
+    auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), value);
+    return ec == std::errc() && end == s.data() + s.size() && value >= low && value <= high;
+}
+
+bool toSeconds(std::string_view s, double& value) {
+    if (s.empty()) return false;
+    auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), value, std::chars_format::fixed);
+    return ec == std::errc() && end == s.data() + s.size() && value >= 0 && value < 1e9;
+}
+
+bool toYesNo(std::string_view s, bool& value) {
+    if (s == yesText) return value = true, true;
+    if (s == noText) return value = false, true;
+    return false;
+}
+
+bool hasControlCharacter(const char* begin, const char* end) {
+    for (const char* p = begin; p < end; ++p) {
+        auto c = static_cast<unsigned char>(*p);
+        if (c < 0x20 || c == 0x7F) return true;
+    }
+    return false;
+}
+
+bool parseAnswers(JournalRow& row, std::string& why) {
+    std::string_view key = row[keyColumn], marks = row[marksColumn], places = row[placesColumn];
+    if (key.empty() || key.size() > journalMostAnswers)
+        return why = tr("the key has no answers or more than nine"), false;
+    if (marks.size() != key.size() || places.size() != key.size())
+        return why = tr("key, marks and places differ in length"), false;
+    row.answerCount = static_cast<int>(key.size());
+    row.keyBits = row.markBits = 0;
+    unsigned placesSeen = 0;
+    for (int i = 0; i < row.answerCount; ++i) {
+        if (key[i] == '$')
+            row.keyBits |= 1u << i;
+        else if (key[i] != '?')
+            return why = tr("the key holds something other than $ and ?"), false;
+        if (marks[i] == '1')
+            row.markBits |= 1u << i;
+        else if (marks[i] != '0')
+            return why = tr("the marks hold something other than 0 and 1"), false;
+        int place = places[i] - '0';
+        if (place < 1 || place > row.answerCount || (placesSeen & (1u << place)))
+            return why = tr("the places are not each answer's own row"), false;
+        placesSeen |= 1u << place;
+    }
+    return true;
+}
+
+bool parseQuestion(JournalRow& row, std::string& why) {
+    row.isEnd = false;
+    if (!toInt(row[questionColumn], row.question, 1, 99999)) return why = tr("no question number"), false;
+    if (!toInt(row[recordColumn], row.record, 0, 999999)) return why = tr("no record number"), false;
+    if (!parseAnswers(row, why)) return false;
+    if (!toInt(row[scoreColumn], row.score, -100, 100))
+        return why = tr("the score is not -100 to 100"), false;
+    if (!toSeconds(row[secondsColumn], row.seconds)) return why = tr("the seconds are not a number"), false;
+    if (!toYesNo(row[timedOutColumn], row.timedOut))
+        return why = tr("timed_out is neither yes nor no"), false;
+    return true;
+}
+
+bool parseEnd(JournalRow& row, std::string& why) {
+    row.isEnd = true;
+    bool known = false;
+    for (std::size_t i = 0; i < testEndingNames.size(); ++i)
+        if (row[endingColumn] == testEndingNames[i]) {
+            row.ending = static_cast<TestEnding>(i);
+            known = true;
+        }
+    if (!known) return why = tr("an unknown ending"), false;
+    if (!toInt(row[askedColumn], row.asked, 0, 99999)) return why = tr("no count of questions asked"), false;
+    if (!toInt(row[ratingColumn], row.rating, -100, 100))
+        return why = tr("the rating is not -100 to 100"), false;
+    if (!toYesNo(row[protocolColumn], row.protocolWritten))
+        return why = tr("protocol is neither yes nor no"), false;
+    return true;
+}
+
+}  // namespace
+
+LineVerdict parseJournalLine(char* begin, char* end, JournalRow& row, std::vector<std::string_view>& scratch,
+                             std::string& why) {
+    if (hasControlCharacter(begin, end))
+        return why = tr("a control character in the line"), LineVerdict::malformed;
+    if (!splitCsvLine(begin, end, scratch)) return why = tr("a quote out of place"), LineVerdict::malformed;
+    if (!scratch.empty() && scratch[0] == journalColumnNames[kindColumn]) return LineVerdict::header;
+    if (scratch.size() != journalColumnCount) {
+        why = trn("{1} field where a row has {2}", "{1} fields where a row has {2}", scratch.size(),
+                  static_cast<int>(journalColumnCount));
+        return LineVerdict::malformed;
+    }
+    std::copy(scratch.begin(), scratch.end(), row.field.begin());
+    if (row[testColumn].empty()) return why = tr("no test id"), LineVerdict::malformed;
+    bool ok;
+    if (row[kindColumn] == questionRowKind)
+        ok = parseQuestion(row, why);
+    else if (row[kindColumn] == endRowKind)
+        ok = parseEnd(row, why);
+    else
+        return why = tr("neither a question row nor an end row"), LineVerdict::malformed;
+    return ok ? LineVerdict::row : LineVerdict::malformed;
+}
+
+namespace {
+
+// The journal's lines as the blocks of the file bring them: each whole line
+// judged and its row handed on, a line too long to hold passed over.
+class LineReader {
+public:
+    LineReader(const std::filesystem::path& path, const JournalReadOptions& options,
+               const std::function<void(const JournalRow&)>& onRow)
+        : options_(options),
+          onRow_(onRow),
+          name_(options.displayName.empty() ? path.string() : options.displayName),
+          buffer_(blockSize + longestLine) {}
+
+    // Room for the next block, after what is held of an unfinished line.
+    char* room() { return buffer_.data() + held_; }
+    std::size_t roomSize() const { return buffer_.size() - held_; }
+
+    // The block of `n` bytes just read into room().
+    void take(std::size_t n) {
+        reading_.bytes += static_cast<long long>(n);
+        char* p = buffer_.data();
+        char* end = room() + n;
+        while (char* nl = static_cast<char*>(std::memchr(p, '\n', static_cast<std::size_t>(end - p)))) {
+            if (skippingLong_) {
+                skippingLong_ = false;
+                leaveOut(longLine_, tr(tooLong));
+            } else {
+                line(p, nl);
+            }
+            p = nl + 1;
+        }
+        hold(p, end);
+    }
+
+    // The end of the file: its last line, if it has no line end.
+    JournalReading finish() {
+        if (skippingLong_)
+            leaveOut(longLine_, tr(tooLong));
+        else if (held_ > 0)
+            line(buffer_.data(), buffer_.data() + held_);
+        return reading_;
+    }
+
+    const JournalReading& reading() const { return reading_; }
+
+private:
+    static constexpr const char* tooLong = trMark("a line too long for a row");
+
+    void hold(char* p, char* end) {
+        held_ = static_cast<std::size_t>(end - p);
+        if (skippingLong_) {
+            held_ = 0;
+        } else if (held_ > longestLine) {
+            skippingLong_ = true;
+            longLine_ = ++reading_.lines;
+            held_ = 0;
+        } else if (held_ > 0 && p != buffer_.data()) {
+            std::memmove(buffer_.data(), p, held_);
+        }
+    }
+
+    void leaveOut(long line, const std::string& what) {
+        ++reading_.leftOut;
+        if (options_.errors)
+            *options_.errors << trf("{1}:{2}: {3}; line left out", name_, line, what) << "\n";
+    }
+
+    void line(char* begin, char* end) {
+        ++reading_.lines;
+        if (end > begin && end[-1] == '\r') --end;
+        if (begin == end) return;
+        if (static_cast<std::size_t>(end - begin) > longestLine) return leaveOut(reading_.lines, tr(tooLong));
+        if (options_.endRowsOnly && !(end - begin > 4 && std::memcmp(begin, "end,", 4) == 0)) return;
+        switch (parseJournalLine(begin, end, row_, scratch_, reason_)) {
+            case LineVerdict::row:
+                ++reading_.rows;
+                onRow_(row_);
+                break;
+            case LineVerdict::header:
+                break;
+            case LineVerdict::malformed:
+                leaveOut(reading_.lines, reason_);
+                break;
+        }
+    }
+
+    const JournalReadOptions& options_;
+    const std::function<void(const JournalRow&)>& onRow_;
+    std::string name_;
+    std::vector<char> buffer_;
+    std::size_t held_ = 0;       // bytes of an unfinished line at the buffer's start
+    bool skippingLong_ = false;  // inside a line too long to hold
+    long longLine_ = 0;
+    JournalReading reading_;
+    JournalRow row_;
+    std::vector<std::string_view> scratch_;
+    std::string reason_;
+};
+
+}  // namespace
+
+std::optional<JournalReading> readJournal(const std::filesystem::path& path,
+                                          const JournalReadOptions& options,
+                                          const std::function<void(const JournalRow&)>& onRow,
+                                          std::string* why) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) {
+        if (why) *why = std::strerror(errno);
+        return std::nullopt;
+    }
+    // A device or a pipe in the journal's place is no journal.
+    struct stat info {};
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        if (why) *why = tr("not a regular file");
+        ::close(fd);
+        return std::nullopt;
+    }
+    LineReader lines(path, options, onRow);
+    while (true) {
+        std::size_t room = lines.roomSize();
+        if (options.byteLimit >= 0)
+            room = static_cast<std::size_t>(
+                std::min<long long>(static_cast<long long>(room), options.byteLimit - lines.reading().bytes));
+        if (room == 0) break;
+        const ssize_t n = ::read(fd, lines.room(), room);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            if (why) *why = std::strerror(errno);
+            ::close(fd);
+            return std::nullopt;
+        }
+        if (n == 0) break;
+        lines.take(static_cast<std::size_t>(n));
+    }
+    ::close(fd);
+    return lines.finish();
+}
+
+}  // namespace testoria

@@ -1,0 +1,35 @@
+#include "stats/stats_command.h"
+
+#include <ostream>
+
+#include "console/text_files.h"
+#include "messages/translate.h"
+#include "results/journal_columns.h"
+#include "stats/stats_output.h"
+
+namespace testoria {
+
+int runStatistics(const StatsRequest& request, std::ostream& out, std::ostream& err) {
+    const auto path = TextFiles(request.directory).resolve(journalFileName);
+    std::string why;
+    auto stats = computeStatistics(path, request.filter, &err, &why);
+    if (!stats) {
+        err << trf("{1}: error: {2}", path.string(), trf("cannot read the journal: {1}", why)) << "\n";
+        return 2;
+    }
+    StatsHeading heading{path.filename().string(), request.filter};
+    switch (request.format) {
+        case StatsFormat::text:
+            writeStatsText(*stats, heading, out);
+            break;
+        case StatsFormat::csv:
+            writeStatsCsv(*stats, out, request.csvStyle);
+            break;
+        case StatsFormat::html:
+            writeStatsHtml(*stats, heading, out);
+            break;
+    }
+    return stats->reading.leftOut ? 1 : 0;
+}
+
+}  // namespace testoria
