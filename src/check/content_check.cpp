@@ -91,8 +91,7 @@ CheckReport checkContent(const fs::path& dir) {
         try {
             check::checkTopicFile(dir, name, testLength, findings);
         } catch (const StationError& e) {
-            findings.error(name, e.line(),
-                           trf("{1}: the check of this file stopped here", describe(e)));
+            findings.error(name, e.line(), trf("{1}: the check of this file stopped here", describe(e)));
         }
         check::checkCharacters(dir / name, name, true, findings);
     }
