@@ -16,6 +16,7 @@
 #include "check/content_check.h"
 #include "console/text_files.h"
 #include "messages/translate.h"
+#include "report/kept_records_note.h"
 #include "report/protocol_report.h"
 #include "results/journal_columns.h"
 #include "results/protocol.h"
@@ -374,9 +375,11 @@ int runTool(const CommandLine& commandLine, std::ostream& out, std::ostream& err
             return runContentCheck(commandLine.directory, out, err);
         case Action::report: {
             const TextFiles files(commandLine.directory);
-            return writeProtocolReport(files.resolve(protocolFileName).string(), out, err,
-                                       files.resolve(journalFileName),
-                                       commandLine.excel ? excelCsv : plainCsv);
+            const int status =
+                writeProtocolReport(files.resolve(protocolFileName).string(), out, err,
+                                    files.resolve(journalFileName), commandLine.excel ? excelCsv : plainCsv);
+            noteKeptRecords(files.resolve(protocolFileName), err);
+            return status;
         }
         case Action::stats: {
             StatsRequest request;
@@ -384,7 +387,9 @@ int runTool(const CommandLine& commandLine, std::ostream& out, std::ostream& err
             request.filter = commandLine.statsFilter;
             request.format = commandLine.statsFormat;
             request.csvStyle = commandLine.excel ? excelCsv : plainCsv;
-            return runStatistics(request, out, err);
+            const int status = runStatistics(request, out, err);
+            noteKeptRecords(TextFiles(commandLine.directory).resolve(journalFileName), err);
+            return status;
         }
         case Action::importBank: {
             BankImport request{commandLine.bankFormat, commandLine.bankFile, commandLine.output,

@@ -9,6 +9,8 @@
 #include <variant>
 #include <vector>
 
+#include "console/kept_appends.h"
+#include "console/working_folder.h"
 #include "support/check_fixtures.h"
 #include "support/content_test_dir.h"
 #include "support/teacher_language.h"
@@ -418,6 +420,31 @@ TEST(CommandLine, StatsIsWiredWithItsExitStatus) {
     r = run({"--stats", d});
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.err, "JOURNAL.CSV:1: 1 field where a row has 24; line left out\n");
+}
+
+// Records a station kept in the working folder while another held the file
+// are named, with their count, by the tool that reads the file.
+TEST(CommandLine, ReportAndStatsNameTheRecordsWaitingToBeAppended) {
+    ContentDir dir;
+    const std::filesystem::path work = groupWorkingFolder(dir.path());
+    std::filesystem::create_directories(work);
+    dir.write("PROTOCOL.QZ", "12-21-198714:05:09/ИВАНОВ/101ФИЗИЧЕСКИЙ 67/\r\n");
+    ContentDir::writeBytes(dir.path() / "JOURNAL.CSV", "kind,test\r\n");
+    Outcome r = run({"--report", dir.path().string()});
+    EXPECT_EQ(r.err, "");
+    for (int i = 0; i < 2; ++i)
+        keepAppend(work, keptAppendTarget(dir.path() / "PROTOCOL.QZ"), "", "12-21-198714:05:10/Б/1Ф 5/\r\n");
+    keepAppend(work, keptAppendTarget(dir.path() / "JOURNAL.CSV"), "kind,test\r\n", "end,x\r\n");
+    r = run({"--report", dir.path().string()});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.err,
+              (dir.path() / "PROTOCOL.QZ").string() +
+                  ": 2 records are not in the file yet: a station could not have the file's lock in time "
+                  "and keeps them; the next station to start or to write appends them\n");
+    r = run({"--stats", dir.path().string()});
+    EXPECT_NE(r.err.find((dir.path() / "JOURNAL.CSV").string() + ": 1 record is not in the file yet"),
+              std::string::npos)
+        << r.err;
 }
 
 }  // namespace

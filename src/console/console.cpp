@@ -15,9 +15,16 @@ constexpr std::size_t maxLineEntry = 255;
 
 Console::Console(Platform& platform, std::filesystem::path contentDirectory,
                  std::filesystem::path workingFolder)
-    : platform_(platform), files_(std::move(contentDirectory)), working_(std::move(workingFolder)) {}
+    : platform_(platform), files_(std::move(contentDirectory)), working_(std::move(workingFolder)) {
+    files_.keepLateAppendsIn([this] { return working_.folder(); });
+}
 
 Console::~Console() {
+    try {
+        files_.closeAll();  // while the working folder is there to keep a late append
+    } catch (...) {
+        // Nothing is left to tell.
+    }
     if (!working_.file().empty()) platform_.workingFileChanged({});
 }
 

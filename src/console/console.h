@@ -100,7 +100,9 @@ public:
     bool atFileEnd(int number) { return files_.atEnd(number); }
     void writeFileText(int number, std::string_view text) { files_.writeText(number, text); }
     void writeFileLineEnd(int number) { files_.writeLineEnd(number); }
-    void closeFile(int number) { files_.close(number); }
+    // False when an append was kept in the working folder for later
+    // (console/text_files.h).
+    bool closeFile(int number) { return files_.close(number); }
     void closeAllFiles() { files_.closeAll(); }
     void deleteFile(std::string_view name) { files_.remove(name); }
     TextFiles& files() { return files_; }

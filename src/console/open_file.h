@@ -43,15 +43,17 @@ public:
 
     int number() const { return number_; }
     bool isOpen() const { return console_ != nullptr; }
-    void close() {
-        if (Console* c = std::exchange(console_, nullptr)) c->closeFile(number_);
+    // False when an append was kept for later (Console::closeFile).
+    bool close() {
+        if (Console* c = std::exchange(console_, nullptr)) return c->closeFile(number_);
+        return true;
     }
 
 private:
     OpenFile(Console* console, int number) : console_(console), number_(number) {}
     void closeQuietly() noexcept {
         try {
-            close();
+            (void)close();
         } catch (...) {
         }
     }

@@ -13,6 +13,7 @@
 
 #include "console/file_opening.h"
 #include "console/group_access.h"
+#include "console/kept_appends.h"
 #include "text/numbers.h"
 #include "text/station_error.h"
 
@@ -275,29 +276,76 @@ void TextFiles::writeLineEnd(int number) {
     writeText(number, "\r\n");
 }
 
-// All or nothing, under the lock that every station appending to the file
-// takes: the size is noted first, and whatever goes wrong (a full disk, a
-// file-size limit, a failing flush) cuts the file back to it. A file whose
-// last line has no line end (damage from before) gets one ahead of the
-// record, so a good record never runs on from a fragment.
-void TextFiles::flushAppend(File& f) {
-    int fd = ::fileno(f.stream);
-    if (f.pending.empty()) return;
-    FileWait wait;
-    while (::flock(fd, LOCK_EX) != 0 && errno == EINTR) {
+void TextFiles::writeHeaderWhenEmpty(int number, std::string_view header) {
+    auto it = files_.find(number);
+    if (it == files_.end()) throw StationError(errors::badFileNumber, "Bad file name or number");
+    if (it->second.mode != 'A') throw StationError(errors::badFileMode, "Bad file mode", it->second.name);
+    it->second.header = header;
+}
+
+namespace {
+
+using SteadyClock = std::chrono::steady_clock;
+constexpr auto lockRetry = std::chrono::milliseconds(20);
+
+// The file's lock, within `longest`. Only the calls on the file count as
+// waits on it (console/file_opening.h): between tries the station sleeps as
+// at any other moment. A file system without locks is written unlocked, as
+// it always was.
+bool takeLock(int fd, std::chrono::milliseconds longest) {
+    const auto until = SteadyClock::now() + longest;
+    while (true) {
+        int result, err;
+        {
+            FileWait wait;
+            result = ::flock(fd, LOCK_EX | LOCK_NB);
+            err = errno;
+        }
+        if (result == 0) return true;
+        if (err == EINTR) continue;
+        if (err != EWOULDBLOCK) return true;
+        const auto now = SteadyClock::now();
+        if (now >= until) return false;
+        const auto nap = std::min<SteadyClock::duration>(lockRetry, until - now);
+        timespec pause{0,
+                       static_cast<long>(std::chrono::duration_cast<std::chrono::nanoseconds>(nap).count())};
+        while (::nanosleep(&pause, &pause) != 0 && errno == EINTR) {
+        }
     }
-    int err = 0;
+}
+
+// Whether the file already ends with `bytes`: a kept append whose station
+// was stopped after writing it and before removing its entry.
+bool endsWith(int fd, std::string_view bytes) {
+    FileWait wait;
     struct stat info {};
-    if (::fstat(fd, &info) != 0) err = errno;
+    if (bytes.empty() || ::fstat(fd, &info) != 0 || info.st_size < static_cast<off_t>(bytes.size()))
+        return false;
+    std::string tail(bytes.size(), '\0');
+    return ::pread(fd, tail.data(), tail.size(), info.st_size - static_cast<off_t>(tail.size())) ==
+               static_cast<ssize_t>(tail.size()) &&
+           tail == bytes;
+}
+
+// One append under the lock, all or nothing: the size is noted first, and
+// whatever goes wrong (a full disk, a file-size limit, a failing flush) cuts
+// the file back to it. An empty file gets `header` first; a file whose last
+// line has no line end (damage from before) gets one ahead of the bytes, so
+// a good record never runs on from a fragment. The errno of a failure, or 0.
+int appendWhole(int fd, std::string_view header, std::string_view bytes) {
+    FileWait wait;
+    struct stat info {};
+    if (::fstat(fd, &info) != 0) return errno;
     const off_t size = info.st_size;
     std::string out;
     char last = '\n';
-    if (!err && size > 0 && ::pread(fd, &last, 1, size - 1) == 1 && last != '\n') out = "\r\n";
-    out += f.pending;
-    f.pending.clear();
+    if (size == 0) out = header;
+    if (size > 0 && ::pread(fd, &last, 1, size - 1) == 1 && last != '\n') out = "\r\n";
+    out += bytes;
+    int err = 0;
     const char* p = out.data();
     std::size_t left = out.size();
-    while (!err && left > 0) {
+    while (left > 0) {
         ssize_t n = ::write(fd, p, left);
         if (n < 0) {
             if (errno == EINTR) continue;
@@ -309,25 +357,89 @@ void TextFiles::flushAppend(File& f) {
     }
     if (!err && ::fsync(fd) != 0 && errno != EINVAL) err = errno;
     if (err && left < out.size() && ::ftruncate(fd, size) == 0) ::fsync(fd);
-    ::flock(fd, LOCK_UN);
-    if (err) throwFileError(err, f.name, false);
+    return err;
 }
 
-void TextFiles::close(int number) {
+}  // namespace
+
+std::filesystem::path TextFiles::keptFolder() const {
+    if (!keepFolder_) return {};
+    try {
+        return keepFolder_();
+    } catch (const StationError&) {
+        return {};  // no working folder: nothing can be kept
+    }
+}
+
+// Under the lock that every station appending to the file takes: first what
+// is kept for the file, oldest first, then the file's own bytes.
+bool TextFiles::flushAppend(File& f) {
+    int fd = ::fileno(f.stream);
+    const bool own = !f.pending.empty();
+    const std::filesystem::path folder = keptFolder();
+    const std::filesystem::path target = keptAppendTarget(f.path);
+    const bool othersKept = !folder.empty() && keptAppendCount(folder, target) > 0;
+    if (!own && !othersKept) return true;
+    const auto longest = !own         ? std::chrono::milliseconds(0)
+                         : othersKept ? lockWait_.whileKept
+                                      : lockWait_.first;
+    if (!takeLock(fd, longest)) {
+        if (!own) return true;
+        std::string bytes = std::move(f.pending);
+        f.pending.clear();
+        if (folder.empty())
+            throw StationError(errors::permissionDenied,
+                               "Permission denied: the file is in use by another station", f.name);
+        keepAppend(folder, target, f.header, bytes);
+        return false;
+    }
+    int err = 0;
+    if (othersKept) {
+        for (const KeptAppend& kept : keptAppends(folder, target)) {
+            if (!endsWith(fd, kept.bytes)) err = appendWhole(fd, kept.header, kept.bytes);
+            if (err) break;  // left for a later append, and so is what follows it
+            forgetKeptAppend(kept);
+        }
+    }
+    if (own && !err) err = appendWhole(fd, f.header, f.pending);
+    f.pending.clear();
+    ::flock(fd, LOCK_UN);
+    if (err && own) throwFileError(err, f.name, false);
+    return true;
+}
+
+bool TextFiles::close(int number) {
     auto it = files_.find(number);
-    if (it == files_.end()) return;
+    if (it == files_.end()) return true;
     File f = std::move(it->second);
     files_.erase(it);
     int err = 0;
-    FileWait wait;
+    bool written = true;
     try {
-        if (f.mode == 'A') flushAppend(f);
+        if (f.mode == 'A') written = flushAppend(f);
     } catch (...) {
         std::fclose(f.stream);
         throw;
     }
-    if (std::fclose(f.stream) != 0) err = errno;
+    {
+        FileWait wait;
+        if (std::fclose(f.stream) != 0) err = errno;
+    }
     if (err && f.mode != 'I') throwFileError(err, f.name, false);
+    return written;
+}
+
+void TextFiles::appendKept(std::string_view name) {
+    if (keptCount(name) == 0) return;
+    int number = 255;  // a number no one else uses at the moment
+    while (files_.count(number)) --number;
+    open(name, number, "A");
+    close(number);
+}
+
+int TextFiles::keptCount(std::string_view name) {
+    const std::filesystem::path folder = keptFolder();
+    return folder.empty() ? 0 : keptAppendCount(folder, keptAppendTarget(resolve(name)));
 }
 
 void TextFiles::closeAll() {

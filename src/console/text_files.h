@@ -8,10 +8,19 @@
 // flushed to disk when closed, all or nothing (a failed write is cut off
 // again), so records of stations sharing a directory never interleave and
 // a full disk never leaves half a record.
+//
+// No station waits on another for long: a lock not had within a few seconds
+// is given up, and what was to be appended is kept in the working folder
+// (console/kept_appends.h). Every append first appends what is kept for its
+// file, oldest first, so nothing is lost and the order holds; a station that
+// finds something kept already waits only briefly, since the lock is likely
+// still held.
 #pragma once
 
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <string>
 #include <string_view>
@@ -44,13 +53,37 @@ public:
     bool atEnd(int number);
     void writeText(int number, std::string_view text);
     void writeLineEnd(int number);
-    void close(int number);
+    // Bytes an append-mode file starts with when it is empty at the moment
+    // of writing (a table's header): decided under the lock, so stations
+    // making the file at once write it only once between them.
+    void writeHeaderWhenEmpty(int number, std::string_view header);
+    // False when what was appended could not have the file's lock in time
+    // and was kept in the working folder, to be appended later.
+    bool close(int number);
     void closeAll();
     void remove(std::string_view name);
     bool isOpen(int number) const { return files_.count(number) != 0; }
     // Lines read so far from the file (the line the last read ended on).
     long lineNumber(int number) const;
     std::string name(int number) const;
+
+    // Where appends that could not have their lock in time are kept (the
+    // working folder), asked for when one is; without it such an append is
+    // a StationError and lost.
+    void keepLateAppendsIn(std::function<std::filesystem::path()> folder) { keepFolder_ = std::move(folder); }
+    // The longest wait for an append's lock; `whileKept` when something is
+    // kept for the file already.
+    struct LockWait {
+        std::chrono::milliseconds first{3000};
+        std::chrono::milliseconds whileKept{250};
+    };
+    void setLockWait(LockWait wait) { lockWait_ = wait; }
+    // Appends what is kept for the file `name`, if anything is and the lock
+    // is free at once (the station's start); nothing else is written, and a
+    // missing file is made only when something is kept for it.
+    void appendKept(std::string_view name);
+    // How many appends are kept for the file `name`.
+    int keptCount(std::string_view name);
 
 private:
     struct File {
@@ -59,6 +92,7 @@ private:
         std::string name;
         std::filesystem::path path;
         std::string pending;  // what an append-mode file has been given
+        std::string header;   // what it starts with when empty
         long line = 0;
         bool midLine = false;  // the last read stopped inside a long line
         std::string input;     // bytes read ahead from the stream (decoded), from inputPos on
@@ -73,10 +107,14 @@ private:
     void take(File& f) { ++f.inputPos; }
     // At a CR or LF: takes the whole line end.
     void takeLineEnd(File& f);
-    void flushAppend(File& f);
+    // False when the append was kept for later.
+    bool flushAppend(File& f);
+    std::filesystem::path keptFolder() const;
 
     std::filesystem::path directory_;
     std::map<int, File> files_;
+    std::function<std::filesystem::path()> keepFolder_;
+    LockWait lockWait_;
 };
 
 }  // namespace testoria

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -12,7 +13,9 @@
 #include <vector>
 
 #include "console/file_opening.h"
+#include "console/kept_appends.h"
 #include "console/virtual/virtual_console.h"
+#include "support/lock_holder.h"
 #include "text/content_encoding.h"
 #include "text/cp866.h"
 #include "text/station_error.h"
@@ -441,6 +444,115 @@ TEST_F(TextFilesTest, AnAppendToALastLineWithoutItsEndStartsOnANewLine) {
         c.closeFile(1);
         EXPECT_EQ(contents("P.QZ"), k.after);
     }
+}
+
+// Appends while another process holds the file's lock: each gives up within
+// its bound, is kept, and is appended in its place once the lock is free.
+class LateAppendTest : public TextFilesTest {
+protected:
+    void SetUp() override {
+        c.files().setLockWait({std::chrono::milliseconds(200), std::chrono::milliseconds(50)});
+    }
+    // Appends `line` to `name` with `header`; false when it was kept.
+    bool append(Console& console, const std::string& name, const std::string& line,
+                const std::string& header = "") {
+        console.openFile(name, 1, "A");
+        if (!header.empty()) console.files().writeHeaderWhenEmpty(1, header);
+        console.writeFileText(1, line);
+        console.writeFileLineEnd(1);
+        return console.closeFile(1);
+    }
+    bool append(const std::string& name, const std::string& line, const std::string& header = "") {
+        return append(c, name, line, header);
+    }
+    static double secondsSince(std::chrono::steady_clock::time_point t) {
+        return std::chrono::duration<double>(std::chrono::steady_clock::now() - t).count();
+    }
+};
+
+TEST_F(LateAppendTest, ALockHeldForAMinuteKeepsTheRecordsUntilItIsFree) {
+    write("P.QZ", "OLD\r\n");
+    LockHolder holder(dir_ / "P.QZ");
+    ASSERT_TRUE(holder.held());
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_FALSE(append("P.QZ", "ONE"));
+    EXPECT_FALSE(append("P.QZ", "TWO"));
+    // Far from the minute the holder keeps the lock.
+    EXPECT_LT(secondsSince(start), 30);
+    EXPECT_EQ(contents("P.QZ"), "OLD\r\n");
+    EXPECT_EQ(c.files().keptCount("P.QZ"), 2);
+    holder.release();
+    EXPECT_TRUE(append("P.QZ", "THREE"));
+    EXPECT_EQ(contents("P.QZ"), "OLD\r\nONE\r\nTWO\r\nTHREE\r\n");
+    EXPECT_EQ(c.files().keptCount("P.QZ"), 0);
+}
+
+TEST_F(LateAppendTest, AnotherStationOrTheNextStartAppendsWhatWasKept) {
+    const fs::path work = dir_ / "work";
+    VirtualConsole first(dir_, work), second(dir_, work);
+    first.files().setLockWait({std::chrono::milliseconds(100), std::chrono::milliseconds(20)});
+    {
+        LockHolder holder(dir_ / "P.QZ");
+        ASSERT_TRUE(holder.held());
+        EXPECT_FALSE(append(first, "P.QZ", "FIRST"));
+        // At a start the lock is only tried: nothing waits, nothing is lost.
+        second.files().appendKept("P.QZ");
+        EXPECT_EQ(second.files().keptCount("P.QZ"), 1);
+    }
+    EXPECT_TRUE(append(second, "P.QZ", "SECOND"));
+    EXPECT_EQ(contents("P.QZ"), "FIRST\r\nSECOND\r\n");
+    {
+        LockHolder holder(dir_ / "P.QZ");
+        EXPECT_FALSE(append(first, "P.QZ", "THIRD"));
+    }
+    second.files().appendKept("P.QZ");
+    EXPECT_EQ(contents("P.QZ"), "FIRST\r\nSECOND\r\nTHIRD\r\n");
+    EXPECT_EQ(first.files().keptCount("P.QZ"), 0);
+    // Kept only for its own file: another file of the folder takes none.
+    {
+        LockHolder holder(dir_ / "P.QZ");
+        EXPECT_FALSE(append(first, "P.QZ", "FOURTH"));
+    }
+    EXPECT_TRUE(append(second, "Q.QZ", "OTHER"));
+    EXPECT_EQ(contents("Q.QZ"), "OTHER\r\n");
+    EXPECT_EQ(second.files().keptCount("P.QZ"), 1);
+}
+
+TEST_F(LateAppendTest, AFileMadeByAKeptAppendGetsItsHeaderOnce) {
+    {
+        LockHolder holder(dir_ / "J.CSV");  // the file is made, empty, by the holder
+        EXPECT_FALSE(append("J.CSV", "ROW1", "HEAD\r\n"));
+        EXPECT_FALSE(append("J.CSV", "ROW2", "HEAD\r\n"));
+    }
+    EXPECT_TRUE(append("J.CSV", "ROW3", "HEAD\r\n"));
+    EXPECT_EQ(contents("J.CSV"), "HEAD\r\nROW1\r\nROW2\r\nROW3\r\n");
+}
+
+TEST_F(LateAppendTest, NothingKeptMakesNoFileAtTheStart) {
+    c.files().appendKept("P.QZ");
+    EXPECT_FALSE(fs::exists(dir_ / "P.QZ"));
+}
+
+TEST_F(LateAppendTest, AKeptRecordAlreadyAppendedIsNotAppendedTwice) {
+    // A station stopped between appending a kept record and removing it.
+    write("P.QZ", "OLD\r\nONE\r\n");
+    const fs::path folder = c.workingFolder().folder();
+    keepAppend(folder, keptAppendTarget(dir_ / "P.QZ"), "", "ONE\r\n");
+    EXPECT_TRUE(append("P.QZ", "TWO"));
+    EXPECT_EQ(contents("P.QZ"), "OLD\r\nONE\r\nTWO\r\n");
+}
+
+TEST_F(LateAppendTest, AnEntryThatIsNotWholeIsLeftAlone) {
+    const fs::path folder = c.workingFolder().folder();
+    keepAppend(folder, keptAppendTarget(dir_ / "P.QZ"), "", "ONE\r\n");
+    ASSERT_EQ(c.files().keptCount("P.QZ"), 1);
+    for (const auto& entry : fs::directory_iterator(folder)) {
+        if (!entry.path().filename().string().starts_with("KEPT-")) continue;
+        fs::resize_file(entry.path(), fs::file_size(entry.path()) - 2);  // cut off in the making
+    }
+    EXPECT_EQ(c.files().keptCount("P.QZ"), 0);
+    EXPECT_TRUE(append("P.QZ", "TWO"));
+    EXPECT_EQ(contents("P.QZ"), "TWO\r\n");
 }
 
 }  // namespace

@@ -154,7 +154,9 @@ void WorkingFolder::sweep() {
         while (const dirent* entry = ::readdir(listing)) {
             std::string_view name = entry->d_name;
             bool final = named(name, finalPrefix, finalSuffix);
-            bool temporary = named(name, madePrefix, "");
+            // A record kept for later whose making was cut off is a
+            // temporary name too (console/kept_appends.h).
+            bool temporary = named(name, madePrefix, "") || named(name, ".KEPT-", "");
             if ((final || temporary) && removeWhenUnlocked(dir, entry->d_name, temporary)) ++swept_;
         }
         ::closedir(listing);

@@ -56,6 +56,7 @@ void startUp(Station& st) {
     Console& c = st.console;
     useColour(c, normalColour);
     readConfiguration(st);
+    appendKeptRecords(st);
     confirmCatalog(st);
     for (int i = 0; i < keys::typedAheadKeys; ++i) c.pollKey();
     buildKeyMap(st);

@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
-#include <filesystem>
 #include <random>
 
 #include "console/open_file.h"
@@ -64,15 +63,15 @@ JournalFields testFields(Station& st, std::string_view kind) {
     return f;
 }
 
-// Appends one row (after the header line, when the file is new or empty).
-// A journal that cannot be written loses the row, and nothing else.
+// Appends one row, after the header line when the file is new or empty
+// (judged under the file's lock, so one header whoever makes the file). A
+// row that cannot have the lock in time is kept and appended later; a
+// journal that cannot be written loses the row, and nothing else.
 void appendRow(Station& st, const JournalFields& fields) {
     try {
         Console& c = st.console;
-        std::error_code ec;
-        const auto size = std::filesystem::file_size(c.files().resolve(journalFileName), ec);
         OpenFile journal(c, journalFileName, journalFileNumber, "A");
-        if (ec || size == 0) c.writeFileText(journalFileNumber, journalHeaderLine());
+        c.files().writeHeaderWhenEmpty(journalFileNumber, journalHeaderLine());
         c.writeFileText(journalFileNumber, journalLine(fields));
         journal.close();  // one write under the lock, on disk before the next screen
     } catch (const std::exception&) {

@@ -3,7 +3,8 @@
 // and one per end of a test, each appended on its own through the console's
 // append (one write under the lock, on disk when the file closes), before
 // the screen that follows. The header line is written when the file is new
-// or empty.
+// or empty. A row that cannot have the file's lock in time is kept in the
+// working folder and appended, in its place, before the next one.
 //
 // The journal stands beside the protocol and never in the station's way: it
 // changes no screen, sound or wait, and a row that cannot be written is

@@ -1,13 +1,18 @@
 #include "results/journal.h"
 
+#include <grp.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <functional>
 #include <map>
 #include <set>
 
+#include "console/group_access.h"
 #include "console/virtual/virtual_console.h"
+#include "console/working_folder.h"
 #include "support/content_test_dir.h"
 #include "text/cp866.h"
 #include "text/csv.h"
@@ -54,21 +59,23 @@ void appendTest(Station& st) {
     appendJournalEnd(st, TestEnding::finished, true);
 }
 
-// Two stations appending a thousand tests each to one journal: every row is
-// whole, none is lost, and each test's rows keep their order.
-TEST(Journal, TwoStationsAppendingAtOnce) {
-    ContentDir dir;
-    constexpr int testsEach = 1000;
+// Two stations appending at once to one journal, each in a process of its
+// own that `become` sets up first: every row is whole, none is lost, each
+// test's rows keep their order, and the file has one header line.
+void twoStationsAppendAtOnce(const ContentDir& dir, const std::function<void(int station)>& become,
+                             const std::filesystem::path& workingFolder = {}) {
+    constexpr int testsEach = 500;  // a question row and an end row each: 1,000 rows a station
     pid_t children[2];
-    for (pid_t& child : children) {
-        child = ::fork();
-        ASSERT_GE(child, 0);
-        if (child == 0) {
-            VirtualConsole c(dir.path());
+    for (int i = 0; i < 2; ++i) {
+        children[i] = ::fork();
+        ASSERT_GE(children[i], 0);
+        if (children[i] == 0) {
+            become(i);
+            VirtualConsole c(dir.path(), workingFolder);
             Station st(c);
             st.state.surname = utf8ToCp866("ИВАНОВ, \"ВАНЯ\"");
             st.state.topicFileName = "11.QZ";
-            for (int i = 0; i < testsEach; ++i) appendTest(st);
+            for (int t = 0; t < testsEach; ++t) appendTest(st);
             ::_exit(0);
         }
     }
@@ -79,7 +86,7 @@ TEST(Journal, TwoStationsAppendingAtOnce) {
     }
     std::string text = ContentDir::readBytes(dir.path() / journalFileName);
     std::map<std::string, std::string> kindsOfTest;  // "qe" for a question row, then an end row
-    int headers = 0;
+    int headers = 0, rows = 0;
     std::size_t pos = 0;
     std::vector<std::string_view> fields;
     while (pos < text.size()) {
@@ -88,9 +95,11 @@ TEST(Journal, TwoStationsAppendingAtOnce) {
         std::string line = text.substr(pos, end - pos);
         pos = end + 2;
         if (line + "\r\n" == journalHeaderLine()) {
+            EXPECT_EQ(rows, 0) << "a header line after " << rows << " rows";
             ++headers;
             continue;
         }
+        ++rows;
         ASSERT_TRUE(splitCsvLine(line.data(), line.data() + line.size(), fields)) << line;
         ASSERT_EQ(fields.size(), static_cast<std::size_t>(journalColumnCount)) << line;
         EXPECT_EQ(fields[surnameColumn], "ИВАНОВ, \"ВАНЯ\"");
@@ -101,11 +110,39 @@ TEST(Journal, TwoStationsAppendingAtOnce) {
             EXPECT_EQ(fields[placesColumn], "21");
         }
     }
-    // Two stations that both find the file new may both write the header.
-    EXPECT_GE(headers, 1);
-    EXPECT_LE(headers, 2);
+    EXPECT_EQ(headers, 1);
+    EXPECT_EQ(rows, 4 * testsEach);
     EXPECT_EQ(kindsOfTest.size(), 2u * testsEach);
     for (const auto& [id, kinds] : kindsOfTest) EXPECT_EQ(kinds, "qe") << id;
+}
+
+TEST(Journal, TwoStationsAppendingAtOnce) {
+    ContentDir dir;
+    twoStationsAppendAtOnce(dir, [](int) {});
+}
+
+// Installed set-group-ID: the content folder is the station's group's alone,
+// and each station holds the group only while it opens or appends. Run as
+// root, each process becomes a student of its own (numbers no account uses)
+// started with the station's group, as the set-group-ID program is.
+TEST(Journal, TwoSetGroupIdStationsWriteOneHeader) {
+    if (::getuid() != 0) GTEST_SKIP() << "needs root: the stations run as two students with the group";
+    constexpr gid_t stationGid = 59117, studentGid = 59118;
+    constexpr uid_t firstStudent = 59119;
+    ContentDir dir;
+    ASSERT_EQ(::chown(dir.path().c_str(), 0, stationGid), 0);
+    ASSERT_EQ(::chmod(dir.path().c_str(), 02770), 0);
+    twoStationsAppendAtOnce(
+        dir,
+        [&](int station) {
+            const gid_t student = studentGid;
+            if (::setgroups(1, &student) != 0 || ::setresgid(studentGid, stationGid, stationGid) != 0 ||
+                ::setresuid(firstStudent + station, firstStudent + station, firstStudent + station) != 0)
+                ::_exit(3);
+            startGroupAccess();
+            if (!groupAccessActive()) ::_exit(4);
+        },
+        groupWorkingFolder(dir.path()));
 }
 
 TEST(Journal, NothingIsWrittenOutsideATest) {

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "console/open_file.h"
+#include "results/journal_columns.h"
 #include "state/guarded.h"
 #include "text/cp866.h"
 #include "text/station_error.h"
@@ -42,6 +43,7 @@ void appendProtocolRecord(Station& st) {
         State& s = st.state;
         Console& c = st.console;
         s.protocolProblem.clear();
+        s.protocolKept = false;
         try {
             OpenFile protocol(c, protocolFileName, protocolFileNumber, "A");
             std::string record = c.dateText();
@@ -49,7 +51,9 @@ void appendProtocolRecord(Station& st) {
             record += "/" + s.surname + "/" + s.groupNumber + s.faculty + s.ratingText + "/";
             c.writeFileText(protocolFileNumber, record);
             c.writeFileLineEnd(protocolFileNumber);
-            protocol.close();  // the record reaches the disk here
+            // The record reaches the disk here, or waits in the working
+            // folder while another station holds the file.
+            s.protocolKept = !protocol.close();
         } catch (const StationError& e) {
             s.protocolProblem = problemText(e);
             throw;
@@ -58,12 +62,29 @@ void appendProtocolRecord(Station& st) {
 }
 
 void showProtocolWarning(Station& st) {
-    if (st.state.protocolProblem.empty()) return;
     Console& c = st.console;
+    if (st.state.protocolKept) {
+        c.moveCursor(warningRow, warningColumn);
+        c.writeText("Результат ещё не записан в протокол: файл занят другой станцией."_cp866);
+        c.moveCursor(reasonRow, warningColumn);
+        c.writeText("Он сохранён и будет дописан, как только файл освободится."_cp866);
+        return;
+    }
+    if (st.state.protocolProblem.empty()) return;
     c.moveCursor(warningRow, warningColumn);
     c.writeText("ВНИМАНИЕ! Результат НЕ ЗАПИСАН в протокол. Запишите его вручную."_cp866);
     c.moveCursor(reasonRow, warningColumn);
     c.writeText(st.state.protocolProblem.substr(0, 80 - warningColumn));
+}
+
+void appendKeptRecords(Station& st) {
+    for (const char* name : {protocolFileName, journalFileName}) {
+        try {
+            st.console.files().appendKept(name);
+        } catch (const std::exception&) {
+            // Kept still, for the next append or start.
+        }
+    }
 }
 
 }  // namespace testoria

@@ -20,6 +20,7 @@ struct State {
     int abortFlag = 0;       // raised by the idle screen and by the error trap
     std::string surname, groupNumber, faculty;
     std::string protocolProblem;  // why the last protocol record could not be written; empty when it was
+    bool protocolKept = false;    // the last record waits in the working folder, to be appended later
     int wrongCodeTries = 0;       // wrong supervisor codes since the last right one
 
     // Configuration.

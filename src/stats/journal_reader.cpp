@@ -116,7 +116,9 @@ LineVerdict parseJournalLine(char* begin, char* end, JournalRow& row, std::vecto
                   static_cast<int>(journalColumnCount));
         return LineVerdict::malformed;
     }
-    std::copy(scratch.begin(), scratch.end(), row.field.begin());
+    // Each text as the station had it: without the ' put in front of what a
+    // spreadsheet would run.
+    std::transform(scratch.begin(), scratch.end(), row.field.begin(), withoutFormulaMark);
     if (row[testColumn].empty()) return why = tr("no test id"), LineVerdict::malformed;
     bool ok;
     if (row[kindColumn] == questionRowKind)

@@ -20,7 +20,8 @@ namespace testoria {
 
 struct JournalRow {
     bool isEnd = false;
-    std::array<std::string_view, journalColumnCount> field;  // as read, UTF-8, unquoted
+    // As read, UTF-8, unquoted, without the mark in front of a formula.
+    std::array<std::string_view, journalColumnCount> field;
     // A question row.
     int question = 0, record = 0, score = 0, answerCount = 0;
     unsigned keyBits = 0, markBits = 0;  // bit i - 1: answer i correct, marked

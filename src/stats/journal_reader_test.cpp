@@ -69,6 +69,34 @@ TEST_F(ReaderTest, QuotedFieldsComeBackAsWritten) {
     EXPECT_EQ(groups[0], odd.group);
 }
 
+// A title or a group a spreadsheet would run is written with a ' in front;
+// the reader hands back the text the station had.
+TEST_F(ReaderTest, FormulaTextsComeBackWithoutTheirMark) {
+    const std::vector<std::pair<std::string, std::string>> texts = {
+        {"=1+2", "@A1"},
+        {"=HYPERLINK(\"http://example.org\",\"x\")", "-9А"},
+        {"'цитата'", "+1"},
+        {"-", "-12"}};
+    for (const auto& [title, group] : texts) {
+        JournalTestRows odd = rows;
+        odd.topicTitle = title;
+        odd.group = group;
+        const std::string line = odd.end("A", 0, 0);
+        EXPECT_TRUE(line.find(",=") == std::string::npos && line.find(",@") == std::string::npos &&
+                    line.find(",\"=") == std::string::npos)
+            << line;
+        std::vector<std::string> titles, groups;
+        ContentDir::writeBytes(dir.path() / journalFileName, line);
+        readJournal(dir.path() / journalFileName, {}, [&](const JournalRow& r) {
+            titles.emplace_back(r[topicTitleColumn]);
+            groups.emplace_back(r[groupColumn]);
+        });
+        ASSERT_EQ(titles.size(), 1u) << line;
+        EXPECT_EQ(titles[0], title);
+        EXPECT_EQ(groups[0], group);
+    }
+}
+
 TEST_F(ReaderTest, MalformedLinesAreNamedAndLeftOut) {
     std::string good = rows.end("G", 1, 10);
     std::string q = rows.question("Q", 1, 1, "$?", "10", 100);

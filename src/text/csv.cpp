@@ -6,6 +6,40 @@ namespace testoria {
 
 namespace {
 
+constexpr char formulaMark = '\'';
+
+bool startsFormula(char c) {
+    return c == '=' || c == '+' || c == '-' || c == '@' || c == '\t' || c == '\r';
+}
+
+bool isDigit(char c) {
+    return c >= '0' && c <= '9';
+}
+
+// A signed number as a spreadsheet reads one: digits, one decimal mark (a
+// point or a comma) at most, an exponent at most.
+bool isNumber(std::string_view text) {
+    std::size_t i = 0;
+    if (i < text.size() && (text[i] == '+' || text[i] == '-')) ++i;
+    bool digits = false, mark = false;
+    for (; i < text.size(); ++i) {
+        if (isDigit(text[i]))
+            digits = true;
+        else if ((text[i] == '.' || text[i] == ',') && !mark)
+            mark = true;
+        else
+            break;
+    }
+    if (!digits) return false;
+    if (i < text.size() && (text[i] == 'e' || text[i] == 'E')) {
+        ++i;
+        if (i < text.size() && (text[i] == '+' || text[i] == '-')) ++i;
+        if (i == text.size()) return false;
+        while (i < text.size() && isDigit(text[i])) ++i;
+    }
+    return i == text.size();
+}
+
 bool needsQuotes(std::string_view text, char separator) {
     for (char c : text)
         if (c == separator || c == '"' || c == '\r' || c == '\n') return true;
@@ -14,12 +48,27 @@ bool needsQuotes(std::string_view text, char separator) {
 
 }  // namespace
 
+bool csvNeedsFormulaMark(std::string_view text) {
+    if (text.empty()) return false;
+    if (text.front() == formulaMark) return true;
+    return startsFormula(text.front()) && !isNumber(text);
+}
+
+std::string_view withoutFormulaMark(std::string_view field) {
+    if (field.size() >= 2 && field[0] == formulaMark && (field[1] == formulaMark || startsFormula(field[1])))
+        field.remove_prefix(1);
+    return field;
+}
+
 void appendCsvField(std::string& row, std::string_view text, char separator) {
+    const bool marked = csvNeedsFormulaMark(text);
     if (!needsQuotes(text, separator)) {
+        if (marked) row += formulaMark;
         row += text;
         return;
     }
     row += '"';
+    if (marked) row += formulaMark;
     for (char c : text) {
         if (c == '"') row += '"';
         row += c;

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -14,7 +15,9 @@
 #include "console/virtual/virtual_console.h"
 #include "main/main_cycle.h"
 #include "main/run_station.h"
+#include "results/protocol.h"
 #include "support/content_test_dir.h"
+#include "support/lock_holder.h"
 #include "text/cp866.h"
 #include "text/csv.h"
 
@@ -37,7 +40,7 @@ using Row = std::vector<std::string>;
 
 struct JournalVisit {
     ContentDir content;
-    VirtualConsole console{content.path()};
+    VirtualConsole console{content.path(), content.work()};
     Station st{console};
 
     JournalVisit() {
@@ -115,6 +118,48 @@ std::string protocolRating(const std::string& record) {
     auto start = record.find_last_not_of("-0123456789", end - 1) + 1;
     if (record[start - 1] == '-') --start;
     return record.substr(start, end - start);
+}
+
+// A station stopped while it holds the protocol's and the journal's locks
+// (a student's SIGSTOP at the wrong moment) for a minute: the visit goes on
+// at once, the final screen says the result is not yet written, and the next
+// start appends the record and the rows, in order, after one header.
+TEST(Journal, AStalledLockDelaysTheRecordsAndLosesNothing) {
+    JournalVisit v;
+    v.console.files().setLockWait({std::chrono::milliseconds(200), std::chrono::milliseconds(50)});
+    LockHolder protocolHolder(v.content.path() / protocolFileName), journalHolder(v.journalPath());
+    ASSERT_TRUE(protocolHolder.held() && journalHolder.held());
+    v.arrive();
+    v.answer({1});
+    v.answer({2});
+    v.answer({1});
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_THROW(mainCycle(v.st), ScriptEnded);  // on the final screen
+    EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), 30);
+    EXPECT_EQ(v.console.row(13), "    Результат ещё не записан в протокол: файл занят другой станцией.");
+    EXPECT_EQ(v.console.row(14), "    Он сохранён и будет дописан, как только файл освободится.");
+    EXPECT_EQ(v.protocol(), "");
+    EXPECT_EQ(ContentDir::readBytes(v.journalPath()), "");
+    EXPECT_EQ(v.console.files().keptCount(protocolFileName), 1);
+    EXPECT_EQ(v.console.files().keptCount(journalFileName), 4);
+
+    protocolHolder.release();
+    journalHolder.release();
+    VirtualConsole next(v.content.path(), v.content.work());
+    Station st(next);
+    next.type("x");
+    EXPECT_THROW(mainCycle(st), ScriptEnded);  // the next student's title screen, then the rules
+    auto rows = v.rows();                      // one header, checked by rows()
+    ASSERT_EQ(rows.size(), 4u);
+    const std::string record = ContentDir::readBytes(v.content.path() / protocolFileName);
+    EXPECT_EQ(std::count(record.begin(), record.end(), '\n'), 1) << v.protocol();
+    EXPECT_NE(v.protocol().find("/ИВАНОВ/101ФИЗ"), std::string::npos) << v.protocol();
+    EXPECT_EQ(protocolRating(v.protocol()), rows[3][ratingColumn]);
+    for (int q = 0; q < 3; ++q) EXPECT_EQ(rows[q][questionColumn], std::to_string(q + 1));
+    EXPECT_EQ(rows[3][kindColumn], "end");
+    EXPECT_EQ(rows[3][protocolColumn], "yes");
+    EXPECT_EQ(next.files().keptCount(protocolFileName), 0);
+    EXPECT_EQ(next.files().keptCount(journalFileName), 0);
 }
 
 TEST(Journal, AWholeVisitRowByRow) {
