@@ -17,8 +17,10 @@ namespace testoria {
 
 namespace {
 
+// TZ is not among them: the protocol's date and time are the machine's
+// (/etc/localtime), never a zone the student chose.
 bool safeVariable(std::string_view name) {
-    for (std::string_view kept : {"TERM", "LANG", "LC_ALL", "TZ", "COLUMNS", "LINES"})
+    for (std::string_view kept : {"TERM", "LANG", "LC_ALL", "COLUMNS", "LINES"})
         if (name == kept) return true;
     return name.starts_with("LC_");
 }
@@ -30,7 +32,11 @@ void keepOnlySafeEnvironment() {
     for (char** e = environ; e && *e; ++e) {
         std::string_view entry = *e;
         auto eq = entry.find('=');
-        if (eq != std::string_view::npos && safeVariable(entry.substr(0, eq))) kept.emplace_back(entry);
+        // A value with a slash names a file of the user's own (a locale or
+        // a terminal description) instead of one of the system's.
+        if (eq != std::string_view::npos && safeVariable(entry.substr(0, eq)) &&
+            entry.find('/', eq) == std::string_view::npos)
+            kept.emplace_back(entry);
     }
     ::clearenv();
     for (const auto& entry : kept) {

@@ -9,8 +9,9 @@
 
 namespace testoria {
 
-// Keeps of the environment only the terminal's type and size, the locale
-// and the time zone.
+// Keeps of the environment only the terminal's type and size and the
+// locale, each only when it names no file (no '/'). The time zone is the
+// machine's (/etc/localtime).
 void keepOnlySafeEnvironment();
 
 // Why the station's group may not be used on the content folder `dir`;

@@ -18,8 +18,10 @@
 #include <exception>
 #include <filesystem>
 #include <iostream>
+#include <optional>
 #include <string>
 #include <variant>
+#include <vector>
 
 #include "app/command_line.h"
 #include "app/group_start.h"
@@ -65,11 +67,18 @@ struct WorkingFolderNote {
     }
 };
 
+// The environment the program was started with, kept for the sound process
+// (the user's own process, which needs the user's sound settings) before a
+// set-group-ID start cuts it down.
+std::optional<std::vector<std::string>> startEnvironment;
+
 // Objects go in this order so that the terminal is put back (the platform
-// destroyed) before any report is printed.
+// destroyed) before any report is printed. The platform comes first: it
+// forks the sound process before the station has read any of the content.
 int runStationOnTerminal(const CommandLine& options, const std::filesystem::path& workingFolder,
                          WorkingFolderNote& note) {
-    TerminalPlatform platform(options.softBlink ? BlinkMode::software : BlinkMode::terminal, {},
+    TerminalPlatform platform(options.softBlink ? BlinkMode::software : BlinkMode::terminal,
+                              {.environment = startEnvironment},
                               options.bellOnly ? SoundMode::bellOnly : SoundMode::device);
     Console console(platform, options.directory, workingFolder);
     try {
@@ -111,7 +120,11 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "testoria: installed set-user-ID; install it set-group-ID instead\n");
         return exitError;
     }
-    if (groupAccessActive()) keepOnlySafeEnvironment();
+    if (groupAccessActive()) {
+        startEnvironment.emplace();
+        for (char** e = environ; e && *e; ++e) startEnvironment->emplace_back(*e);
+        keepOnlySafeEnvironment();
+    }
     useTeacherLanguage(TESTORIA_LOCALE_DIR);
     WorkingFolderNote note;
     try {

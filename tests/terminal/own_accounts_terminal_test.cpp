@@ -22,6 +22,7 @@
 #include <string>
 #include <vector>
 
+#include "own_accounts.h"
 #include "pty_session.h"
 #include "station_checks.h"
 #include "text/cp866.h"
@@ -31,135 +32,17 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr int questionsPerTest = 5;  // the examples' CONFIG.QZ
-const std::u32string supervisorCode = U"123";
-
-int run(const std::string& command) {
-    return std::system((command + " >/dev/null 2>&1").c_str());
-}
-
-// Two throwaway accounts and their group, of names used nowhere else,
-// removed at the end whatever happened.
-struct Accounts {
-    std::string group = "tstg" + std::to_string(::getpid());
-    std::vector<std::string> users = {"tsta" + std::to_string(::getpid()),
-                                      "tstb" + std::to_string(::getpid())};
-    bool made = false;
-
-    bool make() {
-        made = true;
-        if (run("groupadd " + group) != 0) return false;
-        for (const auto& u : users)
-            if (run("useradd -M -U -s /usr/sbin/nologin " + u) != 0) return false;
-        return true;
-    }
-    ~Accounts() {
-        if (!made) return;
-        for (const auto& u : users) {
-            run("userdel " + u);
-            run("groupdel " + u);
-        }
-        run("groupdel " + group);
-    }
-    gid_t groupId() const { return ::getgrnam(group.c_str())->gr_gid; }
-    std::pair<uid_t, gid_t> idsOf(const std::string& user) const {
-        const passwd* pw = ::getpwnam(user.c_str());
-        return {pw->pw_uid, pw->pw_gid};
-    }
-};
-
-// The errno of `attempt` run as `ids` in a child (0: it succeeded).
-int asUser(std::pair<uid_t, gid_t> ids, const std::function<int()>& attempt) {
-    pid_t pid = ::fork();
-    if (pid == 0) {
-        if (::setgroups(0, nullptr) != 0 || ::setresgid(ids.second, ids.second, ids.second) != 0 ||
-            ::setresuid(ids.first, ids.first, ids.first) != 0)
-            _exit(255);
-        _exit(attempt());
-    }
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
-int opening(const fs::path& file, int flags) {
-    int fd = ::open(file.c_str(), flags);
-    if (fd < 0) return errno;
-    ::close(fd);
-    return 0;
-}
-
-std::string bytesOf(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
-}
-
-// The visit of one student: the topic, every question left unmarked, the
-// final screen, the supervisor's code and the exit; `whileAsked` runs at
-// the first question.
-void visit(PtySession& s, std::u32string_view surname, const std::function<void()>& whileAsked) {
-    goToFirstQuestion(s, surname, 1);
-    whileAsked();
-    for (int q = 1; q <= questionsPerTest; ++q) {
-        if (q > 1) {
-            s.key(VTERM_KEY_ENTER);  // leaves the result prompt
-            // The pointer comes last, when the answer entry takes keys.
-            ASSERT_TRUE(s.waitFor([&] {
-                if (s.row(21).find("Строку выбирать") == std::string::npos) return false;
-                for (int r = 5; r <= 18; ++r)
-                    if (s.cell(r, 2).text == "→") return true;
-                return false;
-            })) << s.dump();
-        }
-        s.key(VTERM_KEY_ENTER);
-        ASSERT_TRUE(s.waitForRow(21, "Вы ответили на  " + std::to_string(q) + " вопросов.")) << s.dump();
-    }
-    s.key(VTERM_KEY_ENTER);
-    ASSERT_TRUE(s.waitForRow(10, "Ваш окончательный рейтинг")) << s.dump();
-    ASSERT_TRUE(supervisorUnlocks(s, supervisorCode, 3)) << s.dump();
-    s.escape();
-    auto status = s.waitExit();
-    ASSERT_TRUE(status && WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << s.dump() << s.errorOutput();
-    EXPECT_EQ(s.errorOutput(), "");
-}
-
 TEST(OwnAccounts, TheSetGroupIdStationRecordsEveryStudentAndKeepsTheContentFromThem) {
-    if (::getuid() != 0) GTEST_SKIP() << "needs root: makes two accounts and runs the stations as them";
-    if (!fs::exists("/usr/sbin/useradd") || !fs::exists("/usr/sbin/groupadd"))
-        GTEST_SKIP() << "needs useradd and groupadd";
-    Accounts accounts;
+    if (auto why = whyNoAccounts(); !why.empty()) GTEST_SKIP() << why;
+    Accounts accounts("tst");
     ASSERT_TRUE(accounts.make()) << "cannot make the accounts";
     const gid_t group = accounts.groupId();
 
     // The set-up of the README: the program set-group-ID to the group, the
     // content folder the group's alone, its files readable by the group.
-    std::string made = (fs::temp_directory_path() / "testoria-setgid-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(made.data()), nullptr);
-    const fs::path prefix = made;
-    struct Removed {
-        fs::path path;
-        ~Removed() {
-            std::error_code ec;
-            fs::remove_all(path, ec);
-        }
-    } removed{prefix};
-    ::chmod(prefix.c_str(), 0755);
-    const fs::path program = prefix / "bin" / "testoria", content = prefix / "lab";
-    fs::create_directories(program.parent_path());
-    fs::copy_file(TESTORIA_BINARY, program);
-    ASSERT_EQ(::chown(program.c_str(), 0, group), 0);
-    ASSERT_EQ(::chmod(program.c_str(), 02755), 0);
-    fs::create_directory(content);
-    ASSERT_EQ(::chown(content.c_str(), 0, group), 0);
-    ASSERT_EQ(::chmod(content.c_str(), 02770), 0);
-    for (const auto& entry : fs::directory_iterator(fs::path(TESTORIA_SOURCE_DIR) / "examples")) {
-        if (!entry.path().filename().string().ends_with(".QZ") || entry.path().filename() == "PROTOCOL.QZ")
-            continue;
-        fs::path to = content / entry.path().filename();
-        fs::copy_file(entry.path(), to);
-        ASSERT_EQ(::chown(to.c_str(), 0, group), 0);
-        ASSERT_EQ(::chmod(to.c_str(), 0640), 0);
-    }
+    GroupInstall install(group);
+    ASSERT_TRUE(install.made);
+    const fs::path program = install.program, content = install.content;
 
     const fs::path protocol = content / "PROTOCOL.QZ";
     const std::u32string surnames[] = {U"иванов", U"петров"};
@@ -172,7 +55,7 @@ TEST(OwnAccounts, TheSetGroupIdStationRecordsEveryStudentAndKeepsTheContentFromT
         launch.giveWorkingFolder = false;
         launch.runAs = ids;
         PtySession s(launch);
-        visit(s, surnames[i], [&] {
+        visitOfTheExamples(s, surnames[i], [&] {
             // The working file, in the group's folder inside the content
             // folder, and the running station are out of the student's reach.
             std::vector<fs::path> working;

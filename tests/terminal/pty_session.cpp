@@ -83,15 +83,19 @@ PtySession::PtySession(Launch launch) {
         args.push_back(workingFolder_.string());
     }
     args.insert(args.end(), launch.arguments.begin(), launch.arguments.end());
-    std::vector<std::string> env = {"TERM=" + launch.term, "LANG=C.UTF-8", "HOME=" + sessionDir_.string(),
-                                    "SDL_AUDIODRIVER=" + launch.audioDriver};
+    // An entry of the launch's own wins over the same name set here.
+    auto given = [&](std::string_view name) {
+        return std::any_of(launch.environment.begin(), launch.environment.end(), [&](const std::string& e) {
+            return e.size() > name.size() && e.starts_with(name) && e[name.size()] == '=';
+        });
+    };
+    std::vector<std::string> env;
+    for (const std::string& entry : {"TERM=" + launch.term, std::string("LANG=C.UTF-8"),
+                                     "HOME=" + sessionDir_.string(), "SDL_AUDIODRIVER=" + launch.audioDriver})
+        if (!given(entry.substr(0, entry.find('=')))) env.push_back(entry);
     env.insert(env.end(), launch.environment.begin(), launch.environment.end());
-    for (const char* keep : {"PATH", "ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS"}) {
-        const std::string given = std::string(keep) + "=";
-        bool set = std::any_of(launch.environment.begin(), launch.environment.end(),
-                               [&](const std::string& e) { return e.starts_with(given); });
-        if (const char* v = std::getenv(keep); v && !set) env.push_back(given + v);
-    }
+    for (const char* keep : {"PATH", "ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS"})
+        if (const char* v = std::getenv(keep); v && !given(keep)) env.push_back(std::string(keep) + "=" + v);
     std::vector<char*> argv, envp;
     for (auto& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);

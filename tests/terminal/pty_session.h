@@ -46,7 +46,8 @@ struct Launch {
     // The station's TERM.
     std::string term = "xterm-256color";
     // NAME=value entries added to the station's environment (one given here
-    // wins over the same name kept from the test's own).
+    // wins over the same name set by the session or kept from the test's
+    // own: HOME, LANG, TERM, SDL_AUDIODRIVER, PATH, ...).
     std::vector<std::string> environment;
     // Given to the station after --dir DIR.
     std::vector<std::string> arguments;

@@ -228,6 +228,11 @@ bool AudioOutput::hasDevice() const {
     return impl_->available;
 }
 
+bool AudioOutput::stillOpening() const {
+    std::lock_guard lock(impl_->mutex);
+    return impl_->started && impl_->opening;
+}
+
 bool AudioOutput::deviceOpenNow() const {
     std::lock_guard lock(impl_->mutex);
     return impl_->device != 0;

@@ -3,6 +3,9 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <string_view>
+
+extern char** environ;
 
 namespace testoria {
 
@@ -10,9 +13,12 @@ namespace fs = std::filesystem;
 
 namespace {
 
-bool nonEmpty(const char* name) {
-    const char* v = std::getenv(name);
-    return v != nullptr && *v != '\0';
+// The value of `name` in `environment`; empty when it has none.
+std::string valueIn(const std::vector<std::string>& environment, std::string_view name) {
+    for (const std::string& entry : environment)
+        if (entry.size() > name.size() && entry.starts_with(name) && entry[name.size()] == '=')
+            return entry.substr(name.size() + 1);
+    return {};
 }
 
 // ALSA names its playback devices pcmC<card>D<device>p.
@@ -33,13 +39,17 @@ bool present(const fs::path& p) {
 }  // namespace
 
 SoundPlaces SoundPlaces::ofThisUser() {
+    std::vector<std::string> environment;
+    for (char** e = environ; e && *e; ++e) environment.emplace_back(*e);
+    return ofUserWith(environment);
+}
+
+SoundPlaces SoundPlaces::ofUserWith(const std::vector<std::string>& environment) {
     SoundPlaces p;
-    if (nonEmpty("XDG_RUNTIME_DIR"))
-        p.runtimeDir = std::getenv("XDG_RUNTIME_DIR");
-    else
-        p.runtimeDir = "/run/user/" + std::to_string(getuid());
-    p.driverNamed = nonEmpty("SDL_AUDIODRIVER");
-    p.serverNamed = nonEmpty("PULSE_SERVER");
+    std::string runtime = valueIn(environment, "XDG_RUNTIME_DIR");
+    p.runtimeDir = !runtime.empty() ? runtime : "/run/user/" + std::to_string(getuid());
+    p.driverNamed = !valueIn(environment, "SDL_AUDIODRIVER").empty();
+    p.serverNamed = !valueIn(environment, "PULSE_SERVER").empty();
     return p;
 }
 

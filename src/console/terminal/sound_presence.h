@@ -8,6 +8,7 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 namespace testoria {
 
@@ -20,6 +21,9 @@ struct SoundPlaces {
 
     // The places of this process's user, from its environment.
     static SoundPlaces ofThisUser();
+    // The same from an environment of NAME=value entries (the one the
+    // program was started with, before it was cut down).
+    static SoundPlaces ofUserWith(const std::vector<std::string>& environment);
 };
 
 bool machineHasSound(const SoundPlaces& places);

@@ -60,13 +60,16 @@ void endCursesAtExit() {
 
 }  // namespace
 
-TerminalPlatform::TerminalPlatform(BlinkMode blink, AudioLoading audio, SoundMode sound)
+TerminalPlatform::TerminalPlatform(BlinkMode blink, const AudioLoading& audio, SoundMode sound)
     : start_(std::chrono::steady_clock::now()), blink_(blink) {
     if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO))
         throw std::runtime_error("standard input and output must be a terminal");
+    // While the station is still one thread, before curses and the signal
+    // handlers: the sound process starts as a copy of nothing but this.
+    if (sound == SoundMode::device) sound_ = SoundProcess::fork(start_, audio);
     setUtf8Locale();
-    // Before curses (which then leaves these signals to us) and before the
-    // audio threads (which inherit the blocked mask).
+    // Before curses (which then leaves these signals to us) and before any
+    // thread (which inherits the blocked mask).
     installTerminationHandlers();
 
     const char* term = std::getenv("TERM");
@@ -108,8 +111,8 @@ TerminalPlatform::TerminalPlatform(BlinkMode blink, AudioLoading audio, SoundMod
     setTerminalResetSequence(capability("sgr0") + resetShape_ + capability("cnorm") + capability("rmkx") +
                              capability("rmcup"));
 
-    // Audio libraries report on standard error; while curses owns the screen
-    // that would land in the middle of it.
+    // Whatever reports on standard error while curses owns the screen would
+    // land in the middle of it (the sound process has its own on /dev/null).
     if (isatty(STDERR_FILENO)) {
         int devNull = open("/dev/null", O_WRONLY | O_CLOEXEC);
         if (devNull >= 0) {
@@ -118,12 +121,10 @@ TerminalPlatform::TerminalPlatform(BlinkMode blink, AudioLoading audio, SoundMod
             close(devNull);
         }
     }
-    // Started by the first show(), once the first screen is out.
-    if (sound == SoundMode::device) audio_ = std::make_unique<AudioOutput>(start_, std::move(audio));
 }
 
 TerminalPlatform::~TerminalPlatform() {
-    audio_.reset();
+    sound_.reset();
     restore();
 }
 
@@ -257,9 +258,10 @@ void TerminalPlatform::show(const ScreenBuffer& screen) {
     anyBlinking_ = std::any_of(wanted_.cells.begin(), wanted_.cells.end(),
                                [](const Cell& cell) { return attrBlinking(cell.attr); });
     paint();
-    if (!audioStarted_ && audio_) {
-        audioStarted_ = true;
-        audio_->start();
+    // The sound library is loaded once the first screen is out.
+    if (!soundStarted_ && sound_) {
+        soundStarted_ = true;
+        sound_->start();
     }
 }
 
@@ -343,15 +345,15 @@ void TerminalPlatform::paintEnlargeRequest() {
 }
 
 void TerminalPlatform::playTone(const ScheduledTone& tone) {
-    if (audio_) audio_->play(tone);
+    if (sound_) sound_->play(tone);
 }
 
 void TerminalPlatform::bell() {
-    if ((!audio_ || !audio_->hasDevice()) && !restored_) beep();
+    if ((!sound_ || !sound_->hasDevice()) && !restored_) beep();
 }
 
 void TerminalPlatform::silence() {
-    if (audio_) audio_->silence();
+    if (sound_) sound_->silence();
 }
 
 void TerminalPlatform::workingFileChanged(const std::filesystem::path& file) {

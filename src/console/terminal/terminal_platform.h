@@ -1,7 +1,8 @@
 // The real machine under the console: an ncursesw terminal for the screen and
 // the keys, a monotonic clock of 1193182/65536 ticks a second, SDL2 audio for
-// the tones (loaded once the first screen is out), the system clock for date
-// and time.
+// the tones (in a sound process of its own, forked first of all and told to
+// load the library once the first screen is out: sound_process.h), the
+// system clock for date and time.
 //
 // A terminal smaller than 80x25 shows, in Russian and English, the size it
 // needs instead of the screen; keys typed while it shows are dropped, so none
@@ -29,6 +30,7 @@
 #include "console/platform.h"
 #include "console/terminal/audio_output.h"
 #include "console/terminal/cell_look.h"
+#include "console/terminal/sound_process.h"
 
 namespace testoria {
 
@@ -42,8 +44,9 @@ public:
     // Takes over the terminal on standard input and output. Throws
     // std::runtime_error when they are not a terminal or curses cannot run.
     // Blinks in software when asked to, or when the terminal has no blink
-    // attribute at all.
-    explicit TerminalPlatform(BlinkMode blink = BlinkMode::terminal, AudioLoading audio = {},
+    // attribute at all. Forks the sound process (SoundMode::device) before
+    // anything else, so call it before any thread is started.
+    explicit TerminalPlatform(BlinkMode blink = BlinkMode::terminal, const AudioLoading& audio = {},
                               SoundMode sound = SoundMode::device);
     ~TerminalPlatform() override;
     TerminalPlatform(const TerminalPlatform&) = delete;
@@ -64,6 +67,8 @@ public:
     WallClock wallClock() override;
     // Kept for the crash handlers (termination.h), which remove the file.
     void workingFileChanged(const std::filesystem::path& file) override;
+    // The sound process; 0 when there is none.
+    pid_t soundProcess() const { return sound_ ? sound_->pid() : 0; }
 
 private:
     struct Picture {
@@ -101,8 +106,8 @@ private:
 
     int savedStderr_ = -1;
     bool restored_ = false;
-    std::unique_ptr<AudioOutput> audio_;  // none with SoundMode::bellOnly
-    bool audioStarted_ = false;
+    std::unique_ptr<SoundProcess> sound_;  // none with SoundMode::bellOnly, or without sound
+    bool soundStarted_ = false;
 };
 
 }  // namespace testoria
