@@ -268,47 +268,66 @@ TEST(CommandLine, HelpAndCheckInTheTeachersLanguage) {
     }
 }
 
+// Command lines that are wrong, each in its own way.
+std::vector<std::vector<std::string>> wrongCommandLines(const ContentDir& dir) {
+    std::string d = dir.path().string();
+    return {{"--bogus"},
+            {"-x"},
+            {"stray"},
+            {"--check", d, "extra"},
+            {"--check", "--report"},
+            {"--check", "--check"},
+            {"--check", d, "--dir", d},
+            {"--dir"},
+            {"--work-dir"},
+            {"--dir", (dir.path() / "missing").string()},
+            {"--check", (dir.path() / "missing").string()},
+            {"--report", (dir.path() / "missing").string()},
+            {"--stats", "--check"},
+            {"--topic", "11"},
+            {"--excel"},
+            {"--stats", "--topic"},
+            {"--stats", "--since", "yesterday"},
+            {"--stats", "--until=2026-13"},
+            {"--stats", "--format", "pdf"},
+            {"--stats", "--excel", "--format", "html"},
+            {"--import"},
+            {"--import", "gift"},
+            {"--import", "csv", "bank.txt"},
+            {"--export", "aiken", "11.QZ"},
+            {"--import", "gift", "a", "--export", "gift", "b"},
+            {"--import", "gift", "a", "--check"},
+            {"--import", "gift", "a", "--dir", d},
+            {"--import", "gift", "a", "--out"},
+            {"--import", "gift", "a", "--out", "x", "--out=y"},
+            {"--export", "gift", "a", "--title", "T"},
+            {"--check", d, "--out", "x"},
+            {"--excel=yes"},
+            {"--e"},
+            {"--import", "gift", "a", "b"},
+            {d, "--dir", d}};
+}
+
 TEST(CommandLine, WrongUseIsOneLineOnTheErrorStreamAndStatus2) {
     ContentDir dir;
-    std::string d = dir.path().string();
-    for (const auto& args :
-         std::vector<std::vector<std::string>>{{"--bogus"},
-                                               {"-x"},
-                                               {"stray"},
-                                               {"--check", d, "extra"},
-                                               {"--check", "--report"},
-                                               {"--check", "--check"},
-                                               {"--check", d, "--dir", d},
-                                               {"--dir"},
-                                               {"--work-dir"},
-                                               {"--dir", (dir.path() / "missing").string()},
-                                               {"--check", (dir.path() / "missing").string()},
-                                               {"--report", (dir.path() / "missing").string()},
-                                               {"--stats", "--check"},
-                                               {"--topic", "11"},
-                                               {"--excel"},
-                                               {"--stats", "--topic"},
-                                               {"--stats", "--since", "yesterday"},
-                                               {"--stats", "--until=2026-13"},
-                                               {"--stats", "--format", "pdf"},
-                                               {"--stats", "--excel", "--format", "html"},
-                                               {"--import"},
-                                               {"--import", "gift"},
-                                               {"--import", "csv", "bank.txt"},
-                                               {"--export", "aiken", "11.QZ"},
-                                               {"--import", "gift", "a", "--export", "gift", "b"},
-                                               {"--import", "gift", "a", "--check"},
-                                               {"--import", "gift", "a", "--dir", d},
-                                               {"--import", "gift", "a", "--out"},
-                                               {"--import", "gift", "a", "--out", "x", "--out=y"},
-                                               {"--export", "gift", "a", "--title", "T"},
-                                               {"--check", d, "--out", "x"}}) {
+    for (const auto& args : wrongCommandLines(dir)) {
         Outcome r = run(args);
         std::string shown = args.front() + " " + (args.size() > 1 ? args[1] : "");
         EXPECT_EQ(r.status, 2) << shown;
         EXPECT_EQ(r.out, "") << shown;
         EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << shown << ": " << r.err;
         EXPECT_TRUE(r.err.starts_with("testoria: ")) << r.err;
+    }
+}
+
+// Under a Russian locale every problem is told in Russian.
+TEST(CommandLine, EveryProblemInTheTeachersLanguage) {
+    TeacherLanguage language("ru_RU.UTF-8");
+    if (!language.available()) GTEST_SKIP() << "ru_RU.UTF-8 is missing and cannot be made here";
+    ContentDir dir;
+    for (const auto& args : wrongCommandLines(dir)) {
+        Outcome r = run(args);
+        EXPECT_EQ(englishIn(r.err), "") << r.err;
     }
 }
 

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "console/group_access.h"
+#include "messages/translate.h"
 
 extern char** environ;
 
@@ -48,14 +49,16 @@ void keepOnlySafeEnvironment() {
 std::string contentFolderProblem(const std::filesystem::path& dir) {
     GroupRaised raised;
     struct stat info {};
+    const std::string folder = dir.string();
     if (::stat(dir.c_str(), &info) != 0)
-        return "the content folder " + dir.string() + " cannot be looked at: " + std::strerror(errno);
-    std::string folder = "the content folder " + dir.string();
-    if (!S_ISDIR(info.st_mode)) return folder + " is not a folder";
-    if (info.st_gid != stationGroup()) return folder + " does not belong to the station's group";
-    if ((info.st_mode & 007) != 0) return folder + " is open to users outside the station's group";
+        return trf("the content folder {1} cannot be looked at: {2}", folder, std::strerror(errno));
+    if (!S_ISDIR(info.st_mode)) return trf("the content folder {1} is not a folder", folder);
+    if (info.st_gid != stationGroup())
+        return trf("the content folder {1} does not belong to the station's group", folder);
+    if ((info.st_mode & 007) != 0)
+        return trf("the content folder {1} is open to users outside the station's group", folder);
     if (::getuid() != 0 && info.st_uid == ::getuid())
-        return folder + " belongs to the user running the station";
+        return trf("the content folder {1} belongs to the user running the station", folder);
     return {};
 }
 

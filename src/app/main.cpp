@@ -23,6 +23,7 @@
 #include <variant>
 #include <vector>
 
+#include "app/catalog_location.h"
 #include "app/command_line.h"
 #include "app/group_start.h"
 #include "check/scratch_guard.h"
@@ -31,6 +32,7 @@
 #include "console/terminal/terminal_platform.h"
 #include "console/terminal/termination.h"
 #include "main/run_station.h"
+#include "messages/error_text.h"
 #include "messages/translate.h"
 #include "state/station.h"
 #include "text/cp866.h"
@@ -49,11 +51,23 @@ namespace {
 using namespace testoria;
 
 void reportStationError(const StationError& e) {
-    std::fprintf(stderr, "testoria stopped on an error.\n");
-    std::fprintf(stderr, "  What:  %s\n", cp866ToUtf8(e.description()).c_str());
-    if (!e.file().empty()) std::fprintf(stderr, "  File:  %s\n", cp866ToUtf8(e.file()).c_str());
-    if (e.line() > 0) std::fprintf(stderr, "  Line:  %ld\n", e.line());
-    std::fprintf(stderr, "  Error: %d\n", e.number());
+    std::string report = tr("testoria stopped on an error.") + "\n";
+    report += trf("  What:  {1}", describe(e)) + "\n";
+    if (!e.file().empty()) report += trf("  File:  {1}", cp866ToUtf8(e.file())) + "\n";
+    if (e.line() > 0) report += trf("  Line:  {1}", e.line()) + "\n";
+    report += trf("  Error: {1}", e.number()) + "\n";
+    std::fputs(report.c_str(), stderr);
+}
+
+// The teacher's language, from the catalogs beside the program. A station
+// that holds its group reads only those of the folder it was built for: a
+// link to it elsewhere must not bring catalogs of its own into a process
+// that can take the group back.
+void speakTeachersLanguage() {
+    const CatalogPlaces places = builtCatalogPlaces();
+    const std::filesystem::path catalogs =
+        groupAccessActive() ? places.builtFor : catalogFolder(runningProgram(), places);
+    useTeacherLanguage(catalogs.c_str());
 }
 
 // Why the working files went to a private folder, told once the terminal is
@@ -101,13 +115,13 @@ int runStationOnTerminal(const CommandLine& options, const std::filesystem::path
 // and the working files go into it. The folder given, as it really is, and
 // the working folder; or the problem.
 std::variant<std::filesystem::path, std::string> groupFolders(CommandLine& options) {
-    if (options.workingFolder) return std::string("--work-dir is not for a station installed set-group-ID");
+    if (options.workingFolder) return tr("--work-dir is not for a station installed set-group-ID");
     std::error_code ec;
     auto canonical = std::filesystem::canonical(options.directory, ec);
-    std::string problem = ec ? "the content folder " + options.directory.string() + " cannot be found"
+    std::string problem = ec ? trf("the content folder {1} cannot be found", options.directory.string())
                              : contentFolderProblem(canonical);
     if (!problem.empty())
-        return problem + "; installed set-group-ID, the station runs only on its group's folder";
+        return trf("{1}; installed set-group-ID, the station runs only on its group's folder", problem);
     options.directory = canonical;
     return groupWorkingFolder(canonical);
 }
@@ -125,7 +139,7 @@ int main(int argc, char** argv) {
         for (char** e = environ; e && *e; ++e) startEnvironment->emplace_back(*e);
         keepOnlySafeEnvironment();
     }
-    useTeacherLanguage(TESTORIA_LOCALE_DIR);
+    speakTeachersLanguage();
     WorkingFolderNote note;
     try {
         auto parsed = parseCommandLine(argc, argv);
@@ -134,6 +148,7 @@ int main(int argc, char** argv) {
         // The tools run without the terminal, and without the station's group.
         if (options.action != Action::station) {
             dropGroupAccess();
+            speakTeachersLanguage();  // with the user's own rights now
             if (options.action == Action::check)
                 return runRemovingScratch([&] { return runTool(options, std::cout, std::cerr, std::cin); });
             return runTool(options, std::cout, std::cerr, std::cin);

@@ -13,6 +13,7 @@
 #include "report/protocol_report.h"
 #include "support/check_fixtures.h"
 #include "support/content_test_dir.h"
+#include "support/teacher_language.h"
 #include "text/cp866.h"
 
 namespace testoria {
@@ -59,6 +60,24 @@ TEST_P(FixtureCheck, GivesExactlyItsFindings) {
 
 INSTANTIATE_TEST_SUITE_P(Fixtures, FixtureCheck, ::testing::ValuesIn(fixtures::all()),
                          [](const auto& param) { return param.param.name; });
+
+// Under a Russian locale every finding of every fixture is Russian: a
+// message the catalog lacks shows here as English.
+TEST(ContentCheck, EveryFindingInTheTeachersLanguage) {
+    TeacherLanguage language("ru_RU.UTF-8");
+    if (!language.available()) GTEST_SKIP() << "ru_RU.UTF-8 is missing and cannot be made here";
+    std::size_t findings = 0;
+    for (const auto& f : fixtures::all()) {
+        SCOPED_TRACE(f.name);
+        ContentDir dir;
+        fixtures::write(dir, f);
+        for (const Finding& finding : checkContent(dir.path()).findings) {
+            ++findings;
+            EXPECT_EQ(englishIn(finding.what), "") << finding.what;
+        }
+    }
+    EXPECT_GT(findings, fixtures::all().size() / 2);
+}
 
 // Names and contents of every file under `dir`.
 std::map<std::string, std::string> snapshot(const fs::path& dir) {
@@ -185,6 +204,23 @@ TEST(ContentCheck, SetUpProblemsAreWarnedAbout) {
         fs::permissions(dir.path(), P::owner_all);
         EXPECT_EQ(keysOf(report), c.expected) << texts(dir.path(), report);
     }
+}
+
+// The warning says what the file gives away: CONFIG.QZ the code, a topic file its answers.
+TEST(ContentCheck, AModeWarningNamesWhatTheFileHolds) {
+    ContentDir dir;
+    fixtures::write(dir, {});
+    for (const auto& entry : fs::directory_iterator(dir.path()))
+        fs::permissions(entry.path(), fs::perms::others_read, fs::perm_options::add);
+    fs::permissions(dir.path(), fs::perms::others_read | fs::perms::others_exec, fs::perm_options::add);
+    CheckReport report = checkContent(dir.path());
+    std::map<std::string, std::string> said;
+    for (const Finding& f : report.findings) said[f.file] = f.what;
+    ASSERT_EQ(said.size(), 2u) << texts(dir.path(), report);
+    EXPECT_NE(said["CONFIG.QZ"].find("the supervisor code;"), std::string::npos) << said["CONFIG.QZ"];
+    EXPECT_EQ(said["CONFIG.QZ"].find("answers"), std::string::npos) << said["CONFIG.QZ"];
+    EXPECT_NE(said["11.QZ"].find("the answers of this topic;"), std::string::npos) << said["11.QZ"];
+    EXPECT_EQ(said["11.QZ"].find("code"), std::string::npos) << said["11.QZ"];
 }
 
 // A topic file beyond the size the station reads is named, never read whole.

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "check/check_support.h"
+#include "main/configuration.h"
 #include "messages/translate.h"
 #include "results/journal_columns.h"
 #include "results/protocol.h"
@@ -83,15 +84,22 @@ void checkSetUp(const fs::path& dir, const std::vector<std::string>& readable, F
     checkResultsFile(dir, journalFileName, folder, findings);
     if (!everyoneReaches(dir)) return;
     TextFiles names(dir);
+    const fs::path config = names.resolve(configName);
     for (const auto& name : readable) {
         fs::path path = names.resolve(name);
         struct stat st {};
         if (::stat(path.c_str(), &st) != 0 || !(st.st_mode & S_IROTH)) continue;
-        findings.warning(path.filename().string(), 0,
-                         trf("every user of this machine may read this file (mode {1}), so on a machine "
-                             "students log in to they can read the supervisor code and the answers; let "
-                             "only the station's user or group read it (chmod o-r)",
-                             modeText(st.st_mode)));
+        // What the file gives away: CONFIG.QZ the code, a topic file its answers.
+        findings.warning(
+            path.filename().string(), 0,
+            path == config ? trf("every user of this machine may read this file (mode {1}), so on a machine "
+                                 "students log in to they can read the supervisor code; let only the "
+                                 "station's user or group read it (chmod o-r)",
+                                 modeText(st.st_mode))
+                           : trf("every user of this machine may read this file (mode {1}), so on a machine "
+                                 "students log in to they can read the answers of this topic; let only the "
+                                 "station's user or group read it (chmod o-r)",
+                                 modeText(st.st_mode)));
     }
 }
 

@@ -1,13 +1,26 @@
 #include "messages/translate.h"
 
+#include <langinfo.h>
 #include <libintl.h>
 
 #include <clocale>
+#include <cstring>
 
 namespace testoria {
 
+namespace {
+
+bool utf8Characters() {
+    const char* codeset = nl_langinfo(CODESET);
+    return codeset && (std::strcmp(codeset, "UTF-8") == 0 || std::strcmp(codeset, "utf8") == 0);
+}
+
+}  // namespace
+
 void useTeacherLanguage(const char* localeDir) {
-    std::setlocale(LC_MESSAGES, "");
+    std::setlocale(LC_ALL, "");
+    if (!utf8Characters()) std::setlocale(LC_CTYPE, "C.UTF-8");
+    std::setlocale(LC_NUMERIC, "C");
     bindtextdomain(translationDomain, localeDir);
     bind_textdomain_codeset(translationDomain, "UTF-8");
 }

@@ -24,11 +24,13 @@ namespace testoria {
 
 inline constexpr const char* translationDomain = "testoria";
 
-// Takes the language of messages from the environment (LC_ALL, LC_MESSAGES,
-// LANG, and LANGUAGE under a non-C locale), and the catalogs from `localeDir`
-// only (LANG/LC_MESSAGES/testoria.mo below it), in UTF-8. Only the messages
-// category is set, so numbers and the station's own locale handling stay as
-// they are.
+// Takes the locale from the environment (LC_ALL, LC_*, LANG, and LANGUAGE
+// under a non-C locale), and the catalogs from `localeDir` only
+// (LANG/LC_MESSAGES/testoria.mo below it). Every message is UTF-8: ours, and
+// the C library's own (strerror), which come in the teacher's language too
+// instead of transliterated; under a locale of another character set the
+// characters are C.UTF-8's. Numbers stay as C writes them, with a decimal
+// point: the journal and every CSV are read by programs, whatever the locale.
 void useTeacherLanguage(const char* localeDir);
 
 // The message in the teacher's language; the message itself when the catalog

@@ -20,7 +20,7 @@ namespace testoria {
 class TeacherLanguage {
 public:
     explicit TeacherLanguage(const char* locale) {
-        const char* old = std::setlocale(LC_MESSAGES, nullptr);
+        const char* old = std::setlocale(LC_ALL, nullptr);
         savedLocale_ = old ? old : "C";
         if (const char* env = std::getenv("LC_ALL")) savedEnv_ = env;
         available_ = std::setlocale(LC_MESSAGES, locale) || makeLocale(locale);
@@ -32,7 +32,7 @@ public:
             ::setenv("LC_ALL", savedEnv_->c_str(), 1);
         else
             ::unsetenv("LC_ALL");
-        std::setlocale(LC_MESSAGES, savedLocale_.c_str());
+        std::setlocale(LC_ALL, savedLocale_.c_str());
         if (!dir_.empty()) {
             ::unsetenv("LOCPATH");
             std::error_code ec;
@@ -63,5 +63,35 @@ private:
     std::filesystem::path dir_;
     bool available_ = false;
 };
+
+// English left in a message of another language: the first two words of
+// Latin letters in a row (each of two letters or more, blanks between them),
+// or "" when there are none. An option (--out), a file name (CONFIG.QZ) or a
+// command (chmod o-r) stands alone; a sentence of English does not.
+inline std::string englishIn(const std::string& text) {
+    std::string previous, word;
+    bool wordIsName = false, previousFollowedByBlank = false;
+    auto letter = [](char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); };
+    for (std::size_t i = 0; i <= text.size(); ++i) {
+        const char c = i < text.size() ? text[i] : '\0';
+        if (letter(c)) {
+            if (word.empty())
+                wordIsName = i > 0 && (text[i - 1] == '-' || text[i - 1] == '.' || text[i - 1] == '$');
+            word += c;
+            continue;
+        }
+        if (!word.empty()) {
+            const bool counts = word.size() >= 2 && !wordIsName && c != '.' && c != '-' && c != '=';
+            if (counts && !previous.empty() && previousFollowedByBlank)
+                return previous.append(" ").append(word);
+            previous = counts ? word : "";
+            word.clear();
+            previousFollowedByBlank = c == ' ';
+        } else if (c != ' ') {
+            previous.clear();
+        }
+    }
+    return "";
+}
 
 }  // namespace testoria
