@@ -10,12 +10,13 @@ TEST := build/test
 FUZZ := build/fuzz
 TSAN := build/tsan
 BENCH := build/bench
+DEB := build/deb
 INSTALL_DEPS ?= bash scripts/install-deps
 
 PREFIX ?= /usr/local
 DESTDIR ?=
 
-.PHONY: all deps-run deps-test release run install test fuzz bench clean format po
+.PHONY: all deps-run deps-test release run install uninstall deb test fuzz bench clean format po
 
 all: release
 
@@ -44,6 +45,19 @@ run: release
 # all below DESTDIR when it is given (for a package).
 install: release
 	DESTDIR="$(DESTDIR)" cmake --install $(RELEASE) --prefix "$(PREFIX)"
+
+# make uninstall [DESTDIR=]: removes what the last make install of this
+# checkout installed, as $(RELEASE)/install_manifest.txt lists it.
+uninstall:
+	bash scripts/uninstall $(RELEASE)/install_manifest.txt "$(DESTDIR)"
+
+# make deb: the Debian package $(DEB)/testoria_VERSION_ARCH.deb, under /usr;
+# dpkg -i sets up the own-accounts lab with it, dpkg -r undoes that (README).
+deb: deps-run
+	cmake -S . -B $(DEB) -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX=/usr -DTESTORIA_TESTS=OFF \
+	  -DTESTORIA_BENCH=OFF -DTESTORIA_FUZZ=OFF
+	cmake --build $(DEB) -j $(JOBS)
+	cd $(DEB) && cpack -G DEB
 
 test: deps-test
 	scripts/check-format

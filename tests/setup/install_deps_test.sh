@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # install-deps as a newcomer meets it: the package lists of a fresh machine,
-# and the message for a user who has neither root nor sudo.
+# --dry-run naming only what is missing, and the message for a user who has
+# neither root nor sudo.
 # Usage: install_deps_test.sh PATH/TO/install-deps
 set -uo pipefail
 script=$1
@@ -8,23 +9,6 @@ failures=0
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 
 has_line() { grep -qx -- "$2" <<<"$1"; }
-
-# The lists of a fresh machine.
-test_list=$(bash "$script" --dry-run) || fail "--dry-run exited non-zero"
-run_list=$(bash "$script" run --dry-run) || fail "run --dry-run exited non-zero"
-for p in build-essential cmake pkg-config libncurses-dev libsdl2-dev libsdl2-2.0-0 libgtest-dev \
-         libbenchmark-dev libvterm-dev clang; do
-  has_line "$test_list" "$p" || fail "the test list lacks $p"
-done
-grep -qx 'libclang-rt-[0-9]*-dev' <<<"$test_list" || fail "the test list lacks clang's fuzzer runtime"
-for p in build-essential cmake pkg-config libncurses-dev libsdl2-dev; do
-  has_line "$run_list" "$p" || fail "the run list lacks $p"
-done
-for p in libgtest-dev libbenchmark-dev libvterm-dev clang; do
-  has_line "$run_list" "$p" && fail "the run list holds the test-only $p"
-done
-bash "$script" --bogus >/dev/null 2>&1
-[ $? -eq 2 ] || fail "an unknown argument is not refused with status 2"
 
 # A user without root and without sudo on a machine that lacks everything:
 # dpkg-query reports nothing installed, and PATH holds no sudo.
@@ -38,6 +22,34 @@ printf '#!/bin/sh\nexit 1\n' >"$work/bin/dpkg-query"
 cp "$script" "$work/install-deps"
 chmod -R a+rX "$work"
 chmod 755 "$work/bin/dpkg-query"
+
+# The lists of a fresh machine.
+fresh() { env -i PATH="$work/bin" "$work/bin/bash" "$work/install-deps" "$@"; }
+test_list=$(fresh --dry-run) || fail "--dry-run exited non-zero"
+run_list=$(fresh run --dry-run) || fail "run --dry-run exited non-zero"
+for p in build-essential cmake pkg-config libncurses-dev libsdl2-dev libsdl2-2.0-0 libgtest-dev \
+         libbenchmark-dev libvterm-dev clang; do
+  has_line "$test_list" "$p" || fail "the test list lacks $p"
+done
+grep -qx 'libclang-rt-[0-9]*-dev' <<<"$test_list" || fail "the test list lacks clang's fuzzer runtime"
+for p in build-essential cmake pkg-config libncurses-dev libsdl2-dev; do
+  has_line "$run_list" "$p" || fail "the run list lacks $p"
+done
+for p in libgtest-dev libbenchmark-dev libvterm-dev clang; do
+  has_line "$run_list" "$p" && fail "the run list holds the test-only $p"
+done
+fresh --bogus >/dev/null 2>&1
+[ $? -eq 2 ] || fail "an unknown argument is not refused with status 2"
+
+# A machine that has all but cmake: --dry-run names cmake alone; one that
+# has everything, nothing.
+printf '#!/bin/sh\nfor a; do p=$a; done\n[ "$p" = cmake ] && exit 1\nprintf "install ok installed"\n' >"$work/bin/dpkg-query"
+missing=$(fresh --dry-run) || fail "--dry-run exited non-zero with cmake missing"
+[ "$missing" = cmake ] || fail "--dry-run with only cmake missing lists: $missing"
+printf '#!/bin/sh\nprintf "install ok installed"\n' >"$work/bin/dpkg-query"
+missing=$(fresh --dry-run) || fail "--dry-run exited non-zero with nothing missing"
+[ -z "$missing" ] || fail "--dry-run with nothing missing lists: $missing"
+printf '#!/bin/sh\nexit 1\n' >"$work/bin/dpkg-query"
 
 as_user=()
 if [ "$(id -u)" -eq 0 ]; then
