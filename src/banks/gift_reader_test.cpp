@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "support/teacher_language.h"
+
 namespace testoria {
 namespace {
 
@@ -87,6 +89,20 @@ TEST(GiftReader, QuestionsAnswersAndNotes) {
             EXPECT_TRUE(shown(bank.notes[i]).starts_with(c.notes[i]))
                 << c.name << ": " << shown(bank.notes[i]);
     }
+}
+
+// Under a Russian locale every note is Russian: a message the catalog lacks
+// shows here as English.
+TEST(GiftReader, EveryNoteInTheTeachersLanguage) {
+    TeacherLanguage language("ru_RU.UTF-8");
+    if (!language.available()) GTEST_SKIP() << "ru_RU.UTF-8 is missing and cannot be made here";
+    const std::string gift =
+        "TF{T}\n\nShort{=a =b}\n\nNum{#3:1}\n\nMatch{=a -> b =c -> d}\n\nEssay{}\n\nA description\n\n"
+        "Q{=a ~b\n\n::name Q{=a ~b}\n\nQ{=a {~b}\n\nQ{a ~b =c}\n\nQ{~%x%a =b}\n\nQ{= ~b}\n\nQ} =a\n\n"
+        "Q{=a}{=b}\n";
+    const Bank bank = readGift(gift);
+    EXPECT_GE(bank.notes.size(), 13u);
+    for (const auto& n : bank.notes) EXPECT_EQ(englishIn(n.what), "") << n.what;
 }
 
 TEST(GiftReader, CategoryGivesTheTitleAndQuestionsTheirLines) {

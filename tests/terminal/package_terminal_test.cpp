@@ -64,9 +64,12 @@ bool groupExists() {
     return ::getgrnam(groupName) != nullptr;
 }
 
-bool packageInstalled() {
-    return shell("dpkg-query -W -f='${Status}' testoria").output.find("install ok installed") !=
-           std::string::npos;
+// dpkg knows the package: installed, or removed with its maintainer
+// scripts kept until a purge.
+bool packageKnown() {
+    const std::string status = shell("dpkg-query -W -f='${db:Status-Status}' testoria").output;
+    return !status.empty() && status != "not-installed" &&
+           status.find("no packages found") == std::string::npos;
 }
 
 // What an administrator looks at: modes, owners, the override.
@@ -89,11 +92,12 @@ std::optional<Mode> modeOf(const fs::path& path) {
 }
 
 // Whatever happens, the machine is left as it was found: the package
-// purged, the lab's folders, the group and the student removed.
+// purged (dpkg keeps a removed package's scripts until then), the lab's
+// folders, the group and the student removed.
 struct LeftAsFound {
     std::string student;
     ~LeftAsFound() {
-        if (packageInstalled()) dpkg("--purge testoria");
+        if (packageKnown()) dpkg("--purge testoria");
         std::error_code ec;
         fs::remove_all(srv, ec);
         if (groupExists()) shell("groupdel testoria");
@@ -116,7 +120,7 @@ TEST(Package, InstalledItSetsUpTheLabAStudentTakesATestRemovedItUndoesIt) {
         int fd;
         ~Unlock() { ::close(fd); }
     } unlock{lock};
-    if (packageInstalled()) GTEST_SKIP() << "a testoria package is installed here: left alone";
+    if (packageKnown()) GTEST_SKIP() << "a testoria package is known to dpkg here: left alone";
     if (groupExists() || fs::exists(srv))
         GTEST_SKIP() << "a group testoria or /srv/testoria is here: left alone";
 
