@@ -41,6 +41,8 @@ const char* optionName(Action action) {
             return "--report";
         case Action::stats:
             return "--stats";
+        case Action::watch:
+            return "--watch";
         case Action::importBank:
             return "--import";
         case Action::exportBank:
@@ -93,7 +95,7 @@ struct OptionRule {
     const char* missingValue = nullptr;  // with {1} for the name; "{1} needs a value" when not given
 };
 
-// --check [DIR], --report [DIR] and --stats [DIR]; DIR as "=DIR" or as an
+// --check [DIR], --report [DIR], --stats [DIR] and --watch [DIR]; DIR as "=DIR" or as an
 // argument of its own anywhere on the line.
 Problem tool(Reading& r, Action wanted, std::optional<std::string_view> value) {
     if (auto problem = r.choose(wanted)) return problem;
@@ -182,6 +184,8 @@ const OptionRule optionRules[] = {
      [](Reading& r, const char*, auto value) { return tool(r, Action::report, value); }},
     {"stats", optional_argument,
      [](Reading& r, const char*, auto value) { return tool(r, Action::stats, value); }},
+    {"watch", optional_argument,
+     [](Reading& r, const char*, auto value) { return tool(r, Action::watch, value); }},
     {"topic", required_argument, filter},
     {"group", required_argument, filter},
     {"since", required_argument, filter},
@@ -266,8 +270,12 @@ Problem placeOperands(Reading& r) {
 // The options that go only with another one.
 Problem companions(Reading& r) {
     CommandLine& line = r.line;
-    if (!r.statsOptions.empty() && line.action != Action::stats)
+    if (line.action == Action::watch) {
+        for (const std::string& option : r.statsOptions)
+            if (option != "--since" && option != "--group") return trf("{1} goes with --stats", option);
+    } else if (!r.statsOptions.empty() && line.action != Action::stats) {
         return trf("{1} goes with --stats", r.statsOptions.front());
+    }
     if (line.excel && line.action != Action::report && line.action != Action::stats)
         return tr("--excel goes with --report or --stats");
     if (line.excel && line.action == Action::stats) {
@@ -403,6 +411,7 @@ int runTool(const CommandLine& commandLine, std::ostream& out, std::ostream& err
             return runExport(request, out, err);
         }
         case Action::station:
+        case Action::watch:
             break;
     }
     return exitUsage;

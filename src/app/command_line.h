@@ -10,6 +10,8 @@
 //   testoria --stats [DIR] [--topic T] [--group G] [--since D] [--until D]
 //            [--format text|csv|html] [--excel]
 //                                         the statistics of DIR/JOURNAL.CSV
+//   testoria --watch [DIR] [--since D] [--group G]
+//                                         the live view of the lab from DIR/JOURNAL.CSV
 //   testoria --import gift|aiken FILE [--out TOPIC] [--title TITLE]
 //                                         a question bank as a topic file
 //   testoria --export gift TOPIC [--out FILE]
@@ -36,7 +38,7 @@ inline constexpr int exitSuccess = 0;
 inline constexpr int exitError = 1;
 inline constexpr int exitUsage = 2;
 
-enum class Action { station, check, report, stats, importBank, exportBank, help, version };
+enum class Action { station, check, report, stats, watch, importBank, exportBank, help, version };
 
 struct CommandLine {
     Action action = Action::station;
@@ -45,7 +47,8 @@ struct CommandLine {
     std::optional<std::filesystem::path> workingFolder = std::nullopt;
     bool softBlink = false;
     bool bellOnly = false;
-    // --stats: which tests, in which form; --excel for both CSV outputs.
+    // --stats and --watch (--since and --group only): which tests; --stats:
+    // in which form; --excel for both CSV outputs.
     StatsFilter statsFilter;
     StatsFormat statsFormat = StatsFormat::text;
     bool excel = false;
@@ -63,7 +66,8 @@ std::variant<CommandLine, std::string> parseCommandLine(int argc, const char* co
 // Writes the problem of a wrong command line to `err`; returns exitUsage.
 int reportUsageProblem(const std::string& problem, std::ostream& err);
 
-// Runs every action but the station and returns its exit status; `in` is
+// Runs every action but the station and the view (which need the terminal)
+// and returns its exit status; `in` is
 // the standard input of a FILE or TOPIC given as "-".
 int runTool(const CommandLine& commandLine, std::ostream& out, std::ostream& err, std::istream& in);
 

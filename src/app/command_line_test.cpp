@@ -75,7 +75,7 @@ TEST(CommandLine, TheStationsOwnOptions) {
 // What a command line was read as, in one line: the action, then every
 // setting that differs from the usual one.
 std::string described(const CommandLine& line) {
-    static const char* const actions[] = {"station", "check",  "report", "stats",
+    static const char* const actions[] = {"station", "check",  "report", "stats",  "watch",
                                           "import",  "export", "help",   "version"};
     std::string d = actions[static_cast<int>(line.action)];
     if (line.action == Action::help || line.action == Action::version) return d;
@@ -135,6 +135,10 @@ TEST(CommandLine, OptionForms) {
                "--until=2026-12-24T12:00"},
               "stats dir=D topic=11 group=9А since=2026-12-01 until=2026-12-24T12:00"},
              {{"--stats", d, "--excel"}, "stats dir=D format=csv excel"},
+             // the lab's view: its folder, and --since and --group of the statistics'
+             {{"--watch", d}, "watch dir=D"},
+             {{"--dir", d, "--watch", "--group", "9А", "--since=2026-12-24T08:00"},
+              "watch dir=D group=9А since=2026-12-24T08:00"},
              // question banks: the format as the option's value, the file anywhere
              {{"--import", "gift", "bank.gift"}, "import gift file=bank.gift"},
              {{"--import=aiken", "b.txt", "--out=21.QZ", "--title", "Оптика"},

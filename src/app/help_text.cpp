@@ -17,6 +17,7 @@ constexpr const char* synopsis =
     "       testoria --report [DIR] [--excel]\n"
     "       testoria --stats [DIR] [--topic T] [--group G] [--since D] [--until D]\n"
     "                [--format text|csv|html] [--excel]\n"
+    "       testoria --watch [DIR] [--since D] [--group G]\n"
     "       testoria --import gift|aiken FILE|- [--out TOPIC|-] [--title TITLE]\n"
     "       testoria --export gift TOPIC|- [--out FILE|-]\n"
     "       testoria --help | --version\n";
@@ -46,6 +47,11 @@ const OptionHelp optionHelp[] = {
      trMark("the statistics of DIR/JOURNAL.CSV: per topic the tests and their final ratings, "
             "per question its facility and discrimination and how often each answer was "
             "marked, flags for questions to look at, per group the mean")},
+    {"--watch [DIR]",
+     trMark("a live view of the lab from DIR/JOURNAL.CSV for the supervisor, until q: a row for each station "
+            "seen today with the student, the topic, the question reached, the rating and the state "
+            "(answering, finished, ended by the supervisor, interrupted, silent); Enter shows a station's "
+            "answers, s changes the order, / filters by group or topic; --since and --group as for --stats")},
     {"--topic T", trMark("only topic T (its file's name, 11 or 11.QZ)")},
     {"--group G", trMark("only group G, as the students typed it")},
     {"--since D, --until D", trMark("only tests from or up to D (YYYY-MM-DD, or YYYY-MM-DDTHH:MM)")},

@@ -30,6 +30,7 @@
 #include "console/console.h"
 #include "console/group_access.h"
 #include "console/terminal/terminal_platform.h"
+#include "console/terminal/terminal_view.h"
 #include "console/terminal/termination.h"
 #include "main/run_station.h"
 #include "messages/error_text.h"
@@ -37,6 +38,7 @@
 #include "state/station.h"
 #include "text/cp866.h"
 #include "text/station_error.h"
+#include "watch/watch_command.h"
 
 #ifdef __SANITIZE_ADDRESS__
 // A sanitizer build: the leak checker must trace the process, which a
@@ -111,6 +113,17 @@ int runStationOnTerminal(const CommandLine& options, const std::filesystem::path
     return exitSuccess;
 }
 
+// The supervisor's view of the lab on the terminal, with the user's own
+// rights: it only reads the journal.
+int runWatchOnTerminal(const CommandLine& options) {
+    WatchRequest request;
+    request.directory = options.directory;
+    request.since = options.statsFilter.since;
+    request.group = options.statsFilter.group;
+    TerminalView view;
+    return runWatch(view, request);
+}
+
 // Set-group-ID: the content folder must be the group's own (group_start.h),
 // and the working files go into it. The folder given, as it really is, and
 // the working folder; or the problem.
@@ -146,6 +159,10 @@ int main(int argc, char** argv) {
         if (auto* problem = std::get_if<std::string>(&parsed)) return reportUsageProblem(*problem, std::cerr);
         auto options = std::get<CommandLine>(parsed);
         // The tools run without the terminal, and without the station's group.
+        if (options.action == Action::watch) {
+            dropGroupAccess();
+            return runWatchOnTerminal(options);
+        }
         if (options.action != Action::station) {
             dropGroupAccess();
             speakTeachersLanguage();  // with the user's own rights now

@@ -160,16 +160,22 @@ public:
                 line(p, nl);
             }
             p = nl + 1;
+            wholeLinesEnd_ = reading_.bytes - (end - p);
         }
         hold(p, end);
     }
 
-    // The end of the file: its last line, if it has no line end.
+    // The end of the file: its last line, if it has no line end (unless
+    // only whole lines are read, when it waits for its end).
     JournalReading finish() {
-        if (skippingLong_)
+        reading_.endOffset = options_.startOffset + reading_.bytes;
+        if (options_.wholeLinesOnly) {
+            reading_.endOffset = options_.startOffset + wholeLinesEnd_;
+        } else if (skippingLong_) {
             leaveOut(longLine_, tr(tooLong));
-        else if (held_ > 0)
+        } else if (held_ > 0) {
             line(buffer_.data(), buffer_.data() + held_);
+        }
         return reading_;
     }
 
@@ -223,6 +229,7 @@ private:
     std::size_t held_ = 0;       // bytes of an unfinished line at the buffer's start
     bool skippingLong_ = false;  // inside a line too long to hold
     long longLine_ = 0;
+    long long wholeLinesEnd_ = 0;  // bytes read up to the end of the last whole line
     JournalReading reading_;
     JournalRow row_;
     std::vector<std::string_view> scratch_;
@@ -244,6 +251,11 @@ std::optional<JournalReading> readJournal(const std::filesystem::path& path,
     struct stat info {};
     if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
         if (why) *why = tr("not a regular file");
+        ::close(fd);
+        return std::nullopt;
+    }
+    if (options.startOffset > 0 && ::lseek(fd, options.startOffset, SEEK_SET) < 0) {
+        if (why) *why = std::strerror(errno);
         ::close(fd);
         return std::nullopt;
     }

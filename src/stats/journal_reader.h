@@ -47,6 +47,9 @@ struct JournalReading {
     long rows = 0;        // rows handed on
     long leftOut = 0;     // malformed lines
     long long bytes = 0;  // bytes read
+    // Where the next reading would begin: after the last line read, or after
+    // the last whole line with wholeLinesOnly.
+    long long endOffset = 0;
 };
 
 struct JournalReadOptions {
@@ -54,6 +57,10 @@ struct JournalReadOptions {
     std::ostream* errors = nullptr;  // where malformed lines are named; nowhere when null
     std::string displayName{};       // the file's name in those messages
     long long byteLimit = -1;        // read no further than this (a journal that grows meanwhile)
+    long long startOffset = 0;       // begin here (the start of a line), as a follower goes on
+    // Leave a last line without its line end for the next reading: a station
+    // may be writing it now.
+    bool wholeLinesOnly = false;
 };
 
 // Reads the journal at `path`; nothing when it cannot be opened (the reason in `why`).

@@ -11,13 +11,14 @@ namespace testoria {
 struct JournalTestRows {
     std::string topicFile = "11.QZ", topicTitle = "Кинематика", group = "101", faculty = "ФИЗ";
     std::string time = "2026-12-24T10:00:00+03:00";
+    std::string station = "lab1:/dev/pts/1";
 
     JournalFields common(const std::string& test, std::string_view kind) const {
         JournalFields f;
         f[kindColumn] = kind;
         f[testColumn] = test;
         f[timeColumn] = time;
-        f[stationColumn] = "lab1:/dev/pts/1";
+        f[stationColumn] = station;
         f[surnameColumn] = "ИВАНОВ " + test;
         f[groupColumn] = group;
         f[facultyColumn] = faculty;

@@ -2,21 +2,19 @@
 
 #include <curses.h>
 #include <fcntl.h>
-#include <langinfo.h>
 #include <poll.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <clocale>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <cwchar>
 #include <limits>
 #include <stdexcept>
 #include <string>
 
 #include "console/terminal/terminal_keys.h"
+#include "console/terminal/terminal_setup.h"
 #include "console/terminal/termination.h"
 
 namespace testoria {
@@ -27,29 +25,6 @@ constexpr int escapeDelayMs = 25;
 constexpr std::int64_t nanosPerSecond = 1'000'000'000;
 constexpr std::int64_t pitHz = 1193182;  // ticks are pitHz / 65536 a second
 constexpr std::int64_t pitDivisor = 65536;
-
-bool utf8Locale() {
-    const char* codeset = nl_langinfo(CODESET);
-    return codeset && (std::strcmp(codeset, "UTF-8") == 0 || std::strcmp(codeset, "utf8") == 0);
-}
-
-// Curses draws every box and Cyrillic cell blank unless the locale's codeset
-// is UTF-8, so a C or Latin-1 environment falls back to C.UTF-8. Only the
-// character type is taken from the environment: it is all curses needs, and
-// the other categories would be loaded for nothing before the first screen.
-// Numbers keep the C conventions (a decimal point, never a comma).
-void setUtf8Locale() {
-    if (!std::setlocale(LC_CTYPE, "") || !utf8Locale()) {
-        for (const char* name : {"C.UTF-8", "C.utf8", "en_US.UTF-8"})
-            if (std::setlocale(LC_CTYPE, name) && utf8Locale()) break;
-    }
-}
-
-std::string capability(const char* name) {
-    char* s = tigetstr(name);
-    if (s == nullptr || s == reinterpret_cast<char*>(-1)) return {};
-    return s;
-}
 
 // The screen in curses mode, for the exit handler.
 SCREEN* activeScreen = nullptr;
@@ -361,22 +336,7 @@ void TerminalPlatform::workingFileChanged(const std::filesystem::path& file) {
 }
 
 WallClock TerminalPlatform::wallClock() {
-    auto t = std::chrono::system_clock::now();
-    std::time_t secs = std::chrono::system_clock::to_time_t(t);
-    std::tm local{};
-    localtime_r(&secs, &local);
-    WallClock w;
-    w.year = local.tm_year + 1900;
-    w.month = local.tm_mon + 1;
-    w.day = local.tm_mday;
-    w.hour = local.tm_hour;
-    w.minute = local.tm_min;
-    w.second = local.tm_sec;
-    w.utcOffsetMinutes = static_cast<int>(local.tm_gmtoff / 60);
-    auto sinceSecond = t - std::chrono::system_clock::from_time_t(secs);
-    w.fraction = std::chrono::duration<double>(sinceSecond).count();
-    if (w.fraction < 0 || w.fraction >= 1) w.fraction = 0;
-    return w;
+    return systemWallClock();
 }
 
 }  // namespace testoria
