@@ -37,7 +37,7 @@ constexpr int questionsPerTest = 10, todaysStations = 20;
 std::string timeText(std::time_t t) {
     std::tm local{};
     localtime_r(&t, &local);
-    char buf[40];
+    char buf[64];
     const long offset = local.tm_gmtoff / 60;
     std::snprintf(buf, sizeof buf, "%04d-%02d-%02dT%02d:%02d:%02d%c%02ld:%02ld", local.tm_year + 1900,
                   local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec,

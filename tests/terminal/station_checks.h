@@ -47,6 +47,16 @@ inline void enterLine(PtySession& s, std::u32string_view text) {
     s.key(VTERM_KEY_ENTER);
 }
 
+// The pointer comes last, when the answer entry is ready for keys: waits
+// until it is on the screen.
+inline bool waitForPointer(PtySession& s) {
+    return s.waitFor([&] {
+        for (int r = 5; r <= 18; ++r)
+            if (s.cell(r, 2).text == "→") return true;
+        return false;
+    });
+}
+
 // From the title screen to the first question of block 1, topic `topic`
 // (1 to 9), the pointer shown; registered under `surname`, group 101, ФИЗ.
 inline void goToFirstQuestion(PtySession& s, std::u32string_view surname = U"иванов", int topic = 1) {
@@ -65,13 +75,7 @@ inline void goToFirstQuestion(PtySession& s, std::u32string_view surname = U"и�
     ASSERT_TRUE(s.waitFor([&] { return s.dump().find("ВАС ТЕМЫ") != std::string::npos; })) << s.dump();
     enterLine(s, std::u32string(1, static_cast<char32_t>(U'0' + topic)));
     ASSERT_TRUE(s.waitForRow(21, "Строку выбирать")) << s.dump();
-    // The pointer comes last, when the answer entry is ready for keys.
-    auto pointerShown = [&] {
-        for (int r = 5; r <= 18; ++r)
-            if (s.cell(r, 2).text == "→") return true;
-        return false;
-    };
-    ASSERT_TRUE(s.waitFor(pointerShown)) << s.dump();
+    ASSERT_TRUE(waitForPointer(s)) << s.dump();
 }
 
 // The supervisor types Esc and the code as a person does, and again when the

@@ -24,12 +24,7 @@ int viewRowWith(const PtySession& view, const std::string& text) {
 // Answers the question on the screen, unmarked, and leaves its result.
 void answerOne(PtySession& s, int q) {
     ASSERT_TRUE(s.waitForRow(21, "Строку выбирать")) << s.dump();
-    // The pointer comes last, when the answer entry is ready for keys.
-    ASSERT_TRUE(s.waitFor([&] {
-        for (int r = 5; r <= 18; ++r)
-            if (s.cell(r, 2).text == "→") return true;
-        return false;
-    })) << s.dump();
+    ASSERT_TRUE(waitForPointer(s)) << s.dump();
     s.key(VTERM_KEY_ENTER);
     ASSERT_TRUE(s.waitForRow(21, "Вы ответили на  " + std::to_string(q) + " вопросов.")) << s.dump();
     s.key(VTERM_KEY_ENTER);

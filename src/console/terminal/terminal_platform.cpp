@@ -21,17 +21,9 @@ namespace testoria {
 
 namespace {
 
-constexpr int escapeDelayMs = 25;
 constexpr std::int64_t nanosPerSecond = 1'000'000'000;
 constexpr std::int64_t pitHz = 1193182;  // ticks are pitHz / 65536 a second
 constexpr std::int64_t pitDivisor = 65536;
-
-// The screen in curses mode, for the exit handler.
-SCREEN* activeScreen = nullptr;
-
-void endCursesAtExit() {
-    if (activeScreen && !isendwin()) endwin();
-}
 
 }  // namespace
 
@@ -42,43 +34,10 @@ TerminalPlatform::TerminalPlatform(BlinkMode blink, const AudioLoading& audio, S
     // While the station is still one thread, before curses and the signal
     // handlers: the sound process starts as a copy of nothing but this.
     if (sound == SoundMode::device) sound_ = SoundProcess::fork(start_, audio);
-    setUtf8Locale();
-    // Before curses (which then leaves these signals to us) and before any
-    // thread (which inherits the blocked mask).
-    installTerminationHandlers();
-
-    const char* term = std::getenv("TERM");
-    const std::string termName = std::string("the terminal type \"") + (term ? term : "") + "\"";
-    SCREEN* screen = newterm(nullptr, stdout, stdin);
-    if (screen == nullptr) throw std::runtime_error("cannot use " + termName);
-    set_term(screen);
-    // A terminal that cannot place the cursor would show a blank screen and
-    // take the keys blind.
-    if (capability("cup").empty()) {
-        endwin();
-        delscreen(screen);
-        throw std::runtime_error("cannot use " + termName + ": it cannot move the cursor");
-    }
-    activeScreen = screen;
-    static bool exitHandlerSet = false;
-    if (!exitHandlerSet) exitHandlerSet = std::atexit(endCursesAtExit) == 0;
-
-    raw();
-    noecho();
-    nonl();
-    intrflush(stdscr, FALSE);
-    keypad(stdscr, TRUE);
-    meta(stdscr, TRUE);
-    nodelay(stdscr, TRUE);
-    scrollok(stdscr, FALSE);
+    // Before any thread, which inherits the blocked signal mask.
+    depth_ = startCursesTerminal();
     leaveok(stdscr, FALSE);
-    set_escdelay(escapeDelayMs);
-    curs_set(0);
     cursorState_ = 0;
-
-    if (has_colors()) start_color();
-    depth_ = colourDepthFor(has_colors(), COLORS, COLOR_PAIRS);
-    for (const ColourPair& p : colourPairs(depth_)) init_pair(p.pair, p.foreground, p.background);
 
     setShape_ = capability("Ss");
     resetShape_ = capability("Se");
@@ -111,10 +70,7 @@ void TerminalPlatform::restore() {
         std::fflush(stdout);
     }
     curs_set(1);
-    endwin();
-    delscreen(activeScreen);
-    activeScreen = nullptr;
-    std::fflush(stdout);
+    endCursesTerminal();
     setTerminalResetSequence({});  // nothing left to undo on a later crash
     if (savedStderr_ >= 0) {
         dup2(savedStderr_, STDERR_FILENO);

@@ -2,11 +2,17 @@
 
 #include <curses.h>
 #include <langinfo.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <clocale>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <stdexcept>
+
+#include "console/terminal/termination.h"
 
 namespace testoria {
 
@@ -17,7 +23,62 @@ bool utf8Locale() {
     return codeset && (std::strcmp(codeset, "UTF-8") == 0 || std::strcmp(codeset, "utf8") == 0);
 }
 
+constexpr int escapeDelayMs = 25;
+
+// The screen in curses mode, for the exit handler.
+SCREEN* activeScreen = nullptr;
+
+void endCursesAtExit() {
+    if (activeScreen && !isendwin()) endwin();
+}
+
 }  // namespace
+
+ColourDepth startCursesTerminal() {
+    if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO))
+        throw std::runtime_error("standard input and output must be a terminal");
+    setUtf8Locale();
+    // Before curses, which then leaves these signals to us.
+    installTerminationHandlers();
+    const char* term = std::getenv("TERM");
+    const std::string termName = std::string("the terminal type \"") + (term ? term : "") + "\"";
+    SCREEN* screen = newterm(nullptr, stdout, stdin);
+    if (screen == nullptr) throw std::runtime_error("cannot use " + termName);
+    set_term(screen);
+    // A terminal that cannot place the cursor would show a blank screen and
+    // take the keys blind.
+    if (capability("cup").empty()) {
+        endwin();
+        delscreen(screen);
+        throw std::runtime_error("cannot use " + termName + ": it cannot move the cursor");
+    }
+    activeScreen = screen;
+    static bool exitHandlerSet = false;
+    if (!exitHandlerSet) exitHandlerSet = std::atexit(endCursesAtExit) == 0;
+
+    raw();
+    noecho();
+    nonl();
+    intrflush(stdscr, FALSE);
+    keypad(stdscr, TRUE);
+    meta(stdscr, TRUE);
+    nodelay(stdscr, TRUE);
+    scrollok(stdscr, FALSE);
+    set_escdelay(escapeDelayMs);
+    curs_set(0);
+
+    if (has_colors()) start_color();
+    const ColourDepth depth = colourDepthFor(has_colors(), COLORS, COLOR_PAIRS);
+    for (const ColourPair& p : colourPairs(depth)) init_pair(p.pair, p.foreground, p.background);
+    return depth;
+}
+
+void endCursesTerminal() {
+    endwin();
+    delscreen(activeScreen);
+    activeScreen = nullptr;
+    std::fflush(stdout);
+}
 
 void setUtf8Locale() {
     if (!std::setlocale(LC_CTYPE, "") || !utf8Locale()) {

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "console/clock.h"
+#include "console/terminal/cell_look.h"
 
 namespace testoria {
 
@@ -15,6 +16,18 @@ namespace testoria {
 // the other categories would be loaded for nothing before the first screen.
 // Numbers keep the C conventions (a decimal point, never a comma).
 void setUtf8Locale();
+
+// Takes over the terminal on standard input and output in the modes the
+// station and the lab's view share: the ending signals handled
+// (termination.h), a UTF-8 character type, raw keys without echo, key codes
+// for the function keys, reads that never wait, a short Esc delay, the
+// cursor hidden, and the colour pairs for the depth it returns. Throws
+// std::runtime_error when they are not a terminal, or one that curses cannot
+// run or that cannot move the cursor. One at a time.
+ColourDepth startCursesTerminal();
+// Ends curses and frees its screen; also at exit, should the program end
+// without it.
+void endCursesTerminal();
 
 // The terminfo string capability `name` of the terminal curses runs on;
 // empty when it has none.

@@ -8,8 +8,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
-#include <cstdlib>
-#include <stdexcept>
 
 #include "console/terminal/terminal_keys.h"
 #include "console/terminal/terminal_setup.h"
@@ -17,49 +15,8 @@
 
 namespace testoria {
 
-namespace {
-
-constexpr int escapeDelayMs = 25;
-
-SCREEN* viewScreen = nullptr;
-
-void endViewAtExit() {
-    if (viewScreen && !isendwin()) endwin();
-}
-
-}  // namespace
-
 TerminalView::TerminalView() : start_(std::chrono::steady_clock::now()) {
-    if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO))
-        throw std::runtime_error("standard input and output must be a terminal");
-    setUtf8Locale();
-    installTerminationHandlers();
-    const char* term = std::getenv("TERM");
-    const std::string termName = std::string("the terminal type \"") + (term ? term : "") + "\"";
-    SCREEN* screen = newterm(nullptr, stdout, stdin);
-    if (screen == nullptr) throw std::runtime_error("cannot use " + termName);
-    set_term(screen);
-    if (capability("cup").empty()) {
-        endwin();
-        delscreen(screen);
-        throw std::runtime_error("cannot use " + termName + ": it cannot move the cursor");
-    }
-    viewScreen = screen;
-    static bool exitHandlerSet = false;
-    if (!exitHandlerSet) exitHandlerSet = std::atexit(endViewAtExit) == 0;
-    raw();
-    noecho();
-    nonl();
-    intrflush(stdscr, FALSE);
-    keypad(stdscr, TRUE);
-    meta(stdscr, TRUE);
-    nodelay(stdscr, TRUE);
-    scrollok(stdscr, FALSE);
-    set_escdelay(escapeDelayMs);
-    curs_set(0);
-    if (has_colors()) start_color();
-    depth_ = colourDepthFor(has_colors(), COLORS, COLOR_PAIRS);
-    for (const ColourPair& p : colourPairs(depth_)) init_pair(p.pair, p.foreground, p.background);
+    depth_ = startCursesTerminal();
     setTerminalResetSequence(capability("sgr0") + capability("cnorm") + capability("rmkx") +
                              capability("rmcup"));
 }
@@ -67,10 +24,7 @@ TerminalView::TerminalView() : start_(std::chrono::steady_clock::now()) {
 TerminalView::~TerminalView() {
     if (inotify_ >= 0) ::close(inotify_);
     curs_set(1);
-    endwin();
-    delscreen(viewScreen);
-    viewScreen = nullptr;
-    std::fflush(stdout);
+    endCursesTerminal();
     setTerminalResetSequence({});
 }
 
