@@ -14,10 +14,8 @@ std::string capitals(std::string_view cp866) {
     std::string out(cp866);
     for (char& ch : out) {
         const auto c = static_cast<unsigned char>(ch);
-        if (c >= 'a' && c <= 'z')
+        if ((c >= 'a' && c <= 'z') || (c >= 160 && c <= 175))  // and а-п
             ch = static_cast<char>(c - 32);
-        else if (c >= 160 && c <= 175)
-            ch = static_cast<char>(c - 32);  // а-п
         else if (c >= 224 && c <= 239)
             ch = static_cast<char>(c - 80);  // р-я
         else if (c == 241)

@@ -241,7 +241,7 @@ void drawList(CellGrid& grid, RoomView& view, const RoomMoment& at) {
         grid.write(headRows + 2, 3, cp(empty), normalAttr);
     }
     for (int i = 0; i < page && view.top + i < static_cast<int>(shown.size()); ++i) {
-        const StationTest& t = *shown[static_cast<std::size_t>(view.top + i)];
+        const StationTest& t = *shown[static_cast<std::size_t>(view.top) + static_cast<std::size_t>(i)];
         const StationState state = stateOf(t, at.nowSeconds, at.lab.silentAfterSeconds);
         const int row = headRows + 1 + i;
         const bool picked = view.top + i == index;
@@ -281,7 +281,8 @@ void drawAnswers(CellGrid& grid, RoomView& view, const RoomMoment& at, const Sta
     const int count = static_cast<int>(t.answers.size());
     view.answersTop = std::clamp(view.answersTop, 0, std::max(0, count - page));
     for (int i = 0; i < page && view.answersTop + i < count; ++i) {
-        const StationAnswer& a = t.answers[static_cast<std::size_t>(view.answersTop + i)];
+        const StationAnswer& a =
+            t.answers[static_cast<std::size_t>(view.answersTop) + static_cast<std::size_t>(i)];
         char seconds[32];
         std::snprintf(seconds, sizeof seconds, "%.1f", a.seconds);
         const std::array<std::string, 6> cells = {
@@ -340,55 +341,67 @@ void drawRoom(CellGrid& grid, RoomView& view, const RoomMoment& at) {
     drawList(grid, view, at);
 }
 
+namespace {
+
+// A key while the filter's line is open.
+void typeFilter(RoomView& view, const std::string& key) {
+    if (key == keys::enter) {
+        view.filter = view.typed;
+        view.typingFilter = false;
+        view.top = 0;
+    } else if (key == keys::esc) {
+        view.typingFilter = false;
+    } else if (key == keys::backspace) {
+        if (!view.typed.empty()) view.typed.pop_back();
+    } else if (key.size() == 1 && static_cast<unsigned char>(key[0]) >= 32 && key[0] != '\x7f' &&
+               view.typed.size() < filterLongest) {
+        view.typed += key;
+    }
+}
+
+// A key while one station's answers fill the screen.
+void answersKey(RoomView& view, const std::string& key, int page) {
+    if (key == keys::esc || key == keys::enter || key == keys::backspace)
+        view.answersOpen = false;
+    else if (key == keys::up)
+        view.answersTop = std::max(0, view.answersTop - 1);
+    else if (key == keys::down)
+        ++view.answersTop;
+    else if (key == keys::pageUp)
+        view.answersTop = std::max(0, view.answersTop - page);
+    else if (key == keys::pageDown)
+        view.answersTop += page;
+}
+
+// Where a moving key takes the pick in a list of `count` from `index`;
+// `index` itself for any other key.
+int movedTo(const std::string& key, int index, int count, int page) {
+    if (key == keys::up) return index - 1;
+    if (key == keys::down) return index + 1;
+    if (key == keys::pageUp) return index - page;
+    if (key == keys::pageDown) return index + page;
+    if (key == keys::home) return 0;
+    if (key == keys::end) return count - 1;
+    return index;
+}
+
+}  // namespace
+
 bool takeRoomKey(RoomView& view, const std::string& key, const RoomMoment& at, int rows) {
     if (view.typingFilter) {
-        if (key == keys::enter) {
-            view.filter = view.typed;
-            view.typingFilter = false;
-            view.top = 0;
-        } else if (key == keys::esc) {
-            view.typingFilter = false;
-        } else if (key == keys::backspace) {
-            if (!view.typed.empty()) view.typed.pop_back();
-        } else if (key.size() == 1 && static_cast<unsigned char>(key[0]) >= 32 && key[0] != '\x7f' &&
-                   view.typed.size() < filterLongest) {
-            view.typed += key;
-        }
+        typeFilter(view, key);
         return true;
     }
     if (isQuit(key)) return false;
-    const int page = view.answersOpen ? std::max(1, rows - 4) : listRows(rows);
     if (view.answersOpen) {
-        if (key == keys::esc || key == keys::enter || key == keys::backspace)
-            view.answersOpen = false;
-        else if (key == keys::up)
-            view.answersTop = std::max(0, view.answersTop - 1);
-        else if (key == keys::down)
-            ++view.answersTop;
-        else if (key == keys::pageUp)
-            view.answersTop = std::max(0, view.answersTop - page);
-        else if (key == keys::pageDown)
-            view.answersTop += page;
+        answersKey(view, key, std::max(1, rows - 4));
         return true;
     }
     const auto shown = shownStations(view, at);
     int index = 0;
     pickedStation(view, shown, index);
-    const int last = static_cast<int>(shown.size()) - 1;
-    int wanted = index;
-    if (key == keys::up)
-        wanted = index - 1;
-    else if (key == keys::down)
-        wanted = index + 1;
-    else if (key == keys::pageUp)
-        wanted = index - page;
-    else if (key == keys::pageDown)
-        wanted = index + page;
-    else if (key == keys::home)
-        wanted = 0;
-    else if (key == keys::end)
-        wanted = last;
-    else if (key == keys::enter && !shown.empty()) {
+    const int count = static_cast<int>(shown.size());
+    if (key == keys::enter && count > 0) {
         view.answersOpen = true;
         view.answersTop = 0;
     } else if (key == "s" || key == "S" || key == "\xEB" || key == "\x9B") {  // also ы
@@ -397,8 +410,9 @@ bool takeRoomKey(RoomView& view, const std::string& key, const RoomMoment& at, i
         view.typingFilter = true;
         view.typed = view.filter;
     }
-    if (last >= 0 && wanted != index)
-        view.picked = shown[static_cast<std::size_t>(std::clamp(wanted, 0, last))]->station;
+    const int wanted = movedTo(key, index, count, listRows(rows));
+    if (count > 0 && wanted != index)
+        view.picked = shown[static_cast<std::size_t>(std::clamp(wanted, 0, count - 1))]->station;
     return true;
 }
 

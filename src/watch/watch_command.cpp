@@ -29,12 +29,18 @@ int runWatch(ViewPlatform& view, const WatchRequest& request) {
     const auto path = TextFiles(request.directory).resolve(journalFileName);
     const std::string journalName = request.directory == "." ? path.filename().string() : path.string();
     const LabSettings lab = readLabSettings(request.directory);
-    const std::string since = request.since.empty() ? dayText(view.wallClock()) : request.since;
+    // Without --since the room is today's, and a new one at midnight.
+    std::string since = request.since.empty() ? dayText(view.wallClock()) : request.since;
     Room room({since, request.group});
     JournalFollower follower(path, since);
     view.watchFile(path.parent_path().empty() ? "." : path.parent_path(), path.filename().string());
     RoomView shown;
     while (true) {
+        if (request.since.empty() && dayText(view.wallClock()) != since) {
+            since = dayText(view.wallClock());
+            room = Room({since, request.group});
+            follower = JournalFollower(path, since);
+        }
         const FollowedRows read =
             follower.follow([&](const JournalRow& row) { room.take(row); }, [&] { room.clear(); });
         room.skip(read.leftOut);

@@ -279,5 +279,23 @@ TEST_F(WatchScenario, KeysSortFilterOpenAStationAndTheSizeFollowsTheTerminal) {
         << screens.at("too small");
 }
 
+TEST_F(WatchScenario, AtMidnightTheRoomIsTheNewDays) {
+    view.start = {2026, 12, 24, 23, 59, 50, 0.0, 180};
+    view.at(1000, [this] {
+        lab1.time = "2026-12-24T23:59:51+03:00";
+        append(journalHeaderLine() + lab1.question("A", 1, 1, "$?", "10", 100));
+    });
+    snap(5500, "before midnight");
+    view.at(12000, [this] {
+        lab2.time = "2026-12-25T00:00:02+03:00";
+        append(lab2.question("B", 1, 1, "$?", "10", 100));
+    });
+    snap(12500, "after midnight");
+    ASSERT_EQ(runUntil(13000), 0);
+    EXPECT_GT(rowWith("before midnight", "lab1"), 0) << screens.at("before midnight");
+    EXPECT_EQ(rowWith("after midnight", "lab1"), 0) << screens.at("after midnight");
+    EXPECT_GT(rowWith("after midnight", "lab2"), 0) << screens.at("after midnight");
+}
+
 }  // namespace
 }  // namespace testoria

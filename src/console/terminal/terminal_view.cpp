@@ -50,7 +50,8 @@ void TerminalView::show(const CellGrid& grid) {
         repaintAll_ = true;
         paintedRows_ = grid.rows();
         paintedColumns_ = grid.columns();
-        painted_.assign(static_cast<std::size_t>(paintedRows_ * paintedColumns_), Cell{});
+        painted_.assign(static_cast<std::size_t>(paintedRows_) * static_cast<std::size_t>(paintedColumns_),
+                        Cell{});
     }
     if (repaintAll_) {
         werase(stdscr);
@@ -60,7 +61,9 @@ void TerminalView::show(const CellGrid& grid) {
     for (int r = 1; r <= rows; ++r)
         for (int c = 1; c <= columns; ++c) {
             const Cell& cell = grid.cell(r, c);
-            Cell& before = painted_[static_cast<std::size_t>((r - 1) * paintedColumns_ + c - 1)];
+            Cell& before =
+                painted_[static_cast<std::size_t>(r - 1) * static_cast<std::size_t>(paintedColumns_) +
+                         static_cast<std::size_t>(c - 1)];
             if (!repaintAll_ && cell == before) continue;
             before = cell;
             const CellLook look = cellLook(cell.attr, depth_);

@@ -49,7 +49,6 @@ private:
     bool repaintAll_ = true;
     int inotify_ = -1;
     std::string watchedName_;
-    bool fileChanged_ = false;
 };
 
 }  // namespace testoria

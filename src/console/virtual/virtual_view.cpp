@@ -1,6 +1,7 @@
 #include "console/virtual/virtual_view.h"
 
 #include <algorithm>
+#include <chrono>
 
 namespace testoria {
 
@@ -29,15 +30,20 @@ void VirtualView::resizeAt(std::int64_t ms, int rows, int columns) {
 }
 
 WallClock VirtualView::wallClock() {
-    WallClock w = start;
-    const std::int64_t startMs = static_cast<std::int64_t>(
-        (start.hour * 3600 + start.minute * 60 + start.second) * 1000.0 + start.fraction * 1000.0);
-    const std::int64_t ms = startMs + now_;
+    using namespace std::chrono;
+    const std::int64_t ms = static_cast<std::int64_t>(start.secondsSinceMidnight() * 1000.0) + now_;
     const std::int64_t second = ms / 1000;
+    WallClock w = start;
     w.hour = static_cast<int>(second / 3600 % 24);
     w.minute = static_cast<int>(second / 60 % 60);
     w.second = static_cast<int>(second % 60);
     w.fraction = static_cast<double>(ms % 1000) / 1000.0;
+    const year_month_day date{sys_days{year{start.year} / month{static_cast<unsigned>(start.month)} /
+                                       day{static_cast<unsigned>(start.day)}} +
+                              days{second / 86400}};
+    w.year = static_cast<int>(date.year());
+    w.month = static_cast<int>(static_cast<unsigned>(date.month()));
+    w.day = static_cast<int>(static_cast<unsigned>(date.day()));
     return w;
 }
 
