@@ -1,5 +1,7 @@
 #include "watch/room.h"
 
+#include <algorithm>
+
 #include "text/numbers.h"
 #include "watch/row_time.h"
 
@@ -44,6 +46,9 @@ void Room::take(const JournalRow& row) {
     }
     StationTest& t = stations_[at->second];
     if (t.test != row[testColumn]) {
+        // A row of an earlier test, kept while the journal was locked and
+        // appended late: the station has gone on to the one it shows.
+        if (!t.test.empty() && *seconds < t.firstRowSeconds) return;
         // The station's next test: it takes the place of the one before.
         const std::int64_t firstSeen = t.firstSeen;
         t = StationTest{};
@@ -55,8 +60,9 @@ void Room::take(const JournalRow& row) {
         t.faculty = row[facultyColumn];
         t.topicFile = row[topicFileColumn];
         t.topicTitle = row[topicTitleColumn];
+        t.firstRowSeconds = *seconds;
     }
-    t.lastRowSeconds = *seconds;
+    t.lastRowSeconds = std::max(t.lastRowSeconds, *seconds);
     if (row.isEnd) {
         t.ending = row.ending;
         t.finalRating = row.rating;

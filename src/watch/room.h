@@ -41,8 +41,8 @@ struct StationTest {
     long scoreSum = 0;
     std::optional<TestEnding> ending;
     int finalRating = 0, asked = 0;
-    std::int64_t lastRowSeconds = 0;  // since the epoch
-    std::int64_t firstSeen = 0;       // the order stations were first seen in
+    std::int64_t firstRowSeconds = 0, lastRowSeconds = 0;  // since the epoch
+    std::int64_t firstSeen = 0;                            // the order stations were first seen in
 
     // The question reached: the last one answered.
     int question() const { return answers.empty() ? asked : answers.back().question; }

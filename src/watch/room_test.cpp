@@ -80,6 +80,20 @@ TEST(Room, OneRowPerStationHoldingItsLatestTest) {
     EXPECT_EQ(t.rating(), -100);
 }
 
+TEST(Room, ARowOfAnEarlierTestAppendedLateLeavesTheStationsNewTest) {
+    JournalTestRows earlier, later;
+    earlier.time = "2026-12-24T10:01:00+03:00";
+    later.time = "2026-12-24T10:05:00+03:00";
+    RoomFeed feed;
+    // The end row of test A waited for the lock and came after B had begun.
+    feed.lines(later.question("B", 1, 3, "$?", "10", 100) + earlier.end("A", 5, 40));
+    ASSERT_EQ(feed.room.stations().size(), 1u);
+    const StationTest& t = feed.room.stations()[0];
+    EXPECT_EQ(t.test, "B");
+    EXPECT_FALSE(t.ending);
+    EXPECT_EQ(t.lastRowSeconds, *rowTimeSeconds(later.time));
+}
+
 TEST(Room, TheRunningRatingIsRoundedAsTheStationDoes) {
     JournalTestRows rows;
     RoomFeed feed;
