@@ -91,6 +91,18 @@ std::array<Column, listColumnCount> listColumns(int columns) {
     return c;
 }
 
+// A title as the catalog centres it, "  Физика.   Кинематика ", as
+// "Физика. Кинематика": the list's column is narrow.
+std::string singleSpaced(const std::string& text) {
+    std::string out;
+    for (char c : text) {
+        if (c == ' ' && (out.empty() || out.back() == ' ')) continue;
+        out += c;
+    }
+    if (!out.empty() && out.back() == ' ') out.pop_back();
+    return out;
+}
+
 // "lab1:/dev/pts/3" as "lab1:pts/3".
 std::string shortStation(const std::string& station) {
     std::string s = station;
@@ -117,7 +129,8 @@ std::string questionText(const StationTest& t, const LabSettings& lab) {
 
 std::array<std::string, listColumnCount> cellsOf(const StationTest& t, const RoomMoment& at) {
     std::string topic = t.topicFile.substr(0, t.topicFile.rfind('.'));
-    if (!t.topicTitle.empty()) topic += " " + t.topicTitle;
+    const std::string title = singleSpaced(t.topicTitle);
+    if (!title.empty()) topic += " " + title;
     return {cp(shortStation(t.station)),
             cp(t.surname),
             cp(t.group),
@@ -266,8 +279,8 @@ void drawAnswers(CellGrid& grid, RoomView& view, const RoomMoment& at, const Sta
     const StationState state = stateOf(t, at.nowSeconds, at.lab.silentAfterSeconds);
     drawTitle(grid, cp(shortStation(t.station) + "  " + t.surname + "  " + t.group + "  " + t.faculty),
               at.clock);
-    std::string about = t.topicFile + "  " + t.topicTitle + "  " + tr(lookOf(state).name) + "  " +
-                        trf("rating {1}", ratingText(t.rating()));
+    std::string about = t.topicFile + "  " + singleSpaced(t.topicTitle) + "  " + tr(lookOf(state).name) +
+                        "  " + trf("rating {1}", ratingText(t.rating()));
     grid.write(2, 1, cp(about), lookOf(state).text, grid.columns());
     const std::array<int, 6> widths = {8, 7, 18, 18, 6, 10};
     const std::array<const char*, 6> headings = {trMark("Question"), trMark("Record"), trMark("Correct"),

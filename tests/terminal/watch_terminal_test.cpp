@@ -21,10 +21,12 @@ int viewRowWith(const PtySession& view, const std::string& text) {
     return 0;
 }
 
-// Answers the question on the screen, unmarked, and leaves its result.
-void answerOne(PtySession& s, int q) {
+// Answers the question on the screen (its first answer marked, or none)
+// and leaves its result.
+void answerOne(PtySession& s, int q, bool markFirst = false) {
     ASSERT_TRUE(s.waitForRow(21, "Строку выбирать")) << s.dump();
     ASSERT_TRUE(waitForPointer(s)) << s.dump();
+    if (markFirst) s.key(VTERM_KEY_RIGHT);
     s.key(VTERM_KEY_ENTER);
     ASSERT_TRUE(s.waitForRow(21, "Вы ответили на  " + std::to_string(q) + " вопросов.")) << s.dump();
     s.key(VTERM_KEY_ENTER);
@@ -44,9 +46,9 @@ TEST(WatchOnTheTerminal, TwoStationsAtWorkAndOneFinishing) {
     ASSERT_TRUE(view.waitFor([&] { return viewRowWith(view, "is not there yet") > 0; })) << view.dump();
     goToFirstQuestion(first, U"иванов", 1);
     goToFirstQuestion(other, U"петров", 2);
-    answerOne(first, 1);
+    answerOne(first, 1, true);
     answerOne(other, 1);
-    answerOne(first, 2);
+    answerOne(first, 2, true);
     ASSERT_TRUE(view.waitFor([&] {
         return view.row(viewRowWith(view, "ИВАНОВ")).find("2/5") != std::string::npos &&
                viewRowWith(view, "ПЕТРОВ") > 0;
@@ -59,7 +61,7 @@ TEST(WatchOnTheTerminal, TwoStationsAtWorkAndOneFinishing) {
     EXPECT_NE(view.row(viewRowWith(view, "ПЕТРОВ")).find("1/5"), std::string::npos) << view.dump();
     EXPECT_NE(view.dump().find("answering 2"), std::string::npos) << view.dump();
 
-    for (int q = 3; q <= 5; ++q) answerOne(first, q);
+    for (int q = 3; q <= 5; ++q) answerOne(first, q, true);
     ASSERT_TRUE(first.waitForRow(10, "    Ваш окончательный рейтинг, ИВАНОВ")) << first.dump();
     ASSERT_TRUE(view.waitFor([&] {
         return view.row(viewRowWith(view, "ИВАНОВ")).find("finished") != std::string::npos;
