@@ -260,8 +260,10 @@ private:
         }
     }
 
-    // A group whose first line holds text (wording 1 is never shown), or
-    // with wordings beyond those its digit lets the station choose.
+    // A group whose first line holds text (wording 1 is never shown, so it
+    // may hold a teacher's note: a warning, since the student sees what the
+    // group defines), or with wordings beyond those its digit lets the
+    // station choose.
     void reportWordings(const Record& r, const RecordReading& g) {
         const int k = r.digit;
         const std::vector<const FileRead*>& lines = g.wordingLines;
@@ -271,10 +273,10 @@ private:
         // The wordings the teacher wrote out.
         const int written = static_cast<int>(lines.size()) - (k != 1 && !firstHasText ? 1 : 0);
         if (k != 1 && firstHasText) {
-            findings_.error(name_, lines[0]->line,
-                            trf("the first line of the wording group holds text after {1}, but the station "
-                                "never shows wording 1 of a group: {2}; {3}",
-                                check::quoted(lines[0]->text.substr(0, 2)), oddsNow(k), fixFor(written)));
+            findings_.warning(name_, lines[0]->line,
+                              trf("the first line of the wording group holds text after {1}, but the station "
+                                  "never shows wording 1 of a group: {2}; {3}",
+                                  check::quoted(lines[0]->text.substr(0, 2)), oddsNow(k), fixFor(written)));
         } else if (lines.size() > lastShown) {
             findings_.error(name_, lines[lastShown]->line,
                             k == 1 ? trf("the first line of the wording group counts 1 wording, so the "

@@ -26,7 +26,7 @@ namespace testoria {
 namespace {
 
 constexpr int getReadyColumn = 18, getReadyFirstRow = 13, getReadySecondRow = 15;
-constexpr int rejectedRow = 12, rejectedColumn = 25, problemRow = 14;
+constexpr int rejectedRow = 12, rejectedColumn = 25;
 constexpr double rejectedSeconds = 2;
 constexpr double waitBeforeEntrySeconds = 1;
 constexpr double startTone = 4000, startToneTicks = 1;
@@ -36,17 +36,14 @@ void writeAt(Console& c, int row, int col, std::string_view text) {
     c.writeText(text);
 }
 
-// The topic file could not be used: the student is told so for two seconds;
-// what was wrong with it, where known, stands below for the teacher.
+// The topic file could not be used: the student is told so for two seconds,
+// in the station's own words only. What was wrong with the file is the
+// teacher's to read, from the check (topicProblem keeps it).
 void showRejectedTopic(Station& st) {
     Console& c = st.console;
     c.setColour(plainGrey);
     clearWorkArea(st);
     writeAt(c, rejectedRow, rejectedColumn, "Этого файла нет в каталоге!"_cp866);
-    if (!st.state.topicProblem.empty()) {
-        std::string problem = st.state.topicProblem.substr(0, windowLineRoom);  // centred from column 2 on
-        writeAt(c, problemRow, centredColumn(problem.size()), problem);
-    }
     c.delay(rejectedSeconds);
 }
 
@@ -61,6 +58,9 @@ void prepareQuestionSet(Station& st) {
         c.setColour(blinkingLightCyan);
         writeAt(c, getReadyFirstRow, getReadyColumn, "С О Б Е Р И Т Е С Ь  ПЕРЕД  С Т А Р Т О М!!!"_cp866);
         writeAt(c, getReadySecondRow, getReadyColumn, "ЖДИТЕ ВОПРОСА,  НЕ   НАЖИМАЯ НИКАКИХ КЛАВИШ!"_cp866);
+        // Shown before the draw, which reads the whole topic file: on a slow
+        // network folder it is what the student looks at meanwhile.
+        c.present();
         openTopic(st);
         clearWorkArea(st);
         if (st.state.abortFlag != 1) return;

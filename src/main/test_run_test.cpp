@@ -5,12 +5,15 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "console/keys.h"
 #include "console/virtual/virtual_console.h"
 #include "support/content_test_dir.h"
+#include "text/cp866.h"
 #include "text/numbers.h"
 
 namespace testoria {
@@ -227,37 +230,87 @@ TEST(TestRun, EscAndTheCodePastedAtOnceDoNotEndTheTest) {
     EXPECT_EQ(v.st.state.ratingText, " 50");
 }
 
-TEST(TestRun, AMissingTopicFileIsReported) {
-    Visit v(1);
-    v.writeTopic(3);
-    v.console.type("1\r9\r");  // 19.QZ does not exist
-    v.console.setHorizonSeconds(1);
-    ASSERT_TRUE(v.runsOutOfScript());  // in the middle of the 2-second message
-    EXPECT_EQ(v.console.cells(12, 25, 51), "Этого файла нет в каталоге!");
-    EXPECT_EQ(v.console.cell(12, 25).attr, 0x07);
-    EXPECT_NE(v.console.row(14).find("19.QZ"), std::string::npos) << v.console.row(14);
-    for (int r : {5, 6, 7, 13, 15, 19}) EXPECT_EQ(v.console.row(r), "") << r;
-    EXPECT_EQ(v.console.bells().size(), 1u);
+// Rows 5-19 of the screen as UTF-8, for a message when a check fails.
+std::string workArea(VirtualConsole& console) {
+    std::string rows;
+    for (int r = 5; r <= 19; ++r) rows += console.row(r) + "\n";
+    return rows;
 }
 
-TEST(TestRun, ALongProblemTextIsShortenedAndTheStudentIsBackAtTheCatalog) {
-    // A working folder taken away under the station: the working file cannot
-    // be made, and the problem text holds the folder's long path.
-    auto folder = std::filesystem::temp_directory_path() /
-                  ("testoria-work-" + std::to_string(::getpid()) + std::string(70, 'r'));
-    Visit v(1, folder);
+TEST(TestRun, ARejectedTopicShowsTheStationsOwnWordsOnly) {
+    // A missing file, an unusable one (an empty line among the records) and
+    // a working file that cannot be made: the student reads the one Russian
+    // line; the reason is kept for the teacher's check, never shown.
+    auto folder = std::filesystem::temp_directory_path() / ("testoria-work-" + std::to_string(::getpid()));
+    struct Case {
+        const char* name;
+        const char* keys;
+        bool unusable, noWorkingFolder;
+        const char* problem;  // part of topicProblem
+    } cases[] = {
+        {"missing", "1\r9\r", false, false, "19.QZ"},
+        {"an empty line", "1\r1\r", true, false, "line 5"},
+        {"no working file", "1\r1\r", false, true, "working file"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Visit v(1, c.noWorkingFolder ? folder : std::filesystem::path{});
+        v.writeTopic(3);
+        if (c.unusable) v.dir.write("11.QZ", "1\r\nТема\r\n*1\r\nВопрос\r\n\r\n$да\r\n*\r\n");
+        if (c.noWorkingFolder) {
+            v.console.workingFolder().folder();
+            std::filesystem::remove(folder);
+        }
+        v.console.type(c.keys);
+        v.console.setHorizonSeconds(1);
+        ASSERT_TRUE(v.runsOutOfScript());  // in the middle of the 2-second message
+        EXPECT_EQ(v.console.cells(12, 25, 51), "Этого файла нет в каталоге!");
+        EXPECT_EQ(v.console.cell(12, 25).attr, 0x07);
+        for (int r = 5; r <= 19; ++r) {
+            if (r == 12) continue;
+            EXPECT_EQ(v.console.row(r), "") << "row " << r << "\n" << workArea(v.console);
+        }
+        EXPECT_EQ(v.console.row(12), std::string(24, ' ') + "Этого файла нет в каталоге!");
+        EXPECT_NE(v.st.state.topicProblem.find(c.problem), std::string::npos) << v.st.state.topicProblem;
+        EXPECT_EQ(v.console.bells().size(), 1u);
+        EXPECT_EQ(v.st.state.abortFlag, 1);
+    }
+}
+
+TEST(TestRun, TheGetReadyScreenIsShownBeforeTheDraw) {
+    Visit v(1);
     v.writeTopic(3);
-    v.console.workingFolder().folder();
-    std::filesystem::remove(folder);
     v.chooseTopic11();
-    v.console.setHorizonSeconds(1);
-    ASSERT_TRUE(v.runsOutOfScript());  // in the middle of the 2-second message
-    EXPECT_EQ(v.console.cells(12, 25, 51), "Этого файла нет в каталоге!");
-    std::string problem = v.console.row(14);
-    EXPECT_NE(problem.find("Cannot create the working file"), std::string::npos) << problem;
-    EXPECT_EQ(v.console.cell(14, 1).ch, ' ');
-    EXPECT_EQ(v.console.bells().size(), 1u);
-    EXPECT_EQ(v.st.state.abortFlag, 1);
+    v.console.recordScreens();
+    v.console.setHorizonSeconds(0.5);
+    ASSERT_TRUE(v.runsOutOfScript());  // in the wait before the first answer entry
+    // The screens shown: some hold the get-ready lines, blinking light cyan,
+    // and the first of them came before the question replaced them.
+    const std::string first = "С О Б Е Р И Т Е С Ь  ПЕРЕД  С Т А Р Т О М!!!";
+    const std::string second = "ЖДИТЕ ВОПРОСА,  НЕ   НАЖИМАЯ НИКАКИХ КЛАВИШ!";
+    const auto& screens = v.console.recordedScreens();
+    auto rowOf = [](const std::string& cells, int row, int from, std::size_t count) {
+        std::string bytes, attrs;
+        for (std::size_t i = 0; i < count; ++i) {
+            std::size_t at = ((static_cast<std::size_t>(row) - 1) * 80 + (from - 1) + i) * 2;
+            bytes += cells[at];
+            attrs += cells[at + 1];
+        }
+        return std::pair{cp866ToUtf8(bytes), attrs};
+    };
+    std::optional<std::size_t> getReady, question;
+    for (std::size_t i = 0; i < screens.size(); ++i) {
+        auto [row13, attrs13] = rowOf(screens[i], 13, 18, 44);
+        auto [row15, attrs15] = rowOf(screens[i], 15, 18, 44);
+        if (!getReady && row13 == first && row15 == second) {
+            getReady = i;
+            EXPECT_EQ(attrs13, std::string(44, static_cast<char>(0x8B)));  // light cyan 11, blinking
+        }
+        if (!question && rowOf(screens[i], 6, 2, 8).first == "Вопрос 1") question = i;
+    }
+    ASSERT_TRUE(getReady) << screens.size() << " screens shown";
+    ASSERT_TRUE(question);
+    EXPECT_LT(*getReady, *question);
 }
 
 TEST(TestRun, AfterAMissingTopicFileTheNextChoiceRuns) {

@@ -380,15 +380,16 @@ inline std::vector<Fixture> all() {
          "",
          2,
          "$изменение скорости за единицу времени"},
-        // "#2" read as "two wordings follow".
+        // "#2" read as "two wordings follow": wording 1 is never shown, as
+        // a group defines, so the check only warns.
         {"GroupFirstLineWithText",
          {{"11.QZ", replaced(topic, "#3\r\n#2Какова единица скорости?\r\n#3В чём",
                              "#2Какова единица скорости?\r\n#2В чём")}},
-         {{"11.QZ", 10, E}},
-         Failure::wordingNeverShown,
-         "",
-         2,
-         "Какова единица скорости?"},
+         {{"11.QZ", 10, W}}},
+        // The first line of a group holding the teacher's note, as old files do.
+        {"GroupFirstLineWithANote",
+         {{"11.QZ", replaced(topic, "#3\r\n#2Какова", "#3 единицы измерения, для учителя\r\n#2Какова")}},
+         {{"11.QZ", 10, W}}},
         {"GroupWithAWordingTooMany",
          {{"11.QZ", replaced(topic, "#3\r\n#2Какова", "#2\r\n#2Какова")}},
          {{"11.QZ", 12, E}},
