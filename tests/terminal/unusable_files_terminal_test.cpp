@@ -154,12 +154,16 @@ void visitUpTo(PtySession& s, const std::string& file) {
     s.key(VTERM_KEY_ENTER);
 }
 
-// Where the station names the file: its error report, or the screen.
+// Where the station names the file: its error report, or the screen. A
+// topic file is rejected in the station's own words only; the check names it.
 bool stationNames(PtySession& s, const std::string& file) {
     auto said = [&] {
         std::string text = s.dump();
         if (file == "PROTOCOL.QZ")
             return text.find("PROTOCOL.QZ: файл недоступен (ошибка 75)") != std::string::npos;
+        if (file == "11.QZ")
+            return text.find("Этого файла нет в каталоге!") != std::string::npos &&
+                   text.find(notRegular) == std::string::npos;
         return text.find(file) != std::string::npos && text.find(notRegular) != std::string::npos;
     };
     return s.waitFor([&] { return said() || (!s.running() && s.waitExit() && said()); });
