@@ -244,15 +244,17 @@ TEST(CommandLine, HelpAndCheckInTheTeachersLanguage) {
     struct Case {
         const char* locale;
         const char* helpLine;  // a line the help holds
-        std::string finding, summary;
+        std::string finding, catalogEncoding, topicEncoding, summary;
         const char* usageHint;
     };
     for (const auto& c : std::vector<Case>{
              {"C.UTF-8", "  --help          show this help\n",
               "/CONFIG.QZ: error: file not found: the station stops at start-up\n",
+              "/CATALOG.QZ: read as code page 866\n", "/11.QZ: read as code page 866\n",
               "2 files checked: 1 error, 0 warnings\n", "(try 'testoria --help')"},
              {"ru_RU.UTF-8", "  --help          показать эту справку\n",
               "/CONFIG.QZ: ошибка: файл не найден: станция остановится при запуске\n",
+              "/CATALOG.QZ: прочитан в кодировке CP866 (DOS)\n", "/11.QZ: прочитан в кодировке CP866 (DOS)\n",
               "проверено 2 файла: 1 ошибка, 0 предупреждений\n", "(справка: testoria --help)"}}) {
         TeacherLanguage language(c.locale);
         if (!language.available()) {
@@ -266,7 +268,7 @@ TEST(CommandLine, HelpAndCheckInTheTeachersLanguage) {
             EXPECT_LE(shownLength(line), 79u) << c.locale << ": " << line;
         Outcome check = run({"--check", b});
         EXPECT_EQ(check.status, 1);
-        EXPECT_EQ(check.out, b + c.finding + c.summary);
+        EXPECT_EQ(check.out, b + c.finding + b + c.catalogEncoding + b + c.topicEncoding + c.summary);
         Outcome wrong = run({"--bogus"});
         EXPECT_NE(wrong.err.find(c.usageHint), std::string::npos) << wrong.err;
     }
@@ -348,7 +350,8 @@ TEST(CommandLine, CheckIsWiredWithItsExitStatus) {
     EXPECT_EQ(run({"--dir", c, "--check"}).status, 0);
     Outcome r = run({"--check", b});
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.out, b + "/CONFIG.QZ: error: file not found: the station stops at start-up\n" +
+    EXPECT_EQ(r.out, b + "/CONFIG.QZ: error: file not found: the station stops at start-up\n" + b +
+                         "/CATALOG.QZ: read as code page 866\n" + b + "/11.QZ: read as code page 866\n" +
                          "2 files checked: 1 error, 0 warnings\n");
 }
 

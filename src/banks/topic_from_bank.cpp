@@ -3,6 +3,7 @@
 #include "content/question_presentation.h"
 #include "messages/translate.h"
 #include "screen/text_rows.h"
+#include "text/content_encoding.h"
 #include "text/cp866.h"
 #include "text/topic_records.h"
 
@@ -57,24 +58,29 @@ std::vector<std::string> wrapped(const std::string& text, std::size_t room) {
 
 }  // namespace
 
+// As the station reads a UTF-8 topic: no character becomes a control code
+// (an arrow is "->", never the Ctrl-Z whose picture it is).
 std::string cp866For(std::string_view utf8, std::string& lost) {
     std::string out;
     out.reserve(utf8.size());
     std::size_t i = 0;
     while (i < utf8.size()) {
-        std::size_t start = i;
-        char32_t cp = decodeUtf8(utf8, i);
-        if (const char* replacement = cp < 32 || cp == 127 ? " " : usualReplacement(cp)) {
-            out += replacement;
+        const Utf8Step step = utf8Step(utf8.substr(i));
+        const std::string_view character = utf8.substr(i, step.length);
+        i += step.length;
+        if (step.kind != Utf8Step::character) {
+            out += '?';
             continue;
         }
-        int code = cp866ByteFor(cp);
-        if (code < 0) {
-            code = '?';
-            if (cp != badUtf8 && lost.find(utf8.substr(start, i - start)) == std::string::npos)
-                lost += (lost.empty() ? "" : " ") + std::string(utf8.substr(start, i - start));
+        const char32_t cp = step.codePoint;
+        if (cp < 32 || cp == 127) {
+            out += ' ';
+            continue;
         }
-        out += static_cast<char>(code);
+        const Cp866Character shown = contentCharacter(cp);
+        if (shown.view() == "?" && cp != '?' && lost.find(character) == std::string::npos)
+            lost += (lost.empty() ? "" : " ") + std::string(character);
+        out += shown.view();
     }
     return out;
 }

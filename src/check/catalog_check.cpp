@@ -201,6 +201,26 @@ public:
         }
     }
 
+    // The last list of the file without its closing '#' line: the station
+    // shows every line of it, but a station of the old kind leaves its last
+    // line out, and so would every edit that adds a list after it.
+    void reportUnclosedLastList() {
+        const int block = static_cast<int>(sections_.size()) - 1;
+        if (block < 1 || block > mostChoices || outcome_[block] != Outcome::accepted) return;
+        const Section& section = sections_[block];
+        if (section.closed) return;
+        const FileRead* last = nullptr;
+        for (const FileRead* r : section.lines)
+            if (!r->text.empty()) last = r;
+        if (!last) return;
+        findings_.error(
+            name_, last->line,
+            trf("the topic list of block {1} has no closing line beginning with #: the station "
+                "shows every line of it, but older stations leave out this last one; end the list "
+                "with a line holding only #",
+                block));
+    }
+
     void checkBlockList() {
         // The list is closed at once, on the file's first line.
         if (sections_[0].lines.empty() && sections_[0].closed)
@@ -325,6 +345,7 @@ CatalogVerdict checkCatalog(const std::filesystem::path& dir, Findings& findings
 
     Lists lists(dir, name, reads, findings);
     lists.reportRefusedLists();
+    lists.reportUnclosedLastList();
     lists.checkBlockList();
     lists.checkTopicLists(verdict.topics);
     verdict.complete = true;

@@ -2,6 +2,7 @@
 // cannot show (the station shows "?"), bytes that are not UTF-8 in a file
 // marked as UTF-8, tabs and control characters (shown as PC glyphs), a
 // Ctrl-Z that ends the file early, and text that looks converted twice.
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <optional>
@@ -9,6 +10,7 @@
 #include "check/check_support.h"
 #include "console/file_opening.h"
 #include "messages/translate.h"
+#include "text/code_pages.h"
 #include "text/content_encoding.h"
 #include "text/cp866.h"
 
@@ -20,20 +22,11 @@ constexpr char32_t tab = 9;
 constexpr long firstRecordLine = 3;   // lines 1 and 2 of a topic file are its count and title
 constexpr int pairsOfConversion = 3;  // pairs in one line that tell a twice-converted text
 
-// Code page 1251 from 0x80 to 0xBF (0x98 has no character).
-constexpr std::array<char32_t, 64> cp1251Upper = {
-    0x0402, 0x0403, 0x201A, 0x0453, 0x201E, 0x2026, 0x2020, 0x2021, 0x20AC, 0x2030, 0x0409, 0x2039, 0x040A,
-    0x040C, 0x040B, 0x040F, 0x0452, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014, 0x0000, 0x2122,
-    0x0459, 0x203A, 0x045A, 0x045C, 0x045B, 0x045F, 0x00A0, 0x040E, 0x045E, 0x0408, 0x00A4, 0x0490, 0x00A6,
-    0x00A7, 0x0401, 0x00A9, 0x0404, 0x00AB, 0x00AC, 0x00AD, 0x00AE, 0x0407, 0x00B0, 0x00B1, 0x0406, 0x0456,
-    0x0491, 0x00B5, 0x00B6, 0x00B7, 0x0451, 0x2116, 0x0454, 0x00BB, 0x0458, 0x0405, 0x0455, 0x0457};
-
-// The byte code page 1251 has for a code point: ASCII, its letters, its upper half.
+// The byte code page 1251 has for a code point.
 std::optional<unsigned char> cp1251Byte(char32_t cp) {
     if (cp < 0x80) return static_cast<unsigned char>(cp);
-    if (cp >= 0x0410 && cp < 0x0450) return static_cast<unsigned char>(0xC0 + (cp - 0x0410));
-    for (std::size_t i = 0; i < cp1251Upper.size(); ++i)
-        if (cp1251Upper[i] == cp && cp != 0) return static_cast<unsigned char>(0x80 + i);
+    for (int b = 0x80; b < 256; ++b)
+        if (windows1251ToUnicode[b] == cp && cp != 0) return static_cast<unsigned char>(b);
     return std::nullopt;
 }
 
@@ -49,13 +42,14 @@ struct Character {
     unsigned char firstByte = 0;
 };
 
-std::vector<Character> charactersOf(std::string_view line, bool utf8) {
+std::vector<Character> charactersOf(std::string_view line, ContentEncoding encoding) {
     std::vector<Character> characters;
+    const bool utf8 = encoding == ContentEncoding::utf8 || encoding == ContentEncoding::utf8WithMark;
     std::size_t i = 0;
     while (i < line.size()) {
         auto byte = static_cast<unsigned char>(line[i]);
         if (!utf8) {
-            characters.push_back({byte < 0x80 ? char32_t{byte} : cp866ToUnicode[byte], byte});
+            characters.push_back({codePointOf(encoding, byte), byte});
             ++i;
             continue;
         }
@@ -113,7 +107,7 @@ public:
     // garbled are that one mistake, not each one of its own.
     void findConversion(long line, std::string_view bytes, ContentEncoding encoding) {
         if (converted_) return;
-        if (auto undone = undoneConversion(charactersOf(bytes, encoding != ContentEncoding::cp866))) {
+        if (auto undone = undoneConversion(charactersOf(bytes, encoding))) {
             converted_ = true;
             findings_.error(
                 name_, line,
@@ -125,7 +119,7 @@ public:
     }
 
     void checkLine(long line, std::string_view bytes, ContentEncoding encoding) {
-        const std::vector<Character> characters = charactersOf(bytes, encoding != ContentEncoding::cp866);
+        const std::vector<Character> characters = charactersOf(bytes, encoding);
         for (std::size_t i = 0; i < characters.size(); ++i)
             checkCharacter(line, static_cast<long>(i + 1), characters[i], encoding);
     }
@@ -144,11 +138,18 @@ private:
         if (!c.codePoint) {
             char byte[8];
             std::snprintf(byte, sizeof byte, "0x%02X", c.firstByte);
-            findings_.warning(
-                name_, line,
-                at(trf("the byte {1} is not UTF-8, though the file begins with the UTF-8 mark: the station "
-                       "shows ? in its place",
-                       byte)));
+            if (encoding == ContentEncoding::windows1251) {
+                findings_.warning(name_, line,
+                                  at(trf("the byte {1} is no character of Windows-1251: the station shows ? "
+                                         "in its place",
+                                         byte)));
+                return;
+            }
+            // One bad byte in a UTF-8 file: the rest of it is still read as UTF-8.
+            findings_.error(name_, line,
+                            at(trf("the byte {1} is not UTF-8, though the rest of the file is: the station "
+                                   "shows ? in its place; retype the character there",
+                                   byte)));
             return;
         }
         const char32_t cp = *c.codePoint;
@@ -165,22 +166,33 @@ private:
                                      codeOf(cp), cp866ToUtf8(std::string(1, static_cast<char>(cp))))));
             return;
         }
-        if (encoding == ContentEncoding::cp866 || cp866ByteFor(cp) >= 0 || converted_) return;
-        const char* replacement = usualReplacement(cp);
-        const std::string instead =
-            replacement ? trf("write {1} instead", replacement) : tr("write it another way");
+        if (encoding == ContentEncoding::cp866 || converted_) return;
+        const Cp866Character shown = contentCharacter(cp);
+        if (shown.size == 1 && static_cast<unsigned char>(shown.bytes[0]) >= 0x80)
+            return;  // the code page has it
+        if (shown.size == 1 && cp < 0x80) return;
+        if (cp == 0xFEFF) return;  // a mark inside the file: shows as nothing
         const std::string character = "\"" + utf8Of(cp) + "\" (" + codeOf(cp) + ")";
-        if (topic_ && column == 1 && line >= firstRecordLine)
-            findings_.error(
-                name_, line,
-                at(trf(
-                    "the line begins with {1}, which code page 866 does not have: the station reads it as ?, "
-                    "the mark of a wrong answer; {2}",
-                    character, instead)));
-        else
-            findings_.warning(name_, line,
-                              at(trf("{1} is not in code page 866: the station shows ? in its place; {2}",
-                                     character, instead)));
+        const std::string seen = cp866ToUtf8(std::string(shown.view()));
+        if (seen == "?") {
+            const char* replacement = usualReplacement(cp);
+            const std::string instead =
+                replacement ? trf("write {1} instead", replacement) : tr("write it another way");
+            if (topic_ && column == 1 && line >= firstRecordLine)
+                findings_.error(name_, line,
+                                at(trf("the line begins with {1}, which code page 866 does not have: the "
+                                       "station reads it as ?, the mark of a wrong answer; {2}",
+                                       character, instead)));
+            else
+                findings_.warning(name_, line,
+                                  at(trf("{1} is not in code page 866: the station shows ? in its place; {2}",
+                                         character, instead)));
+            return;
+        }
+        findings_.warning(name_, line,
+                          at(trf("{1} is not in code page 866 as a character: the station shows \"{2}\" in "
+                                 "its place",
+                                 character, seen)));
     }
 
     const std::string& name_;
@@ -189,46 +201,34 @@ private:
     bool converted_ = false;
 };
 
-// Calls `each` with every line's number and bytes as the station reads the
-// file, then `end` with the line of a Ctrl-Z and what follows it.
-template <typename Each, typename End>
-void forEachLine(const std::string& bytes, ContentEncoding encoding, Each&& each, End&& end) {
-    std::size_t at = encoding == ContentEncoding::utf8WithMark ? utf8Mark.size() : 0;
-    long line = 1;
-    while (at < bytes.size()) {
-        std::size_t stop = bytes.find_first_of("\r\n\x1A", at);
-        if (stop == std::string::npos) stop = bytes.size();
-        each(line, std::string_view(bytes).substr(at, stop - at));
-        if (stop == bytes.size()) return;
-        if (bytes[stop] == ctrlZ) {
-            end(line, std::string_view(bytes).substr(stop + 1));
-            return;
-        }
-        at = stop + lineEndLength(bytes, stop);
-        ++line;
-    }
-}
-
 }  // namespace
 
-void checkCharacters(const std::filesystem::path& path, const std::string& name, bool topic,
-                     Findings& findings) {
+std::optional<std::string> checkCharacters(const std::filesystem::path& path, const std::string& name,
+                                           bool topic, Findings& findings) {
     std::string bytes;
     try {
         // Read as the station reads: a regular file only, never waiting, within its size bound.
         bytes = readRegularFile(path, name);
     } catch (const std::exception&) {
-        return;  // what cannot be read is reported by the file's own check
+        return std::nullopt;  // what cannot be read is reported by the file's own check
     }
     const ContentEncoding encoding = contentEncoding(bytes);
+    std::string_view text(bytes);
+    if (encoding == ContentEncoding::utf8WithMark) text.remove_prefix(utf8Mark.size());
     CharacterCheck check(name, topic, findings);
-    auto noEnd = [](long, std::string_view) {};
-    forEachLine(
-        bytes, encoding,
-        [&](long line, std::string_view text) { check.findConversion(line, text, encoding); }, noEnd);
-    forEachLine(
-        bytes, encoding, [&](long line, std::string_view text) { check.checkLine(line, text, encoding); },
-        [&](long line, std::string_view rest) { check.checkEnd(line, rest); });
+    forEachLine(text, true, [&](long line, std::string_view lineBytes) {
+        check.findConversion(line, lineBytes, encoding);
+    });
+    long lastLine = 0;
+    const LineBreak last = forEachLine(text, true, [&](long line, std::string_view lineBytes) {
+        check.checkLine(line, lineBytes, encoding);
+        lastLine = line;
+    });
+    if (last.kind == LineBreak::fileEndMark) check.checkEnd(lastLine, text.substr(last.next));
+    // Plain ASCII reads the same in every encoding.
+    const bool ascii =
+        std::all_of(text.begin(), text.end(), [](char b) { return static_cast<unsigned char>(b) < 0x80; });
+    return ascii ? "ASCII" : encodingName(encoding);
 }
 
 }  // namespace testoria::check

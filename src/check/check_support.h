@@ -14,6 +14,7 @@
 #include "console/text_files.h"
 #include "messages/error_text.h"
 #include "screen/text_rows.h"
+#include "text/content_encoding.h"
 
 namespace testoria::check {
 
@@ -87,8 +88,10 @@ CatalogVerdict checkCatalog(const std::filesystem::path& dir, Findings& findings
 // The characters of a content file (`topic` for a topic file): what code
 // page 866 cannot show, tabs and control characters, an early Ctrl-Z, text
 // converted twice; each at its line and column.
-void checkCharacters(const std::filesystem::path& path, const std::string& name, bool topic,
-                     Findings& findings);
+// Gives the name of the encoding the file was read in (encodingName, or
+// "ASCII" for a file of plain ASCII), or nothing when it cannot be read.
+std::optional<std::string> checkCharacters(const std::filesystem::path& path, const std::string& name,
+                                           bool topic, Findings& findings);
 // One topic file, by its name in the directory.
 void checkTopicFile(const std::filesystem::path& dir, const std::string& name, std::optional<int> testLength,
                     Findings& findings);

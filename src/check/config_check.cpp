@@ -31,16 +31,15 @@ std::string fileBytes(const std::filesystem::path& path) {
 // Lines end as the text files read them; Ctrl-Z ends the file. False when
 // the file has no such line.
 bool replaceLine(std::string& bytes, long line, std::string_view text) {
-    static constexpr char lineStops[] = {'\r', '\n', ctrlZ, '\0'};
     std::size_t begin = 0;
     for (long n = 1; n < line; ++n) {
-        std::size_t end = bytes.find_first_of(lineStops, begin);
-        if (end == std::string::npos || bytes[end] == ctrlZ) return false;
-        begin = end + lineEndLength(bytes, end);
+        const LineBreak b = findLineBreak(bytes, begin, false, true);
+        if (b.kind != LineBreak::lineEnd) return false;
+        begin = b.next;
     }
-    if (begin >= bytes.size() || bytes[begin] == ctrlZ) return false;
-    std::size_t end = bytes.find_first_of(lineStops, begin);
-    bytes.replace(begin, (end == std::string::npos ? bytes.size() : end) - begin, text);
+    const LineBreak b = findLineBreak(bytes, begin, false, true);
+    if (begin >= bytes.size() || (b.kind == LineBreak::fileEndMark && b.end == begin)) return false;
+    bytes.replace(begin, b.end - begin, text);
     return true;
 }
 

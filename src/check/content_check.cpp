@@ -17,6 +17,11 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// The names encodingName gives, for the message catalogs.
+[[maybe_unused]] constexpr const char* encodingNames[] = {
+    trMark("ASCII"),        trMark("code page 866"), trMark("UTF-8"), trMark("UTF-8 with its mark"),
+    trMark("Windows-1251"), trMark("KOI8-R")};
+
 std::string upper(std::string text) {
     for (char& ch : text) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
     return text;
@@ -49,18 +54,24 @@ CheckReport checkContent(const fs::path& dir) {
     check::Findings findings;
     CheckReport report;
 
+    auto noteEncoding = [&](const std::string& name, std::optional<std::string> encoding) {
+        if (encoding) report.encodings.push_back({name, *encoding});
+    };
+
     bool configRead = false;
     auto testLength = check::checkConfiguration(dir, scratch.path() / "config", findings, configRead);
     TextFiles names(dir);
     if (configRead) {
         ++report.filesChecked;
         auto path = names.resolve(configName);
-        check::checkCharacters(path, path.filename().string(), false, findings);
+        noteEncoding(path.filename().string(),
+                     check::checkCharacters(path, path.filename().string(), false, findings));
     }
     auto catalog = check::checkCatalog(dir, findings);
     if (catalog.read) {
         ++report.filesChecked;
-        check::checkCharacters(names.resolve(catalog.name), catalog.name, false, findings);
+        noteEncoding(catalog.name,
+                     check::checkCharacters(names.resolve(catalog.name), catalog.name, false, findings));
     }
 
     // The topic files: those the catalog lists, then every other NN.QZ.
@@ -93,7 +104,7 @@ CheckReport checkContent(const fs::path& dir) {
         } catch (const StationError& e) {
             findings.error(name, e.line(), trf("{1}: the check of this file stopped here", describe(e)));
         }
-        check::checkCharacters(dir / name, name, true, findings);
+        noteEncoding(name, check::checkCharacters(dir / name, name, true, findings));
     }
 
     std::vector<std::string> secret;
@@ -124,6 +135,11 @@ std::string findingText(const fs::path& dir, const Finding& finding) {
                                                : trf("{1}: warning: {2}", text, finding.what);
 }
 
+std::string encodingText(const fs::path& dir, const FileEncoding& encoding) {
+    return trf("{1}: read as {2}", (dir / encoding.file).lexically_normal().string(),
+               tr(encoding.encoding.c_str()));
+}
+
 std::string summaryText(const CheckReport& report) {
     return trf("{1} checked: {2}, {3}", trn("{1} file", "{1} files", report.filesChecked),
                trn("{1} error", "{1} errors", report.errors()),
@@ -148,6 +164,7 @@ int runContentCheck(const fs::path& dir, std::ostream& out, std::ostream& err) {
         return 2;
     }
     for (const Finding& f : report.findings) out << findingText(dir, f) << "\n";
+    for (const FileEncoding& e : report.encodings) out << encodingText(dir, e) << "\n";
     out << summaryText(report) << "\n";
     return report.errors() > 0 ? 1 : 0;
 }

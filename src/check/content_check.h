@@ -26,8 +26,15 @@ struct Finding {
     std::string what;  // in the teacher's language, UTF-8
 };
 
+// The encoding a content file was taken for, as the station reads it.
+struct FileEncoding {
+    std::string file;      // the file's name inside the directory
+    std::string encoding;  // "UTF-8", "code page 866", "Windows-1251", ... (English)
+};
+
 struct CheckReport {
-    std::vector<Finding> findings;  // by file (configuration, catalog, topics by name), then line
+    std::vector<Finding> findings;        // by file (configuration, catalog, topics by name), then line
+    std::vector<FileEncoding> encodings;  // in the same order, one a file read
     int filesChecked = 0;
     int errors() const;
     int warnings() const;
@@ -38,10 +45,12 @@ CheckReport checkContent(const std::filesystem::path& dir);
 
 // "DIR/FILE:LINE: error: what" (no ":LINE" for a whole-file finding).
 std::string findingText(const std::filesystem::path& dir, const Finding& finding);
+// "DIR/FILE: read as Windows-1251", in the teacher's language.
+std::string encodingText(const std::filesystem::path& dir, const FileEncoding& encoding);
 // "3 files checked: 1 error, 2 warnings".
 std::string summaryText(const CheckReport& report);
 
-// Prints the findings and the summary on `out`. Returns the exit status:
+// Prints the findings, the encoding of each file and the summary on `out`. Returns the exit status:
 // 0 without errors, 1 with some, 2 (reported on `err`) when DIR cannot be checked.
 int runContentCheck(const std::filesystem::path& dir, std::ostream& out, std::ostream& err);
 

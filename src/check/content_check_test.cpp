@@ -13,6 +13,7 @@
 #include "report/protocol_report.h"
 #include "support/check_fixtures.h"
 #include "support/content_test_dir.h"
+#include "support/saved_text.h"
 #include "support/teacher_language.h"
 #include "text/cp866.h"
 
@@ -273,6 +274,7 @@ TEST(ContentCheck, TheReadmesExamplesCheckAsShown) {
     CheckReport report = checkContent(dir.path());
     std::string printed = "$ testoria --check\n";
     for (const Finding& f : report.findings) printed += findingText(".", f) + "\n";
+    for (const FileEncoding& e : report.encodings) printed += encodingText(".", e) + "\n";
     EXPECT_EQ(printed + summaryText(report) + "\n", shown);
 
     std::string record = readmeExample("### PROTOCOL.QZ");
@@ -298,7 +300,9 @@ TEST(ContentCheck, PrintsOneLineAFindingThenTheSummary) {
                   "11.QZ:16: warning: the text is 255 characters long and wraps from column 2 onto 5 rows\n" +
                   prefix +
                   "12.QZ: warning: the catalog lists no topic for this file: students cannot choose it\n" +
-                  "4 files checked: 1 error, 2 warnings\n");
+                  prefix + "CONFIG.QZ: read as code page 866\n" + prefix +
+                  "CATALOG.QZ: read as code page 866\n" + prefix + "11.QZ: read as code page 866\n" + prefix +
+                  "12.QZ: read as code page 866\n" + "4 files checked: 1 error, 2 warnings\n");
     EXPECT_EQ(err.str(), "");
 }
 
@@ -307,7 +311,10 @@ TEST(ContentCheck, ExitStatus) {
     fixtures::write(clean, {});
     std::ostringstream out, err;
     EXPECT_EQ(runContentCheck(clean.path(), out, err), 0);
-    EXPECT_EQ(out.str(), "3 files checked: 0 errors, 0 warnings\n");
+    const std::string prefix = clean.path().string() + "/";
+    EXPECT_EQ(out.str(), prefix + "CONFIG.QZ: read as code page 866\n" + prefix +
+                             "CATALOG.QZ: read as code page 866\n" + prefix +
+                             "11.QZ: read as code page 866\n" + "3 files checked: 0 errors, 0 warnings\n");
 
     for (const fs::path& unusable : {clean.path() / "missing", clean.path() / "CONFIG.QZ"}) {
         std::ostringstream o, e;
@@ -315,6 +322,54 @@ TEST(ContentCheck, ExitStatus) {
         EXPECT_EQ(o.str(), "") << unusable;
         std::string problem = e.str();
         EXPECT_EQ(std::count(problem.begin(), problem.end(), '\n'), 1) << problem;
+    }
+}
+
+// The same content saved by the editors teachers use: each file is named
+// with the encoding it was taken for, and none has a finding.
+TEST(ContentCheck, NamesTheEncodingEachFileWasTakenFor) {
+    struct Saving {
+        const char* name;
+        const char* iconvName;  // nothing for UTF-8
+        bool mark;
+        const char* lineEnd;
+        const char* shown;
+    } savings[] = {
+        {"UTF-8, LF", nullptr, false, "\n", "UTF-8"},
+        {"UTF-8, CR LF", nullptr, false, "\r\n", "UTF-8"},
+        {"UTF-8 with its mark, LF", nullptr, true, "\n", "UTF-8 with its mark"},
+        {"UTF-8 with its mark, CR LF", nullptr, true, "\r\n", "UTF-8 with its mark"},
+        {"Windows-1251, CR LF", "WINDOWS-1251", false, "\r\n", "Windows-1251"},
+        {"Windows-1251, LF", "WINDOWS-1251", false, "\n", "Windows-1251"},
+        {"KOI8-R, LF", "KOI8-R", false, "\n", "KOI8-R"},
+        {"KOI8-R, CR LF", "KOI8-R", false, "\r\n", "KOI8-R"},
+        {"code page 866, CR LF", "CP866", false, "\r\n", "code page 866"},
+    };
+    // The fixtures' clean content, with LF line ends.
+    auto plain = [](const std::string& text) {
+        std::string out;
+        for (char ch : text)
+            if (ch != '\r') out += ch;
+        return out;
+    };
+    for (const auto& saving : savings) {
+        SCOPED_TRACE(saving.name);
+        ContentDir dir;
+        for (const auto& [name, text] : std::map<std::string, std::string>{{"CONFIG.QZ", fixtures::config},
+                                                                           {"CATALOG.QZ", fixtures::catalog},
+                                                                           {"11.QZ", fixtures::topic}}) {
+            std::string bytes = withLineEnds(plain(text), saving.lineEnd);
+            if (saving.iconvName) bytes = encodedWith(bytes, saving.iconvName);
+            if (saving.mark) bytes = "\xEF\xBB\xBF" + bytes;
+            ContentDir::writeBytes(dir.path() / name, bytes);
+        }
+        std::ostringstream out, err;
+        EXPECT_EQ(runContentCheck(dir.path(), out, err), 0) << out.str();
+        const std::string prefix = dir.path().string() + "/";
+        std::string expected;
+        for (const char* name : {"CONFIG.QZ", "CATALOG.QZ", "11.QZ"})
+            expected += prefix + name + ": read as " + saving.shown + "\n";
+        EXPECT_EQ(out.str(), expected + "3 files checked: 0 errors, 0 warnings\n");
     }
 }
 

@@ -199,6 +199,13 @@ private:
     void reportRecord(const Record& r, const RecordReading& g, const FileRead* lost) {
         long headerLine = reads_[r.header].line;
         bool answered = g.part == Part::answers || (lost && isAnswerLine(lost->text));
+        if (!answered && r.end + 1 == reads_.size()) {
+            findings_.error(name_, headerLine,
+                            trf("question {1}, the last, has no answer line beginning with $ or ?: the "
+                                "station never asks it, and a test that draws it is a question short",
+                                r.number));
+            return;
+        }
         if (!answered) {
             findings_.error(name_, headerLine,
                             trf("question {1} has no answer line beginning with $ or ?: the station reads "

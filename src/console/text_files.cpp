@@ -108,8 +108,7 @@ void TextFiles::open(std::string_view name, int number, std::string_view mode) {
 void TextFiles::openContent(std::string_view name, int number) {
     open(name, number, "I");
     File& f = files_.at(number);
-    // The whole file is looked at before its first line is handed out: one
-    // stray byte anywhere makes it code page 866.
+    // The whole file is looked at before its first line is handed out.
     EncodingDetector detector;
     FileWait wait;
     std::string piece(64 * 1024, '\0');
@@ -119,6 +118,7 @@ void TextFiles::openContent(std::string_view name, int number) {
         detector.feed(std::string_view(piece.data(), got));
     }
     f.encoding = detector.result();
+    f.decoder = ContentDecoder(f.encoding);
     bool rewound = std::fseek(f.stream, 0, SEEK_SET) == 0;
     if (rewound && f.encoding == ContentEncoding::utf8WithMark)
         rewound = std::fseek(f.stream, static_cast<long>(utf8Mark.size()), SEEK_SET) == 0;
@@ -144,6 +144,7 @@ TextFiles::File& TextFiles::get(int number, char mode) {
 int TextFiles::peek(File& f, std::size_t ahead) {
     constexpr std::size_t chunk = 64 * 1024;
     while (f.input.size() - f.inputPos <= ahead) {
+        if (f.drained) return EOF;
         f.input.erase(0, f.inputPos);
         f.inputPos = 0;
         const std::size_t kept = f.input.size();
@@ -151,13 +152,13 @@ int TextFiles::peek(File& f, std::size_t ahead) {
         if (f.encoding == ContentEncoding::cp866) {
             f.input.resize(kept + chunk);
             f.input.resize(kept + std::fread(f.input.data() + kept, 1, chunk, f.stream));
-            if (f.input.size() == kept) return EOF;
+            if (f.input.size() == kept) f.drained = true;
         } else {
             f.raw.resize(chunk);
             f.raw.resize(std::fread(f.raw.data(), 1, chunk, f.stream));
             if (f.raw.empty()) {
                 f.decoder.finish(f.input);
-                if (f.input.size() == kept) return EOF;
+                f.drained = true;
             } else {
                 f.decoder.decode(f.raw, f.input);
             }
@@ -167,15 +168,8 @@ int TextFiles::peek(File& f, std::size_t ahead) {
 }
 
 void TextFiles::takeLineEnd(File& f) {
-    int c = peek(f);
-    take(f);
-    if (c != '\r') return;
-    if (peek(f) == '\n') {
-        take(f);
-    } else if (peek(f) == '\r' && peek(f, 1) == '\n') {
-        take(f);
-        take(f);
-    }
+    peek(f, 2);  // CR CR LF is the longest line end
+    f.inputPos = findLineBreak(f.input, f.inputPos, !f.drained, false).next;
 }
 
 bool TextFiles::atEnd(int number) {
@@ -197,36 +191,28 @@ void TextFiles::readLine(int number, std::string& line) {
         throw StationError(errors::inputPastEnd, "Input past end of file", f.name, f.line + 1);
     if (!f.midLine) ++f.line;
     line.clear();
-    while (true) {
-        c = peek(f);
-        if (c == EOF || c == ctrlZ) {
-            f.midLine = false;
-            break;
-        }
-        if (c == '\r' || c == '\n') {
-            takeLineEnd(f);
-            f.midLine = false;
-            break;
-        }
-        if (line.size() == maxLine) {
+    f.midLine = false;
+    while (peek(f) != EOF) {
+        const LineBreak b = findLineBreak(f.input, f.inputPos, !f.drained, true);
+        const std::size_t textEnd = std::min(b.end, f.inputPos + (maxLine - line.size()));
+        line.append(f.input, f.inputPos, textEnd - f.inputPos);
+        f.inputPos = textEnd;
+        if (textEnd < b.end) {
             f.midLine = true;  // the rest comes with the next read
-            break;
+            return;
         }
-        // Copy the run of plain bytes up to the next line end, Ctrl-Z or limit.
-        std::size_t from = f.inputPos, to = from;
-        std::size_t room = std::min(f.input.size(), from + (maxLine - line.size()));
-        // The run ends at the first CR, LF or Ctrl-Z: three memchr scans,
-        // each over no more than what the one before left.
-        const char* data = f.input.data();
-        const char* end = data + room;
-        for (char stop : {'\r', '\n', ctrlZ}) {
-            if (const void* hit =
-                    std::memchr(data + from, stop, static_cast<std::size_t>(end - (data + from))))
-                end = static_cast<const char*>(hit);
+        switch (b.kind) {
+            case LineBreak::lineEnd:
+                f.inputPos = b.next;
+                return;
+            case LineBreak::fileEndMark:
+                return;  // left in place: it ends the file
+            case LineBreak::unfinished:
+                peek(f, 2);  // the bytes that tell a lone CR from CR LF and CR CR LF
+                break;
+            case LineBreak::dataEnd:
+                break;  // more of the line in the next piece, or the end of the file
         }
-        to = static_cast<std::size_t>(end - data);
-        line.append(f.input, from, to - from);
-        f.inputPos = to;
     }
 }
 
@@ -331,14 +317,25 @@ bool endsWith(int fd, std::string_view bytes) {
 // whatever goes wrong (a full disk, a file-size limit, a failing flush) cuts
 // the file back to it. An empty file gets `header` first; a file whose last
 // line has no line end (damage from before) gets one ahead of the bytes, so
-// a good record never runs on from a fragment. The errno of a failure, or 0.
+// a good record never runs on from a fragment. A Ctrl-Z that an old program
+// left at the end goes first, so that nothing is written after the end older
+// readers see (put back should the append fail). The errno of a failure, or 0.
 int appendWhole(int fd, std::string_view header, std::string_view bytes) {
     FileWait wait;
     struct stat info {};
     if (::fstat(fd, &info) != 0) return errno;
-    const off_t size = info.st_size;
-    std::string out;
+    off_t size = info.st_size;
+    constexpr std::size_t endMarksLooked = 64;  // old programs leave one; a few more are passed over too
+    std::string endMarks;
     char last = '\n';
+    while (size > 0 && endMarks.size() < endMarksLooked && ::pread(fd, &last, 1, size - 1) == 1 &&
+           last == ctrlZ) {
+        endMarks += ctrlZ;
+        --size;
+    }
+    if (!endMarks.empty() && ::ftruncate(fd, size) != 0) return errno;
+    std::string out;
+    last = '\n';
     if (size == 0) out = header;
     if (size > 0 && ::pread(fd, &last, 1, size - 1) == 1 && last != '\n') out = "\r\n";
     out += bytes;
@@ -356,7 +353,12 @@ int appendWhole(int fd, std::string_view header, std::string_view bytes) {
         left -= static_cast<std::size_t>(n);
     }
     if (!err && ::fsync(fd) != 0 && errno != EINVAL) err = errno;
-    if (err && left < out.size() && ::ftruncate(fd, size) == 0) ::fsync(fd);
+    if (err && (left < out.size() || !endMarks.empty()) && ::ftruncate(fd, size) == 0) {
+        if (!endMarks.empty() && ::write(fd, endMarks.data(), endMarks.size()) < 0) {
+            // The file keeps its records; only its old end mark is lost.
+        }
+        ::fsync(fd);
+    }
     return err;
 }
 

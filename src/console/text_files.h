@@ -1,8 +1,8 @@
-// Numbered text files in the old station's manner: one line ends at CR LF,
-// LF, a lone CR, or the CR CR LF of a file converted to CR LF twice; Ctrl-Z
-// or the physical end ends a file; at most 255 characters a line per read.
-// Content files are read in UTF-8 or code page 866, as their bytes tell, and
-// handed out in code page 866 either way. Every file is opened as
+// Numbered text files in the old station's manner: lines split as
+// text/line_ends.h says (CR LF, LF, a lone CR, CR CR LF); Ctrl-Z or the
+// physical end ends a file; at most 255 characters a line per read. Content
+// files are read in whatever encoding their bytes tell (UTF-8, code page
+// 866, Windows-1251, KOI8-R) and handed out in code page 866. Every file is opened as
 // file_opening.h says: only a regular file, never waiting on it. Files
 // opened for appending are written in one piece under an advisory lock and
 // flushed to disk when closed, all or nothing (a failed write is cut off
@@ -42,8 +42,8 @@ public:
 
     // mode "I" (existing file, reading), "O" (new or emptied), "A" (append).
     void open(std::string_view name, int number, std::string_view mode);
-    // A teacher's content file, for reading: UTF-8 (with or without its mark)
-    // is decoded to CP866 as it is read, anything else read byte for byte.
+    // A teacher's content file, for reading: the whole file decides its
+    // encoding, and it is decoded to CP866 as it is read.
     void openContent(std::string_view name, int number);
     ContentEncoding encoding(int number) const;
     std::string readLine(int number);
@@ -97,9 +97,10 @@ private:
         bool midLine = false;  // the last read stopped inside a long line
         std::string input;     // bytes read ahead from the stream (decoded), from inputPos on
         std::size_t inputPos = 0;
+        bool drained = false;  // the stream has given its last byte
         ContentEncoding encoding = ContentEncoding::cp866;
-        Utf8ToCp866Decoder decoder;
-        std::string raw;  // the undecoded piece of a UTF-8 file
+        ContentDecoder decoder;
+        std::string raw;  // the undecoded piece of a file not in CP866
     };
     File& get(int number, char mode);
     // The byte `ahead` places past the next one, or EOF.

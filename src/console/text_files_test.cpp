@@ -108,12 +108,12 @@ TEST_F(TextFilesTest, ReadFileLineEndsAtCrLfCrOrLf) {
 
 TEST_F(TextFilesTest, LinesAcrossTheReadAheadBlockAreWhole) {
     // Files are read ahead in blocks of 64 KiB: line ends, CR LF pairs, CR
-    // CR LF and Ctrl-Z falling on a block's last or first byte must read as
-    // anywhere else.
+    // CR LF, a lone CR and Ctrl-Z falling on a block's last or first byte
+    // must read as anywhere else.
     constexpr std::size_t block = 64 * 1024;
-    for (std::size_t shift = 0; shift < 8; ++shift) {
+    for (std::size_t shift = 0; shift < 12; ++shift) {
         std::string bytes(block - 1 - shift % 4, 'x');  // the first line ends near the block's end
-        bytes += shift < 4 ? "\r\n" : "\r\r\n";
+        bytes += shift < 4 ? "\r\n" : shift < 8 ? "\r\r\n" : "\r";
         bytes += "second\nthird\r\n";
         bytes += std::string(block, 'y') + "\r\n\x1A" + "never read";
         write("B.QZ", bytes);
@@ -341,13 +341,13 @@ TEST_F(TextFilesTest, ContentLinesAreCountedInCharacters) {
 TEST_F(TextFilesTest, ACharacterCutBetweenTwoReadAheadBlocksIsReadWhole) {
     constexpr std::size_t block = 64 * 1024;
     for (std::size_t shift = 1; shift <= 3; ++shift) {
-        // "—" (three bytes) begins `shift` bytes before the end of the first block.
+        // "—" (three bytes, read as "-") begins `shift` bytes before the end of the first block.
         std::string bytes;
         while (bytes.size() + 5 < block - shift) bytes += "ж\r\n";  // 4 bytes a line
         bytes += std::string(block - shift - bytes.size(), 'x') + "—ё\r\nz";
         Lines got = lines(bytes, true);
         ASSERT_GE(got.size(), 2u);
-        EXPECT_EQ(got[got.size() - 2].substr(got[got.size() - 2].size() - 2), "?" + utf8ToCp866("ё"));
+        EXPECT_EQ(got[got.size() - 2].substr(got[got.size() - 2].size() - 2), "-" + utf8ToCp866("ё"));
         EXPECT_EQ(got.back(), "z");
     }
 }
@@ -426,7 +426,7 @@ TEST_F(TextFilesTest, AFileOverSixtyFourMegabytesIsNotRead) {
     }
 }
 
-TEST_F(TextFilesTest, AnAppendToALastLineWithoutItsEndStartsOnANewLine) {
+TEST_F(TextFilesTest, AnAppendStartsOnANewLineBeforeAnyEndMark) {
     struct Case {
         std::string before, after;
     } cases[] = {
@@ -435,6 +435,13 @@ TEST_F(TextFilesTest, AnAppendToALastLineWithoutItsEndStartsOnANewLine) {
         {"OLD\n", "OLD\nNEW\r\n"},
         {"OLD\r\nTORN/", "OLD\r\nTORN/\r\nNEW\r\n"},
         {"OLD\r", "OLD\r\r\nNEW\r\n"},
+        // A Ctrl-Z an old program left at the end: the record takes its
+        // place, so older readers, which stop at it, see the record.
+        {"OLD\r\n\x1A", "OLD\r\nNEW\r\n"},
+        {"OLD/\x1A\x1A", "OLD/\r\nNEW\r\n"},
+        {"\x1A", "NEW\r\n"},
+        // One inside the file is data from before and stays.
+        {"A\r\n\x1A\r\nB\r\n", "A\r\n\x1A\r\nB\r\nNEW\r\n"},
     };
     for (const auto& k : cases) {
         write("P.QZ", k.before);

@@ -76,19 +76,26 @@ bool reachChosenSection(Station& st, int blockNumber) {
 }
 
 // The topic lines of the section the catalog is at, up to its closing '#'
-// line. Nothing when the list cannot be read whole: an empty line in it, or
-// the file ending before its '#' line (editors often leave an empty last line).
+// line; the last list of the file may end at the file's end without one, and
+// is then shown whole, every topic choosable (old catalogs rely on it), empty
+// lines an editor left after it passed over. Nothing when the list cannot be
+// read: an empty line inside it, or no line at all.
 std::optional<std::vector<std::string>> readChosenList(Station& st) {
     Console& c = st.console;
     State& s = st.state;
     std::vector<std::string> topics;
-    while (true) {
-        if (c.atFileEnd(catalogFile)) return std::nullopt;
+    while (!c.atFileEnd(catalogFile)) {
         s.fileLine = c.readFileLine(catalogFile);
-        if (s.fileLine.empty()) return std::nullopt;
+        if (s.fileLine.empty()) {
+            while (!c.atFileEnd(catalogFile))
+                if (!c.readFileLine(catalogFile).empty()) return std::nullopt;
+            break;
+        }
         if (s.fileLine[0] == sectionEnd) return topics;
         topics.push_back(s.fileLine);
     }
+    if (topics.empty()) return std::nullopt;
+    return topics;
 }
 
 // One pass of the dialogue, from the block list to the topic file's name.

@@ -242,8 +242,6 @@ TEST_F(CatalogTest, ABlockWhoseListCannotBeReadIsRefused) {
         {"two empty lines at the end, block 3", blocks + "1 Линзы\r\n#\r\n\r\n\r\n", "3"},
         {"two empty lines at the end, block 2", blocks + "\r\n\r\n", "2"},
         {"one empty line at the end", blocks + "\r\n", "2"},
-        {"the last list without its closing line", blocks + "1 Линзы\r\n2 Призмы", "2"},
-        {"the last list without its closing line, one topic", blocks + "1 Линзы\r\n", "2"},
         {"an empty line in the list", blocks + "1 Линзы\r\n\r\n2 Призмы\r\n#\r\n", "2"},
         {"an empty first line of the list", blocks + "\r\n1 Линзы\r\n#\r\n", "2"},
     };
@@ -265,6 +263,40 @@ TEST_F(CatalogTest, ABlockWhoseListCannotBeReadIsRefused) {
         EXPECT_EQ(s.state.topicFileName, "11.QZ");
         EXPECT_TRUE(con.bells().empty());
         EXPECT_EQ(s.state.abortFlag, 0);
+        EXPECT_FALSE(con.files().isOpen(catalogFile));
+    }
+}
+
+// The last list of the file without its closing '#' line, as old catalogs
+// have it: every line of it is shown and every topic can be chosen.
+TEST_F(CatalogTest, TheLastListWithoutItsClosingLineIsShownWhole) {
+    const std::string blocks = "1 Механика\r\n2 Оптика\r\n#\r\n1 Кинематика\r\n#\r\n";
+    struct Case {
+        const char* name;
+        std::string text;
+        std::vector<std::string> shown;
+    } cases[] = {
+        {"two topics, no line end", blocks + "1 Линзы\r\n2 Призмы", {" 1 Линзы", " 2 Призмы"}},
+        {"two topics", blocks + "1 Линзы\r\n2 Призмы\r\n", {" 1 Линзы", " 2 Призмы"}},
+        {"one topic", blocks + "1 Линзы\r\n", {" 1 Линзы"}},
+        {"empty lines left after it", blocks + "1 Линзы\r\n2 Призмы\r\n\r\n\r\n", {" 1 Линзы", " 2 Призмы"}},
+        {"lines ended by a lone CR", blocks + "1 Линзы\r2 Призмы\r", {" 1 Линзы", " 2 Призмы"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ContentDir caseDir;
+        caseDir.write("CATALOG.QZ", c.text);
+        VirtualConsole con{caseDir.path()};
+        Station s{con};
+        con.type("2\r");
+        EXPECT_THROW(chooseTopic(s), ScriptEnded);  // at the topic prompt
+        EXPECT_EQ(con.row(19), "  " + topicPrompt);
+        for (std::size_t i = 0; i < c.shown.size(); ++i)
+            EXPECT_EQ(con.row(7 + static_cast<int>(i)), c.shown[i]);
+        EXPECT_EQ(con.row(7 + static_cast<int>(c.shown.size())), "");
+        con.type("2\r" + std::to_string(c.shown.size()) + "\r");  // the dialogue again, to the end
+        chooseTopic(s);
+        EXPECT_EQ(s.state.topicFileName, "2" + std::to_string(c.shown.size()) + ".QZ");
         EXPECT_FALSE(con.files().isOpen(catalogFile));
     }
 }

@@ -53,6 +53,13 @@ void showQuestion(Station& st, bool readHeader, int wording) {
         while (true) {
             char first = firstOf(s.questionLine);
             if (first == headerMark) {
+                if (c.atFileEnd(workingFile)) {
+                    // The closing line, met before any answer line: the last
+                    // record has no answers, so there is no question to ask.
+                    clearWorkArea(st);
+                    s.answerCount = 0;
+                    return;
+                }
                 s.shownRecord = headerNumber(s.questionLine);
                 s.questionLine = c.readFileLine(workingFile);
             } else if (first == wordingMark) {

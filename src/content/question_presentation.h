@@ -6,7 +6,9 @@
 // keeps the header of the next record, where the next call goes on.
 //
 // A record with more than nine answer lines shows the first nine; an empty
-// answer line is an incorrect answer with no text.
+// answer line is an incorrect answer with no text. The last record of the
+// working file without any answer line is no question: the work area is
+// left clear and answerCount 0.
 #pragma once
 
 #include <cstddef>

@@ -86,10 +86,13 @@ void waitForResultKey(Station& st) {
     c.timerOff();
 }
 
-void askQuestion(Station& st) {
+// False when there is no question left to ask: the last record had no
+// answer lines, so it is not asked and does not count.
+bool askQuestion(Station& st) {
     State& s = st.state;
     Console& c = st.console;
     presentQuestion(st);
+    if (s.answerCount == 0) return false;
     s.hintLine1 = "Строку выбирать ↑ и ↓.  НАЖМИТЕ → чтобы пометить ответ."_cp866;
     s.hintLine2 = "Стирать метки клавишей ←. ПОСЛЕ расстановки ВСЕХ меток нажмите ENTER."_cp866;
     showHintLines(st);
@@ -105,6 +108,7 @@ void askQuestion(Station& st) {
                   s.ratingText + "%";
     s.hintLine2 = "Нажмите клавишу <ENTER> для продолжения работы"_cp866;
     showHintLines(st);
+    return true;
 }
 
 }  // namespace
@@ -131,7 +135,7 @@ void runTest(Station& st) {
             // The working file has run out (a record without answers ran into
             // the next one): the test ends with the questions shown so far.
             if (c.atFileEnd(workingFile)) break;
-            askQuestion(st);
+            if (!askQuestion(st)) break;
             waitForResultKey(st);
             if (s.keyInput[0] == keys::escCode) {
                 c.beep();

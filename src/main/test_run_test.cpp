@@ -313,6 +313,36 @@ TEST(TestRun, TheGetReadyScreenIsShownBeforeTheDraw) {
     EXPECT_LT(*getReady, *question);
 }
 
+// The last record has no answer lines: it is not asked, nothing of it is
+// shown, and it does not count; the test ends with the questions before it.
+TEST(TestRun, ALastQuestionWithoutAnswersIsNotAsked) {
+    Visit v(3);
+    v.dir.write("11.QZ",
+                "3\r\nТема\r\n*1\r\nВопрос 1\r\n$да\r\n?нет\r\n*2\r\nВопрос 2\r\n$да\r\n?нет\r\n"
+                "*3\r\nВопрос без ответов\r\n*\r\n");
+    v.chooseTopic11();
+    v.answer({keys::right});  // 100
+    v.console.press(keys::enter);
+    v.answer({keys::right});  // 100
+    v.console.press(keys::enter);
+    v.console.recordScreens();
+    runTest(v.st);
+    EXPECT_TRUE(v.console.scriptDone());
+    EXPECT_EQ(v.st.state.ratingText, " 100");
+    EXPECT_EQ(v.st.state.scoreSum, 200);
+    EXPECT_EQ(v.startsOf(4000).size(), 2u);
+    EXPECT_TRUE(v.console.bells().empty());
+    EXPECT_NE(v.console.row(21).find("Вы ответили на  2 вопросов. Ваш рейтинг = 100%"), std::string::npos)
+        << v.console.row(21);
+    for (int r = 5; r <= 18; ++r)
+        EXPECT_EQ(v.console.row(r), "") << "row " << r << "\n" << workArea(v.console);
+    for (const auto& screen : v.console.recordedScreens()) {
+        std::string characters;
+        for (std::size_t i = 0; i < screen.size(); i += 2) characters += screen[i];
+        EXPECT_EQ(characters.find(utf8ToCp866("без ответов")), std::string::npos);
+    }
+}
+
 TEST(TestRun, AfterAMissingTopicFileTheNextChoiceRuns) {
     Visit v(1);
     v.writeTopic(3);

@@ -1,5 +1,6 @@
 #include "report/protocol_report.h"
 
+#include <algorithm>
 #include <cctype>
 #include <ostream>
 
@@ -8,6 +9,7 @@
 #include "messages/translate.h"
 #include "stats/journal_registrations.h"
 #include "text/cp866.h"
+#include "text/line_ends.h"
 #include "text/station_error.h"
 
 namespace testoria {
@@ -79,7 +81,6 @@ int writeProtocolReport(const std::string& path, std::ostream& out, std::ostream
         err << trf("{1}: error: {2}", path, trf("cannot read the protocol file: {1}", describe(e))) << "\n";
         return 2;
     }
-    if (auto eof = data.find('\x1A'); eof != std::string::npos) data.resize(eof);
     JournalRegistrations registrations(journal);
 
     const char sep = style.separator;
@@ -87,21 +88,25 @@ int writeProtocolReport(const std::string& path, std::ostream& out, std::ostream
     out << "date" << sep << "time" << sep << "surname" << sep << "group" << sep << "faculty" << sep
         << "rating" << sep << "record\r\n";
     int status = 0;
-    long lineNumber = 0;
-    std::size_t pos = 0;
-    while (pos < data.size()) {
-        auto nl = data.find('\n', pos);
-        std::string line = data.substr(pos, nl == std::string::npos ? std::string::npos : nl - pos);
-        pos = nl == std::string::npos ? data.size() : nl + 1;
-        ++lineNumber;
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        if (line.empty()) continue;
+    // Lines split as the station splits every file; a Ctrl-Z that an old
+    // program left where the file ended is passed over with a word, since
+    // records appended after it are records all the same.
+    forEachLine(data, false, [&](long lineNumber, std::string_view text) {
+        std::string line(text);
+        if (const auto z = line.find(ctrlZ); z != std::string::npos) {
+            err << path << ":" << lineNumber << ": "
+                << tr("a Ctrl-Z (end of file for older programs) passed over; the records after it are "
+                      "read too")
+                << "\n";
+            line.erase(std::remove(line.begin(), line.end(), ctrlZ), line.end());
+        }
+        if (line.empty()) return;
         std::string why;
         auto record = parseProtocolRecord(line, &why);
         if (!record) {
             err << path << ":" << lineNumber << ": " << trf("{1}; line left out", tr(why.c_str())) << "\n";
             status = 1;
-            continue;
+            return;
         }
         // The journal keeps group and faculty apart; without it, the group is
         // the leading digits.
@@ -113,7 +118,7 @@ int writeProtocolReport(const std::string& path, std::ostream& out, std::ostream
         out << record->date << sep << record->time << sep << csvField(cp866ToUtf8(record->surname), sep)
             << sep << csvField(split.group, sep) << sep << csvField(split.faculty, sep) << sep
             << record->rating << sep << csvField(cp866ToUtf8(line), sep) << "\r\n";
-    }
+    });
     return status;
 }
 

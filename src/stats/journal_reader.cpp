@@ -12,6 +12,7 @@
 
 #include "messages/translate.h"
 #include "text/csv.h"
+#include "text/line_ends.h"
 
 namespace testoria {
 
@@ -150,19 +151,8 @@ public:
     // The block of `n` bytes just read into room().
     void take(std::size_t n) {
         reading_.bytes += static_cast<long long>(n);
-        char* p = buffer_.data();
         char* end = room() + n;
-        while (char* nl = static_cast<char*>(std::memchr(p, '\n', static_cast<std::size_t>(end - p)))) {
-            if (skippingLong_) {
-                skippingLong_ = false;
-                leaveOut(longLine_, tr(tooLong));
-            } else {
-                line(p, nl);
-            }
-            p = nl + 1;
-            wholeLinesEnd_ = reading_.bytes - (end - p);
-        }
-        hold(p, end);
+        hold(buffer_.data() + lines(end, true), end);
     }
 
     // The end of the file: its last line, if it has no line end (unless
@@ -174,7 +164,8 @@ public:
         } else if (skippingLong_) {
             leaveOut(longLine_, tr(tooLong));
         } else if (held_ > 0) {
-            line(buffer_.data(), buffer_.data() + held_);
+            const std::size_t rest = lines(buffer_.data() + held_, false);
+            if (rest < held_) line(buffer_.data() + rest, buffer_.data() + held_);
         }
         return reading_;
     }
@@ -183,6 +174,27 @@ public:
 
 private:
     static constexpr const char* tooLong = trMark("a line too long for a row");
+
+    // The whole lines from the buffer's start to `end`, split as every
+    // reader of the station's files splits them; gives where the first
+    // unfinished one begins.
+    std::size_t lines(char* end, bool more) {
+        char* p = buffer_.data();
+        const std::string_view bytes(p, static_cast<std::size_t>(end - p));
+        std::size_t at = 0;
+        while (true) {
+            const LineBreak b = findLineBreak(bytes, at, more, false);
+            if (b.kind != LineBreak::lineEnd) return at;
+            if (skippingLong_) {
+                skippingLong_ = false;
+                leaveOut(longLine_, tr(tooLong));
+            } else {
+                line(p + at, p + b.end);
+            }
+            at = b.next;
+            wholeLinesEnd_ = reading_.bytes - static_cast<long long>(bytes.size() - at);
+        }
+    }
 
     void hold(char* p, char* end) {
         held_ = static_cast<std::size_t>(end - p);
@@ -205,7 +217,6 @@ private:
 
     void line(char* begin, char* end) {
         ++reading_.lines;
-        if (end > begin && end[-1] == '\r') --end;
         if (begin == end) return;
         if (static_cast<std::size_t>(end - begin) > longestLine) return leaveOut(reading_.lines, tr(tooLong));
         if (options_.endRowsOnly && !(end - begin > 4 && std::memcmp(begin, "end,", 4) == 0)) return;

@@ -1,7 +1,22 @@
+// Why a rule of our own and not a general detector (uchardet, with iconv to
+// convert): the files the station meets are short and Russian, and a
+// detector guesses where we must not. A six-line CONFIG.QZ has three letters
+// to go by; a code page 866 code such as "сок" is valid UTF-8 (U+1BAA), and
+// a detector takes it for UTF-8. What decides here is what the station's
+// files hold: UTF-8 that decodes to Cyrillic, Latin and the punctuation and
+// symbols of such texts, or bytes that read as Russian letters in one code
+// page. Code page 866, the old stations' own, is taken whenever its reading
+// holds nothing Russian text never holds, so a file that worked on an old
+// station reads the same here; only where it does, the code page that reads
+// the letters as the likeliest Russian wins. The conversion is three
+// 256-entry tables straight into CP866, with the replacements the station
+// shows in place of what CP866 lacks, so no second pass through UTF-8.
 #include "text/content_encoding.h"
 
+#include <cstring>
 #include <utility>
 
+#include "text/code_pages.h"
 #include "text/cp866.h"
 
 namespace testoria {
@@ -18,111 +33,351 @@ std::string_view afterTail(std::string& tail, std::string_view bytes, std::strin
     return joined;
 }
 
+// Text in the station's languages, beyond ASCII: Latin letters and signs,
+// accents, Greek and Cyrillic, and the punctuation, arrows, mathematical
+// signs, frames and symbols such texts hold. Code page 866 text that happens
+// to be valid UTF-8 decodes to none of these (U+1BAA for "сок": a Cyrillic
+// letter from р to я followed by two from а to п gives U+0800-0BFF,
+// U+1800-1BFF, U+2800-2BFF, ...).
+bool isStationText(char32_t cp) {
+    return (cp >= 0x00A0 && cp < 0x0250) || (cp >= 0x0300 && cp < 0x0530) || (cp >= 0x1E00 && cp < 0x1F00) ||
+           (cp >= 0x2000 && cp < 0x27C0) || cp == 0xFEFF || cp == 0xFFFD;
+}
+
+// How often a letter stands in Russian text, per mille (а to я, then ё).
+constexpr int letterFrequency[33] = {80, 16, 45, 17, 30, 85, 9,  17, 74, 12, 35, 44, 32, 67, 110, 28, 47,
+                                     55, 63, 26, 3,  10, 5,  14, 7,  4,  1,  19, 17, 3,  6,  20,  1};
+// A character no Russian text holds weighs against the code page that reads it.
+constexpr int foreignWeight = -60;
+
+// What a character read through a one-byte code page says for that code page.
+int characterWeight(char32_t cp) {
+    if (cp >= 0x0410 && cp < 0x0430) return letterFrequency[cp - 0x0410];
+    if (cp >= 0x0430 && cp < 0x0450) return letterFrequency[cp - 0x0430];
+    if (cp == 0x0401 || cp == 0x0451) return letterFrequency[32];
+    switch (cp) {
+        case 0x00A0:  // no-break space
+        case 0x00AB:  // « »
+        case 0x00BB:
+        case 0x00B0:  // °
+        case 0x00B1:  // ±
+        case 0x00B7:  // ·
+        case 0x00D7:  // ×
+        case 0x2013:  // – —
+        case 0x2014:
+        case 0x2018:  // ‘ ’ “ ” „
+        case 0x2019:
+        case 0x201C:
+        case 0x201D:
+        case 0x201E:
+        case 0x2026:  // …
+        case 0x2116:  // №
+        case 0x2219:  // ∙ √
+        case 0x221A:
+            return 0;
+        default:
+            return foreignWeight;
+    }
+}
+
+const std::array<char32_t, 256>& tableOf(ContentEncoding encoding) {
+    switch (encoding) {
+        case ContentEncoding::windows1251:
+            return windows1251ToUnicode;
+        case ContentEncoding::koi8r:
+            return koi8rToUnicode;
+        default:
+            return cp866ToUnicode;
+    }
+}
+
+// The CP866 byte of a code point below U+2600 that the code page has as a
+// character (from 0x80, and 127), or 0.
+const std::array<unsigned char, 0x2600>& cp866Characters() {
+    static const std::array<unsigned char, 0x2600> table = [] {
+        std::array<unsigned char, 0x2600> t{};
+        for (int b = 127; b < 256; ++b) t[cp866ToUnicode[b]] = static_cast<unsigned char>(b);
+        return t;
+    }();
+    return table;
+}
+
+// The usual stand-ins for what code page 866 has only as the picture of a
+// control code, or not at all, beyond those of usualReplacement (which the
+// check also suggests to the teacher). None begins a line as a mark would:
+// no "*", "$", "?" or "#".
+const char* standIn(char32_t cp) {
+    if (const char* r = usualReplacement(cp)) return r;
+    switch (cp) {
+        case 0x2192:  // →
+            return "->";
+        case 0x2190:  // ←
+            return "<-";
+        case 0x2194:  // ↔
+            return "<->";
+        case 0x21D2:  // ⇒
+            return "=>";
+        case 0x21D4:  // ⇔
+            return "<=>";
+        case 0x203C:  // ‼
+            return "!!";
+        case 0x25BA:  // ►
+            return ">";
+        case 0x25C4:  // ◄
+            return "<";
+        case 0x2022:  // •, a bullet: "-", since "*" would begin a record header
+            return "-";
+        case 0x2264:  // ≤ ≥ ≠
+            return "<=";
+        case 0x2265:
+            return ">=";
+        case 0x2260:
+            return "!=";
+        case 0x00B1:  // ±
+            return "+-";
+        default:
+            return nullptr;
+    }
+}
+
+Cp866Character computeCharacter(char32_t cp) {
+    Cp866Character c;
+    if (cp < 0x80) {
+        c.bytes[0] = static_cast<char>(cp);
+        c.size = 1;
+        return c;
+    }
+    if (cp == 0xFEFF) return c;  // a mark inside a file (two files put together) shows as nothing
+    if (cp < 0x2600) {
+        if (unsigned char b = cp866Characters()[cp]) {
+            c.bytes[0] = static_cast<char>(b);
+            c.size = 1;
+            return c;
+        }
+    }
+    const char* text = standIn(cp);
+    if (!text) text = "?";
+    const std::size_t n = std::strlen(text);
+    std::memcpy(c.bytes, text, n);
+    c.size = static_cast<std::uint8_t>(n);
+    return c;
+}
+
+// The CP866 text of every byte of a one-byte code page.
+struct ByteTable {
+    std::array<Cp866Character, 256> of;
+};
+
+ByteTable tableFor(ContentEncoding encoding) {
+    ByteTable t;
+    const auto& unicode = tableOf(encoding);
+    for (int b = 0; b < 256; ++b) {
+        constexpr char32_t noCharacter = 0xFFFD;
+        t.of[b] = computeCharacter(b >= 0x80 && unicode[b] == 0 ? noCharacter : unicode[b]);
+    }
+    return t;
+}
+
 }  // namespace
 
-Utf8Step utf8Step(std::string_view bytes) {
-    auto byte = [&](std::size_t i) { return static_cast<unsigned char>(bytes[i]); };
-    const unsigned char lead = byte(0);
-    if (lead < 0x80) return {Utf8Step::character, lead, 1};
-    std::size_t extra = 0;
-    char32_t codePoint = 0;
-    // The range the second byte must lie in; the others are 80-BF.
-    unsigned char low = 0x80, high = 0xBF;
-    if (lead >= 0xC2 && lead <= 0xDF) {
-        extra = 1;
-        codePoint = lead & 0x1F;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-        extra = 2;
-        codePoint = lead & 0x0F;
-        if (lead == 0xE0) low = 0xA0;   // shorter forms are overlong
-        if (lead == 0xED) high = 0x9F;  // surrogates
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-        extra = 3;
-        codePoint = lead & 0x07;
-        if (lead == 0xF0) low = 0x90;
-        if (lead == 0xF4) high = 0x8F;  // nothing beyond U+10FFFF
-    } else {
-        return {Utf8Step::malformed, 0, 1};
+const char* encodingName(ContentEncoding encoding) {
+    switch (encoding) {
+        case ContentEncoding::cp866:
+            return "code page 866";
+        case ContentEncoding::utf8:
+            return "UTF-8";
+        case ContentEncoding::utf8WithMark:
+            return "UTF-8 with its mark";
+        case ContentEncoding::windows1251:
+            return "Windows-1251";
+        case ContentEncoding::koi8r:
+            return "KOI8-R";
     }
-    for (std::size_t k = 1; k <= extra; ++k) {
-        if (k >= bytes.size()) return {Utf8Step::incomplete, 0, bytes.size()};
-        const unsigned char next = byte(k);
-        if (next < low || next > high) return {Utf8Step::malformed, 0, k};
-        low = 0x80;
-        high = 0xBF;
-        codePoint = (codePoint << 6) | (next & 0x3F);
-    }
-    return {Utf8Step::character, codePoint, extra + 1};
+    return "";
+}
+
+void EncodingDetector::countByte(unsigned char b) {
+    if (b != previous_) ++highBytes_[b - 0x80];
+    previous_ = b;
 }
 
 void EncodingDetector::feed(std::string_view bytes) {
-    if (decided() || ended_) return;
+    if (decided()) return;
     std::string joined;
     bytes = afterTail(tail_, bytes, joined);
+    const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
+    const std::size_t n = bytes.size();
     std::size_t i = 0;
-    while (i < bytes.size()) {
-        if (static_cast<unsigned char>(bytes[i]) == ctrlZ) {
-            ended_ = true;  // the station reads nothing after it
-            return;
+    while (i < n) {
+        // Eight plain ASCII bytes at a time, none of them a Ctrl-Z.
+        while (i + 8 <= n) {
+            std::uint64_t word;
+            std::memcpy(&word, p + i, 8);
+            constexpr std::uint64_t ones = 0x0101010101010101ULL, highs = 0x8080808080808080ULL;
+            const std::uint64_t z = word ^ (ones * static_cast<unsigned char>(ctrlZ));
+            if ((word & highs) != 0 || ((z - ones) & ~z & highs) != 0) break;
+            i += 8;
+            previous_ = p[i - 1];
+            started_ = true;
         }
-        Utf8Step step = utf8Step(bytes.substr(i));
+        if (i == n) break;
+        const unsigned char b = p[i];
+        if (b < 0x80) {
+            if (b == static_cast<unsigned char>(ctrlZ)) {
+                ended_ = true;  // the station reads nothing after it
+                return;
+            }
+            previous_ = b;
+            started_ = true;
+            ++i;
+            continue;
+        }
+        const Utf8Step step = utf8Step(bytes.substr(i));
         if (step.kind == Utf8Step::incomplete) {
             tail_ = bytes.substr(i);
-            break;
+            return;
         }
-        if (step.kind == Utf8Step::malformed) {
-            invalid_ = true;
-            break;
-        }
-        if (seen_ == 0 && step.codePoint == 0xFEFF) {
+        if (!started_ && step.kind == Utf8Step::character && step.codePoint == 0xFEFF) {
             marked_ = true;
-            break;
+            return;
         }
-        if (step.length > 1) multiByte_ = true;
-        ++seen_;
+        started_ = true;
+        for (std::size_t k = 0; k < step.length; ++k) countByte(p[i + k]);
+        if (step.kind == Utf8Step::malformed)
+            ++malformed_;
+        else if (isStationText(step.codePoint))
+            ++textCharacters_;
+        else
+            ++otherCharacters_;
         i += step.length;
     }
 }
 
 ContentEncoding EncodingDetector::result() const {
     if (marked_) return ContentEncoding::utf8WithMark;
-    if (invalid_ || !multiByte_ || !tail_.empty()) return ContentEncoding::cp866;
-    return ContentEncoding::utf8;
+    std::uint64_t against = otherCharacters_ + malformed_;
+    std::uint64_t high = 0;
+    for (std::uint64_t count : highBytes_) high += count;
+    if (!tail_.empty()) {
+        ++against;  // a sequence cut by the end of the file
+        for (char b : tail_) high += static_cast<unsigned char>(b) >= 0x80;
+    }
+    // UTF-8 that reads as the station's text, a stray byte here and there
+    // allowed (each one is "?" and an error of the check).
+    if (textCharacters_ > 0 && textCharacters_ >= 2 * against) return ContentEncoding::utf8;
+    if (high == 0) return ContentEncoding::cp866;  // ASCII reads the same in all of them
+
+    struct Reading {
+        ContentEncoding encoding;
+        long long weight = 0;
+        bool foreign = false;  // holds a character no Russian text holds
+    };
+    Reading readings[] = {{ContentEncoding::cp866}, {ContentEncoding::windows1251}, {ContentEncoding::koi8r}};
+    for (Reading& r : readings) {
+        const auto& unicode = tableOf(r.encoding);
+        for (int b = 0; b < 128; ++b) {
+            if (highBytes_[b] == 0) continue;
+            const int w = characterWeight(unicode[0x80 + b]);
+            r.weight += static_cast<long long>(w) * static_cast<long long>(highBytes_[b]);
+            r.foreign = r.foreign || w < 0;
+        }
+    }
+    // Code page 866 unless it reads as no Russian text does and another
+    // code page reads the letters as likelier Russian.
+    if (!readings[0].foreign) return ContentEncoding::cp866;
+    const Reading* best = &readings[0];
+    for (const Reading& r : readings)
+        if (r.weight > best->weight) best = &r;
+    return best->encoding;
 }
 
-char cp866OrUnshown(char32_t codePoint) {
-    if (codePoint < 0x80) return static_cast<char>(codePoint);
-    if (codePoint >= 0x0410 && codePoint < 0x0440) return static_cast<char>(0x80 + (codePoint - 0x0410));
-    if (codePoint >= 0x0440 && codePoint < 0x0450) return static_cast<char>(0xE0 + (codePoint - 0x0440));
-    int code = cp866ByteFor(codePoint);
-    return code < 0 ? unshownCharacter : static_cast<char>(code);
+Cp866Character contentCharacter(char32_t codePoint) {
+    return computeCharacter(codePoint);
 }
 
-void Utf8ToCp866Decoder::decode(std::string_view bytes, std::string& out) {
-    std::string joined;
-    bytes = afterTail(tail_, bytes, joined);
-    std::size_t i = 0;
-    while (i < bytes.size()) {
-        Utf8Step step = utf8Step(bytes.substr(i));
-        if (step.kind == Utf8Step::incomplete) {
-            tail_ = bytes.substr(i);
+std::optional<char32_t> codePointOf(ContentEncoding encoding, unsigned char byte) {
+    const char32_t cp = tableOf(encoding)[byte];
+    if (byte >= 0x80 && cp == 0) return std::nullopt;
+    if (encoding == ContentEncoding::cp866 && byte < 0x80) return byte;  // controls are controls in a file
+    return cp;
+}
+
+void ContentDecoder::decode(std::string_view bytes, std::string& out) {
+    switch (encoding_) {
+        case ContentEncoding::cp866:
+            out += bytes;
+            return;
+        case ContentEncoding::utf8:
+        case ContentEncoding::utf8WithMark:
+            decodeUtf8(bytes, out);
+            return;
+        case ContentEncoding::windows1251:
+        case ContentEncoding::koi8r: {
+            static const ByteTable for1251 = tableFor(ContentEncoding::windows1251);
+            static const ByteTable forKoi8 = tableFor(ContentEncoding::koi8r);
+            const ByteTable& table = encoding_ == ContentEncoding::windows1251 ? for1251 : forKoi8;
+            for (char b : bytes) out += table.of[static_cast<unsigned char>(b)].view();
             return;
         }
-        out += step.kind == Utf8Step::character ? cp866OrUnshown(step.codePoint) : unshownCharacter;
-        i += step.length;
     }
 }
 
-void Utf8ToCp866Decoder::finish(std::string& out) {
-    if (!tail_.empty()) out += unshownCharacter;
-    tail_.clear();
+// The hot path of a UTF-8 topic: runs of ASCII copied whole, the two-byte
+// Cyrillic letters decoded in place, everything else through utf8Step. What
+// comes out is never longer than what went in (a character's stand-in is no
+// longer than its UTF-8), so it is written into room made once.
+void ContentDecoder::decodeUtf8(std::string_view piece, std::string& out) {
+    std::string joined;
+    const std::string_view bytes = afterTail(tail_, piece, joined);
+    const std::size_t start = out.size();
+    out.resize(start + bytes.size());
+    char* q = out.data() + start;
+    const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
+    const auto* end = p + bytes.size();
+    while (p < end) {
+        const unsigned char b = *p;
+        if (b < 0x80) {
+            const auto* run = p;
+            while (p < end && *p < 0x80) ++p;
+            std::memcpy(q, run, static_cast<std::size_t>(p - run));
+            q += p - run;
+            continue;
+        }
+        if ((b == 0xD0 || b == 0xD1) && p + 1 < end && (p[1] & 0xC0) == 0x80) {
+            const char32_t cp = (static_cast<char32_t>(b & 0x1F) << 6) | (p[1] & 0x3F);
+            if (cp >= 0x0410 && cp < 0x0440) {
+                *q++ = static_cast<char>(0x80 + (cp - 0x0410));  // А-Я а-п
+                p += 2;
+                continue;
+            }
+            if (cp >= 0x0440 && cp < 0x0450) {
+                *q++ = static_cast<char>(0xE0 + (cp - 0x0440));  // р-я
+                p += 2;
+                continue;
+            }
+        }
+        const std::size_t at =
+            static_cast<std::size_t>(p - reinterpret_cast<const unsigned char*>(bytes.data()));
+        const Utf8Step step = utf8Step(bytes.substr(at));
+        if (step.kind == Utf8Step::incomplete) {
+            tail_ = bytes.substr(at);
+            break;
+        }
+        if (step.kind == Utf8Step::malformed) {
+            *q++ = unshownCharacter;
+        } else {
+            const Cp866Character c = computeCharacter(step.codePoint);
+            std::memcpy(q, c.bytes, c.size);
+            q += c.size;
+        }
+        p += step.length;
+    }
+    out.resize(static_cast<std::size_t>(q - out.data()));
 }
 
-std::size_t lineEndLength(std::string_view bytes, std::size_t at) {
-    if (bytes[at] != '\r') return 1;
-    if (bytes.substr(at + 1, 1) == "\n") return 2;
-    if (bytes.substr(at + 1, 2) == "\r\n") return 3;
-    return 1;
+void ContentDecoder::finish(std::string& out) {
+    if (!tail_.empty()) out += unshownCharacter;
+    tail_.clear();
 }
 
 ContentEncoding contentEncoding(std::string_view wholeFile) {
@@ -131,15 +386,18 @@ ContentEncoding contentEncoding(std::string_view wholeFile) {
     return detector.result();
 }
 
-std::string contentAsCp866(std::string_view wholeFile) {
-    ContentEncoding encoding = contentEncoding(wholeFile);
+std::string contentAsCp866(std::string_view wholeFile, ContentEncoding encoding) {
     if (encoding == ContentEncoding::cp866) return std::string(wholeFile);
     if (encoding == ContentEncoding::utf8WithMark) wholeFile.remove_prefix(utf8Mark.size());
     std::string out;
-    Utf8ToCp866Decoder decoder;
+    ContentDecoder decoder(encoding);
     decoder.decode(wholeFile, out);
     decoder.finish(out);
     return out;
+}
+
+std::string contentAsCp866(std::string_view wholeFile) {
+    return contentAsCp866(wholeFile, contentEncoding(wholeFile));
 }
 
 }  // namespace testoria

@@ -1,72 +1,95 @@
-// The encodings of the content files. A teacher's file comes in UTF-8, with
-// or without the byte-order mark, or in code page 866. A file that starts
-// with the mark, or is valid UTF-8 and holds at least one multi-byte
-// sequence, is UTF-8; any other file is code page 866, read byte for byte.
-// UTF-8 is decoded into the CP866 bytes the station works in, "?" standing
-// for every character the code page cannot show (and, in a file marked as
-// UTF-8, for every malformed sequence).
+// The encodings of the content files. A teacher's file comes in whatever its
+// editor saves: UTF-8 with or without the byte-order mark, code page 866 (the
+// old stations' files, and DOS editors), Windows-1251 (a Russian Windows'
+// "ANSI") or KOI8-R. Every one is turned into the CP866 bytes the station
+// works in as it is read.
+//
+// The whole file decides, by a rule of our own (content_encoding.cpp says
+// why): the mark makes it UTF-8; so does decoding as UTF-8 to text in the
+// station's languages, with at most a stray malformed byte here and there
+// (each becomes "?"). Otherwise it is one of the three one-byte code pages,
+// and code page 866 unless its bytes hold what no CP866 text holds and
+// another code page reads them as better Russian.
+//
+// No character ever becomes a control code: what code page 866 cannot show,
+// and what it shows only as a control code's picture (→ ☺ ♪ ...), becomes
+// its usual replacement (->, ", -, ...) or "?".
 #pragma once
 
+#include <array>
 #include <cstddef>
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
+#include "text/line_ends.h"
+#include "text/utf8.h"
+
 namespace testoria {
 
-enum class ContentEncoding { cp866, utf8, utf8WithMark };
+enum class ContentEncoding { cp866, utf8, utf8WithMark, windows1251, koi8r };
 
 inline constexpr std::string_view utf8Mark = "\xEF\xBB\xBF";
 inline constexpr char unshownCharacter = '?';
-// Ctrl-Z ends a content file wherever it stands, as the physical end does.
-inline constexpr char ctrlZ = 26;
 
-// One step of strict UTF-8 (no overlong forms, no surrogates, nothing past
-// U+10FFFF) at the start of `bytes`, which is not empty.
-struct Utf8Step {
-    enum Kind { character, malformed, incomplete } kind = malformed;
-    char32_t codePoint = 0;  // for a character
-    std::size_t length = 0;  // bytes it takes: a malformed run is at least 1 long
-};
-Utf8Step utf8Step(std::string_view bytes);
+// The encoding's name as a teacher knows it ("UTF-8", "Windows-1251", ...), in English.
+const char* encodingName(ContentEncoding encoding);
 
 // Decides a file's encoding from its bytes, fed in pieces as they are read.
 class EncodingDetector {
 public:
     void feed(std::string_view bytes);
-    // True once the rest of the file changes nothing: it has the mark, it
-    // cannot be UTF-8, or it has reached a Ctrl-Z (nothing after one is read).
-    bool decided() const { return invalid_ || marked_ || ended_; }
+    // True once the rest of the file changes nothing: it has the mark, or it
+    // has reached a Ctrl-Z (nothing after one is read).
+    bool decided() const { return marked_ || ended_; }
     ContentEncoding result() const;
 
 private:
+    void countByte(unsigned char b);
+
     std::string tail_;  // an unfinished sequence at the end of the last piece
-    std::size_t seen_ = 0;
-    bool marked_ = false, invalid_ = false, multiByte_ = false, ended_ = false;
+    bool started_ = false, marked_ = false, ended_ = false;
+    // Multi-byte UTF-8 characters in the station's languages, others, and malformed runs.
+    std::uint64_t textCharacters_ = 0, otherCharacters_ = 0, malformed_ = 0;
+    // How often each byte from 0x80 up stands, a byte repeating the one
+    // before it not counted (runs of a frame's ═══ are no letters).
+    std::array<std::uint64_t, 128> highBytes_{};
+    unsigned char previous_ = 0;
 };
 
-// UTF-8 to CP866, fed in pieces: a sequence cut between two pieces is kept
-// until the next one completes it.
-class Utf8ToCp866Decoder {
+// A code point of a teacher's file as CP866 text: itself below 0x80, its
+// CP866 byte where the code page has it as a character, else its usual
+// replacement or "?". Never a byte below 32 for a code point from 32 up.
+struct Cp866Character {
+    char bytes[3]{};
+    std::uint8_t size = 0;
+    std::string_view view() const { return {bytes, size}; }
+};
+Cp866Character contentCharacter(char32_t codePoint);
+// The code point a byte of a one-byte code page stands for; nothing for
+// the one byte of Windows-1251 without a character.
+std::optional<char32_t> codePointOf(ContentEncoding encoding, unsigned char byte);
+
+// A content file's bytes in `encoding` to CP866, fed in pieces: a UTF-8
+// sequence cut between two pieces is kept until the next one completes it.
+// The mark is not its business: the reader skips it.
+class ContentDecoder {
 public:
+    explicit ContentDecoder(ContentEncoding encoding = ContentEncoding::cp866) : encoding_(encoding) {}
     void decode(std::string_view bytes, std::string& out);
     // The file has ended: an unfinished sequence becomes one "?".
     void finish(std::string& out);
 
 private:
+    void decodeUtf8(std::string_view bytes, std::string& out);
+    ContentEncoding encoding_;
     std::string tail_;
 };
 
-// The CP866 byte for a code point: controls pass as they are, "?" for what
-// the code page has not.
-char cp866OrUnshown(char32_t codePoint);
-
-// The length of the line end at bytes[at], a CR or an LF: CR LF, LF, a lone
-// CR, and the CR CR LF of a file converted to CR LF twice each end one line.
-std::size_t lineEndLength(std::string_view bytes, std::size_t at);
-
 ContentEncoding contentEncoding(std::string_view wholeFile);
-// A whole file's bytes as the station reads them: UTF-8 decoded (its mark
-// dropped), code page 866 unchanged.
+// A whole file's bytes as the station reads them, in CP866 (a UTF-8 mark dropped).
 std::string contentAsCp866(std::string_view wholeFile);
+std::string contentAsCp866(std::string_view wholeFile, ContentEncoding encoding);
 
 }  // namespace testoria

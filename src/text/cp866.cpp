@@ -7,8 +7,10 @@ std::string utf8ToCp866(std::string_view utf8) {
     out.reserve(utf8.size());
     std::size_t i = 0;
     while (i < utf8.size()) {
-        int code = cp866ByteFor(decodeUtf8(utf8, i));
+        const Utf8Step step = utf8Step(utf8.substr(i));
+        const int code = step.kind == Utf8Step::character ? cp866ByteFor(step.codePoint) : -1;
         out += code < 0 ? '?' : static_cast<char>(code);
+        i += step.length;
     }
     return out;
 }

@@ -9,6 +9,8 @@
 #include <string>
 #include <string_view>
 
+#include "text/utf8.h"
+
 namespace testoria {
 
 // Unicode code point shown for every CP866 byte. The control range 0-31 and
@@ -54,43 +56,17 @@ constexpr int unicodeToCp866(char32_t cp) {
     return -1;
 }
 
-inline constexpr char32_t badUtf8 = 0xFFFFFFFF;
-
-// The code point that starts at text[i]; i moves past it. badUtf8 for a
-// malformed sequence (i then moves past what was read of it).
-constexpr char32_t decodeUtf8(std::string_view text, std::size_t& i) {
-    auto b = static_cast<unsigned char>(text[i++]);
-    char32_t cp = 0;
-    int extra = 0;
-    if (b < 0x80) return b;
-    if ((b & 0xE0) == 0xC0) {
-        cp = b & 0x1F;
-        extra = 1;
-    } else if ((b & 0xF0) == 0xE0) {
-        cp = b & 0x0F;
-        extra = 2;
-    } else if ((b & 0xF8) == 0xF0) {
-        cp = b & 0x07;
-        extra = 3;
-    } else {
-        return badUtf8;
-    }
-    for (int k = 0; k < extra; ++k, ++i) {
-        if (i >= text.size() || (static_cast<unsigned char>(text[i]) & 0xC0) != 0x80) return badUtf8;
-        cp = (cp << 6) | (static_cast<unsigned char>(text[i]) & 0x3F);
-    }
-    return cp;
-}
-
 // The byte a code point is written as: control characters ("\r\n") pass as
 // they are, everything else through the code page; -1 when it has none.
 constexpr int cp866ByteFor(char32_t cp) {
-    if (cp == badUtf8) return -1;
     if (cp < 32 || cp == 127) return static_cast<int>(cp);
     return unicodeToCp866(cp);
 }
 
-// UTF-8 text to CP866; code points the code page lacks become '?'.
+// The station's own UTF-8 text to CP866, as the _cp866 literal turns it
+// (the arrows become their glyph codes 24-27); code points the code page
+// lacks, and malformed bytes, become '?'. A teacher's file is read through
+// content_encoding.h instead, where no character becomes a control code.
 std::string utf8ToCp866(std::string_view utf8);
 // CP866 text to UTF-8, every byte through cp866ToUnicode (controls as glyphs).
 std::string cp866ToUtf8(std::string_view cp866);
@@ -144,9 +120,11 @@ consteval auto operator""_cp866() {
     const std::string_view text(S.bytes, sizeof(S.bytes) - 1);  // without the terminating NUL
     std::size_t i = 0;
     while (i < text.size()) {
-        int code = cp866ByteFor(decodeUtf8(text, i));
+        const Utf8Step step = utf8Step(text.substr(i));
+        const int code = step.kind == Utf8Step::character ? cp866ByteFor(step.codePoint) : -1;
         if (code < 0) throw "character has no code page 866 byte";
         out.bytes[out.size++] = static_cast<char>(code);
+        i += step.length;
     }
     return out;
 }

@@ -45,8 +45,6 @@ TEST(CatalogChoice, ABlockWhoseListCannotBeReadIsRefusedAndTheVisitGoesOn) {
     } cases[] = {
         {"two empty lines at the end, block 3",
          "1 Механика\r\n2 Оптика\r\n#\r\n1 Кинематика\r\n#\r\n1 Линзы\r\n#\r\n\r\n\r\n", "3"},
-        {"the last list without its closing line",
-         "1 Механика\r\n2 Оптика\r\n#\r\n1 Кинематика\r\n#\r\n1 Линзы\r\n", "2"},
         {"an empty line in the chosen list",
          "1 Механика\r\n2 Оптика\r\n#\r\n1 Кинематика\r\n#\r\n1 Линзы\r\n\r\n#\r\n", "2"},
     };

@@ -99,6 +99,21 @@ TEST_P(Agreement, TheStationFailsWhereTheCheckerFindsAnError) {
             EXPECT_EQ(state.ratingText, " 0");
             break;
         }
+        case Failure::lastQuestionNotAsked: {
+            // Every question drawn; the last has no answers: two are asked, without a beep.
+            startUp(s.st);
+            s.console.type("1\r1\r");
+            for (int q = 0; q < state.testLength; ++q) {
+                s.console.press(keys::enter, 2);
+                s.console.press(keys::enter, 1);
+            }
+            runTest(s.st);
+            EXPECT_FALSE(s.console.scriptDone());  // the keys for a third question were never asked for
+            EXPECT_EQ(state.recordsCopied, 3);
+            EXPECT_EQ(state.questionNumber - 1, 2);
+            EXPECT_TRUE(s.console.bells().empty());
+            break;
+        }
         case Failure::stopsAtStartUp:
             try {
                 startUp(s.st);
@@ -126,6 +141,16 @@ TEST_P(Agreement, TheStationFailsWhereTheCheckerFindsAnError) {
             EXPECT_EQ(s.console.row(19), "  ВВЕДИТЕ НОМЕР ИНТЕРЕСУЮЩЕГО ВАС БЛОКА ТЕМ:");
             EXPECT_EQ(s.console.cursorColumn(), 45);
             break;
+        case Failure::listsWithoutClosingLine: {
+            startUp(s.st);
+            s.console.type(f.keys);
+            EXPECT_THROW(chooseTopic(s.st), ScriptEnded);
+            EXPECT_EQ(s.console.row(19), "  ВВЕДИТЕ НОМЕР ИНТЕРЕСУЮЩЕЙ ВАС ТЕМЫ:");
+            bool shown = false;
+            for (int row = 7; row <= 18; ++row) shown = shown || s.console.row(row) == f.shown;
+            EXPECT_TRUE(shown) << f.shown;
+            break;
+        }
         case Failure::rejectsTopic:
             // The topic file is rejected with a beep and the student is back at the catalog.
             readConfiguration(s.st);

@@ -109,37 +109,88 @@ TEST(FullDisk, OnAFullFileSystemTheRecordIsNotWrittenAtAll) {
 }
 
 TEST(FullDisk, AtTheFileSizeLimitTheRecordIsNotWrittenAtAll) {
-    ContentDir content;
-    const std::string before = protocolBefore();
-    ContentDir::writeBytes(content.path() / protocolFileName, before);
+    // Also for a protocol that an old program ended with a Ctrl-Z: the
+    // failed append puts it back.
+    for (const std::string end : {"", "\x1A"}) {
+        SCOPED_TRACE(end.empty() ? "no end mark" : "a Ctrl-Z at the end");
+        ContentDir content;
+        const std::string before = protocolBefore() + end;
+        ContentDir::writeBytes(content.path() / protocolFileName, before);
 
-    // The station in a child under a limit 18 bytes beyond the file's end; it
-    // sends back what its final screen shows.
-    int pipeEnds[2];
-    ASSERT_EQ(::pipe(pipeEnds), 0);
-    pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
+        // The station in a child under a limit 18 bytes beyond the file's end; it
+        // sends back what its final screen shows.
+        int pipeEnds[2];
+        ASSERT_EQ(::pipe(pipeEnds), 0);
+        pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            ::close(pipeEnds[0]);
+            std::signal(SIGXFSZ, SIG_IGN);
+            rlimit limit{before.size() + 18, RLIM_INFINITY};
+            if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) ::_exit(3);
+            Result r = appendFor(content.path(), "ИВАНОВ");
+            std::string out = r.rows + (r.beeped ? "\nbeeped" : "");
+            ::_exit(::write(pipeEnds[1], out.data(), out.size()) == static_cast<ssize_t>(out.size()) ? 0 : 4);
+        }
+        ::close(pipeEnds[1]);
+        std::string shown;
+        char buf[512];
+        for (ssize_t n; (n = ::read(pipeEnds[0], buf, sizeof buf)) > 0;) shown.append(buf, n);
         ::close(pipeEnds[0]);
-        std::signal(SIGXFSZ, SIG_IGN);
-        rlimit limit{before.size() + 18, RLIM_INFINITY};
-        if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) ::_exit(3);
-        Result r = appendFor(content.path(), "ИВАНОВ");
-        std::string out = r.rows + (r.beeped ? "\nbeeped" : "");
-        ::_exit(::write(pipeEnds[1], out.data(), out.size()) == static_cast<ssize_t>(out.size()) ? 0 : 4);
-    }
-    ::close(pipeEnds[1]);
-    std::string shown;
-    char buf[512];
-    for (ssize_t n; (n = ::read(pipeEnds[0], buf, sizeof buf)) > 0;) shown.append(buf, n);
-    ::close(pipeEnds[0]);
-    int status = 0;
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
 
-    EXPECT_EQ(shown, warning + "\nbeeped");
-    EXPECT_EQ(ContentDir::readBytes(content.path() / protocolFileName), before);
-    expectNextRecordWhole(content.path(), before);
+        EXPECT_EQ(shown, warning + "\nbeeped");
+        EXPECT_EQ(ContentDir::readBytes(content.path() / protocolFileName), before);
+        // The next record takes the Ctrl-Z's place.
+        expectNextRecordWhole(content.path(), protocolBefore());
+    }
+}
+
+// A protocol an old program closed with a Ctrl-Z: the next records come
+// before any Ctrl-Z, so old readers see them, and --report reads every one
+// without a word. One written after a Ctrl-Z by a station of before is read
+// too, the Ctrl-Z named.
+TEST(FullDisk, RecordsAreNeverLeftBehindACtrlZ) {
+    const std::string old = utf8ToCp866("12-20-198709:00:00/СИДОРОВ/101ФИЗ 50/\r\n");
+    const std::string ivanov = utf8ToCp866("12-21-198714:05:09/ИВАНОВ/101ФИЗ 67/\r\n");
+    const std::string petrov = utf8ToCp866("12-21-198714:05:09/ПЕТРОВ/101ФИЗ 67/\r\n");
+    {
+        ContentDir content;
+        ContentDir::writeBytes(content.path() / protocolFileName, old + "\x1A");
+        appendFor(content.path(), "ИВАНОВ");
+        appendFor(content.path(), "ПЕТРОВ");
+        EXPECT_EQ(ContentDir::readBytes(content.path() / protocolFileName), old + ivanov + petrov);
+        std::ostringstream csv, err;
+        EXPECT_EQ(writeProtocolReport((content.path() / protocolFileName).string(), csv, err), 0);
+        EXPECT_EQ(err.str(), "");
+        for (const char* surname : {"СИДОРОВ", "ИВАНОВ", "ПЕТРОВ"})
+            EXPECT_NE(csv.str().find(surname), std::string::npos) << surname << "\n" << csv.str();
+    }
+    {
+        ContentDir content;
+        const fs::path protocol = content.path() / protocolFileName;
+        ContentDir::writeBytes(protocol, old + "\x1A\r\n" + ivanov + petrov);
+        std::ostringstream csv, err;
+        EXPECT_EQ(writeProtocolReport(protocol.string(), csv, err), 0);
+        EXPECT_NE(err.str().find(protocol.string() + ":2: "), std::string::npos) << err.str();
+        EXPECT_NE(err.str().find("Ctrl-Z"), std::string::npos) << err.str();
+        for (const char* surname : {"СИДОРОВ", "ИВАНОВ", "ПЕТРОВ"})
+            EXPECT_NE(csv.str().find(surname), std::string::npos) << surname << "\n" << csv.str();
+    }
+}
+
+// Lines ended by a lone CR (an old Macintosh editor's save): every record is read.
+TEST(FullDisk, TheReportReadsLinesEndedByALoneCr) {
+    ContentDir content;
+    const fs::path protocol = content.path() / protocolFileName;
+    ContentDir::writeBytes(protocol, utf8ToCp866("12-20-198709:00:00/СИДОРОВ/101ФИЗ 50/\r12-21-198714:05:09/"
+                                                 "ИВАНОВ/101ФИЗ 67/\r"));
+    std::ostringstream csv, err;
+    EXPECT_EQ(writeProtocolReport(protocol.string(), csv, err), 0) << err.str();
+    EXPECT_NE(csv.str().find("СИДОРОВ,101,ФИЗ,50"), std::string::npos) << csv.str();
+    EXPECT_NE(csv.str().find("ИВАНОВ,101,ФИЗ,67"), std::string::npos) << csv.str();
 }
 
 // Damage from before (a record torn by a crash): the next record starts on

@@ -38,22 +38,25 @@ inline const std::string topic = topicHead + question1 + question2 + question3 +
 
 // How the station fails on a fixture whose findings hold an error.
 enum class Failure {
-    none,                 // a whole test runs
-    stopsAtStartUp,       // the start-up (configuration, catalog) raises the error of the finding
-    refusesBlock,         // chooseTopic refuses the block typed in `keys` and asks again
-    listsWithoutNumber,   // the list (of blocks, or of the topics of block `keys`) shows the line without a
-                          // digit
-    rejectsTopic,         // the test run, with `keys` typed, rejects the topic file
-    losesLastLine,        // the working file lacks the topic file's last line
-    mergesQuestions,      // question 2 runs on into question 3; the test is a question short
-    wordingRunsOn,        // the wording group of question `question` reads on past its answers
-    splitsLongLine,       // the rest of a long line of question 3 shows as an answer of its own
-    neverUnlocks,         // no code typed after Esc leaves the final screen
-    losesFirstCharacter,  // question `question` shows the answer line as "-" and `shown`
-    takesInNextQuestion,  // question `question` has the line `shown` among its answers
-    wordingNeverShown,    // question `question` never shows `shown`, whatever the draw
-    asksFewer,            // a test that draws the missing number holds fewer questions
-    showsGarbage,         // the title is shown as `shown`, not as the teacher wrote it
+    none,                     // a whole test runs
+    stopsAtStartUp,           // the start-up (configuration, catalog) raises the error of the finding
+    refusesBlock,             // chooseTopic refuses the block typed in `keys` and asks again
+    listsWithoutClosingLine,  // the last list, of block `keys`, shown whole to its line `shown`, though
+                              // it lacks its closing '#' line
+    listsWithoutNumber,    // the list (of blocks, or of the topics of block `keys`) shows the line without a
+                           // digit
+    rejectsTopic,          // the test run, with `keys` typed, rejects the topic file
+    losesLastLine,         // the working file lacks the topic file's last line
+    mergesQuestions,       // question 2 runs on into question 3; the test is a question short
+    lastQuestionNotAsked,  // the last question is never asked; a whole test is a question short
+    wordingRunsOn,         // the wording group of question `question` reads on past its answers
+    splitsLongLine,        // the rest of a long line of question 3 shows as an answer of its own
+    neverUnlocks,          // no code typed after Esc leaves the final screen
+    losesFirstCharacter,   // question `question` shows the answer line as "-" and `shown`
+    takesInNextQuestion,   // question `question` has the line `shown` among its answers
+    wordingNeverShown,     // question `question` never shows `shown`, whatever the draw
+    asksFewer,             // a test that draws the missing number holds fewer questions
+    showsGarbage,          // the title is shown as `shown`, not as the teacher wrote it
 };
 
 struct Expected {
@@ -89,13 +92,19 @@ inline void PrintTo(const Fixture& f, std::ostream* os) {
     *os << f.name;
 }
 
+// Put before a text that is to be written byte for byte (UTF-8 without the
+// mark, another code page); it is not written itself.
+inline const std::string asSaved = std::string("\0as saved\0", 10);
+
 inline void write(const ContentDir& dir, const Fixture& f) {
     std::map<std::string, std::optional<std::string>> files = {
         {"CONFIG.QZ", config}, {"CATALOG.QZ", catalog}, {"11.QZ", topic}};
     for (const auto& [name, text] : f.files) files[name] = text;
     // A text that begins with the UTF-8 mark is a file saved in UTF-8: written as it is.
     for (const auto& [name, text] : files)
-        if (text && text->rfind(utf8Mark, 0) == 0)
+        if (text && text->rfind(asSaved, 0) == 0)
+            ContentDir::writeBytes(dir.path() / name, text->substr(asSaved.size()));
+        else if (text && text->rfind(utf8Mark, 0) == 0)
             ContentDir::writeBytes(dir.path() / name, *text);
         else if (text)
             dir.write(name, *text);
@@ -199,11 +208,15 @@ inline std::vector<Fixture> all() {
          {},
          Failure::none,
          "3\r1\r1\r"},
+        // The last list without its closing '#': shown whole, but an error,
+        // since older stations leave out its last line.
         {"LastListUnclosed",
-         {{"CATALOG.QZ", "1 Механика\r\n#\r\n1 Кинематика\r\n2 Динамика\r\n"}},
-         {{"CATALOG.QZ", 4, E}, {"11.QZ", 0, W}},
-         Failure::refusesBlock,
-         "1\r"},
+         {{"CATALOG.QZ", "1 Механика\r\n#\r\n1 Кинематика\r\n"}},
+         {{"CATALOG.QZ", 3, E}},
+         Failure::listsWithoutClosingLine,
+         "1\r",
+         0,
+         " 1 Кинематика"},
         {"TopicLineWithoutNumber",
          {{"CATALOG.QZ", "1 Механика\r\n#\r\nКинематика\r\n#\r\n"}},
          {{"CATALOG.QZ", 3, E}, {"11.QZ", 0, W}},
@@ -303,6 +316,11 @@ inline std::vector<Fixture> all() {
                         "*3\r\nУскорение - это\r\n$изменение скорости за единицу времени\r\n?скорость тела"}},
          {{"11.QZ", 18, E}},
          Failure::losesLastLine},
+        // The last record without answers is not asked: the test ends before it.
+        {"LastQuestionWithoutAnswers",
+         {{"11.QZ", topicHead + question1 + question2 + "*3\r\nУскорение - это\r\n*\r\n"}},
+         {{"11.QZ", 15, E}},
+         Failure::lastQuestionNotAsked},
         {"QuestionWithoutAnswers",
          {{"11.QZ", replaced(topic, "$метр в секунду\r\n?метр\r\n", "-метр в секунду\r\n-метр\r\n")}},
          {{"11.QZ", 9, E}},
@@ -410,13 +428,24 @@ inline std::vector<Fixture> all() {
          {{"11.QZ",
            std::string(utf8Mark) + replaced(topic, "Ускорение - это", "Ускорение — это «быстрота»")}},
          {{"11.QZ", 16, W}, {"11.QZ", 16, W}, {"11.QZ", 16, W}}},
+        // Guillemets become straight quotes, so a line may begin with one.
         {"GuillemetBeginsALine",
          {{"11.QZ", std::string(utf8Mark) + replaced(topic, "Ускорение - это", "«Ускорение» - это")}},
-         {{"11.QZ", 16, E}, {"11.QZ", 16, W}},
+         {{"11.QZ", 16, W}, {"11.QZ", 16, W}}},
+        // What has no stand-in is "?", the mark of a wrong answer at a line's start.
+        {"UnshownCharacterBeginsALine",
+         {{"11.QZ", std::string(utf8Mark) + replaced(topic, "Ускорение - это", "✓ Ускорение - это")}},
+         {{"11.QZ", 16, E}},
          Failure::takesInNextQuestion,
          "",
          3,
-         "?Ускорение? - это"},
+         "? Ускорение - это"},
+        // An arrow is "->", never the Ctrl-Z whose picture it is in code page
+        // 866: the question and the configuration are read whole.
+        {"ArrowInUtf8",
+         {{"11.QZ", std::string(utf8Mark) + replaced(topic, "Ускорение - это", "2H2 + O2 → ?")},
+          {"CONFIG.QZ", std::string(utf8Mark) + replaced(config, "3 вопроса в тесте", "3 вопроса → тест")}},
+         {{"CONFIG.QZ", 2, W}, {"11.QZ", 16, W}}},
         // Lengths count characters, not the bytes of UTF-8: a title of 75
         // Cyrillic letters fits; a line of 200 is no line over 255.
         {"Utf8TitleOf75Characters",
@@ -430,9 +459,22 @@ inline std::vector<Fixture> all() {
         {"Utf8LineOf200Characters",
          {{"11.QZ", std::string(utf8Mark) + replaced(topic, "Ускорение - это", repeated("ж", 200))}},
          {{"11.QZ", 16, W}}},
+        // One byte that is no UTF-8 in a UTF-8 file, with or without the mark:
+        // "?" in its place, the rest of the file read as UTF-8.
         {"BrokenByteInAMarkedFile",
-         {{"11.QZ", std::string(utf8Mark) + replaced(topic, "?метр\r\n", "?метр\xFF\r\n")}},
-         {{"11.QZ", 14, W}}},
+         {{"11.QZ", std::string(utf8Mark) + replaced(topic, "\r\nКинематика\r\n", "\r\nКинема\xFFтика\r\n")}},
+         {{"11.QZ", 2, E}},
+         Failure::showsGarbage,
+         "",
+         0,
+         "Кинема?тика"},
+        {"BrokenByteInAnUnmarkedFile",
+         {{"11.QZ", asSaved + replaced(topic, "\r\nКинематика\r\n", "\r\nКинема\xFFтика\r\n")}},
+         {{"11.QZ", 2, E}},
+         Failure::showsGarbage,
+         "",
+         0,
+         "Кинема?тика"},
         {"TabInText",
          {{"11.QZ", replaced(topic, "Ускорение - это", "Ускорение\t- это")}},
          {{"11.QZ", 16, W}}},
@@ -449,7 +491,7 @@ inline std::vector<Fixture> all() {
          Failure::showsGarbage,
          "",
          0,
-         "Р?РёР?Р?Р?Р°С?РёРєР°"},
+         "Р?РёР?Р?Р?Р°С'РёРєР°"},
         // A UTF-8 file read as code page 866 and saved in UTF-8 again.
         {"ConvertedTwiceThroughCp866",
          {{"11.QZ", std::string(utf8Mark) +

@@ -1,0 +1,54 @@
+#include "text/line_ends.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace testoria {
+namespace {
+
+TEST(LineEnds, EveryLineEndEndsOneLine) {
+    struct Case {
+        std::string bytes;
+        std::vector<std::string> lines;
+    } cases[] = {
+        {"a\r\nb", {"a", "b"}},     {"a\nb", {"a", "b"}},           {"a\rb", {"a", "b"}},
+        {"a\r\r\nb", {"a", "b"}},   {"a\r\rb", {"a", "", "b"}},     {"a\r", {"a"}},
+        {"a\r\n", {"a"}},           {"\r\n\r\n", {"", ""}},         {"", {}},
+        {"a\n\rb", {"a", "", "b"}}, {"a\r\r\r\nb", {"a", "", "b"}},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> lines;
+        forEachLine(c.bytes, true, [&](long, std::string_view line) { lines.emplace_back(line); });
+        EXPECT_EQ(lines, c.lines) << c.bytes;
+    }
+}
+
+TEST(LineEnds, CtrlZEndsTheFileWhereItCounts) {
+    std::vector<std::string> lines;
+    LineBreak last =
+        forEachLine("a\r\nb\x1A\r\nc", true, [&](long, std::string_view l) { lines.emplace_back(l); });
+    EXPECT_EQ(lines, (std::vector<std::string>{"a", "b"}));
+    EXPECT_EQ(last.kind, LineBreak::fileEndMark);
+    EXPECT_EQ(last.end, 4u);
+    lines.clear();
+    forEachLine("a\x1A\r\nb", false, [&](long, std::string_view l) { lines.emplace_back(l); });
+    EXPECT_EQ(lines, (std::vector<std::string>{"a\x1A", "b"}));
+}
+
+// Read piece by piece, a CR at the end of a piece waits for the next one.
+TEST(LineEnds, ACarriageReturnAtTheEndOfAPieceIsUnfinished) {
+    EXPECT_EQ(findLineBreak("ab\r", 0, true, true).kind, LineBreak::unfinished);
+    EXPECT_EQ(findLineBreak("ab\r\r", 0, true, true).kind, LineBreak::unfinished);
+    EXPECT_EQ(findLineBreak("ab", 0, true, true).kind, LineBreak::dataEnd);
+    LineBreak b = findLineBreak("ab\r", 0, false, true);
+    EXPECT_EQ(b.kind, LineBreak::lineEnd);
+    EXPECT_EQ(b.next, 3u);
+    b = findLineBreak("ab\r\r\nc", 0, true, true);
+    EXPECT_EQ(b.end, 2u);
+    EXPECT_EQ(b.next, 5u);
+}
+
+}  // namespace
+}  // namespace testoria
