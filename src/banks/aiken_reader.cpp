@@ -3,6 +3,7 @@
 #include <optional>
 
 #include "messages/translate.h"
+#include "text/line_ends.h"
 
 namespace testoria {
 
@@ -117,14 +118,8 @@ Bank readAiken(std::string_view text) {
     if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
     Bank bank;
     Reader reader(bank);
-    long number = 0;
-    std::size_t pos = 0;
-    while (pos < text.size()) {
-        std::size_t end = text.find('\n', pos);
-        if (end == std::string_view::npos) end = text.size();
-        reader.line(trimmed(text.substr(pos, end - pos)), ++number);
-        pos = end + 1;
-    }
+    // Lines as every reader of the station splits them (a lone CR ends one too).
+    forEachLine(text, false, [&](long number, std::string_view line) { reader.line(trimmed(line), number); });
     reader.end();
     return bank;
 }

@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "messages/translate.h"
+#include "text/line_ends.h"
 
 namespace testoria {
 
@@ -86,25 +87,19 @@ std::vector<Block> blocksOf(std::string_view text) {
     if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
     std::vector<Block> blocks;
     Block current;
-    long number = 0;
     auto finish = [&] {
         if (!current.text.empty()) blocks.push_back(std::move(current));
         current = Block{};
     };
-    std::size_t pos = 0;
-    while (pos < text.size()) {
-        std::size_t end = text.find('\n', pos);
-        if (end == std::string_view::npos) end = text.size();
-        std::string_view line = text.substr(pos, end - pos);
-        pos = end + 1;
-        ++number;
+    // Lines as every reader of the station splits them (a lone CR ends one too).
+    forEachLine(text, false, [&](long number, std::string_view line) {
         std::string_view content = trimmed(line);
         if (content.empty()) {
             finish();
         } else if (!content.starts_with("//")) {
             append(current, line, number);
         }
-    }
+    });
     finish();
     return blocks;
 }
