@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <initializer_list>
 #include <iostream>
 #include <sstream>
 #include <variant>
@@ -268,7 +269,11 @@ TEST(CommandLine, HelpAndCheckInTheTeachersLanguage) {
             EXPECT_LE(shownLength(line), 79u) << c.locale << ": " << line;
         Outcome check = run({"--check", b});
         EXPECT_EQ(check.status, 1);
-        EXPECT_EQ(check.out, b + c.finding + b + c.catalogEncoding + b + c.topicEncoding + c.summary);
+        std::string expected;
+        for (const std::string* part : std::initializer_list<const std::string*>{
+                 &b, &c.finding, &b, &c.catalogEncoding, &b, &c.topicEncoding, &c.summary})
+            expected += *part;
+        EXPECT_EQ(check.out, expected);
         Outcome wrong = run({"--bogus"});
         EXPECT_NE(wrong.err.find(c.usageHint), std::string::npos) << wrong.err;
     }

@@ -360,7 +360,7 @@ TEST(ContentCheck, NamesTheEncodingEachFileWasTakenFor) {
                                                                            {"11.QZ", fixtures::topic}}) {
             std::string bytes = withLineEnds(plain(text), saving.lineEnd);
             if (saving.iconvName) bytes = encodedWith(bytes, saving.iconvName);
-            if (saving.mark) bytes = "\xEF\xBB\xBF" + bytes;
+            if (saving.mark) bytes.insert(0, "\xEF\xBB\xBF");
             ContentDir::writeBytes(dir.path() / name, bytes);
         }
         std::ostringstream out, err;
@@ -368,7 +368,7 @@ TEST(ContentCheck, NamesTheEncodingEachFileWasTakenFor) {
         const std::string prefix = dir.path().string() + "/";
         std::string expected;
         for (const char* name : {"CONFIG.QZ", "CATALOG.QZ", "11.QZ"})
-            expected += prefix + name + ": read as " + saving.shown + "\n";
+            expected.append(prefix).append(name).append(": read as ").append(saving.shown).append("\n");
         EXPECT_EQ(out.str(), expected + "3 files checked: 0 errors, 0 warnings\n");
     }
 }

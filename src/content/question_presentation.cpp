@@ -39,6 +39,21 @@ int headerNumber(const std::string& header) {
 
 namespace {
 
+// The answer lines, from the first (in questionLine) up to the next record
+// header, which questionLine then holds.
+void readAnswers(Console& c, State& s) {
+    s.answerText[1] = s.questionLine;
+    while (!c.atFileEnd(workingFile)) {
+        s.questionLine = c.readFileLine(workingFile);
+        if (firstOf(s.questionLine) == headerMark) break;
+        if (s.answerCount == mostAnswers) continue;  // room for nine: the rest is passed over
+        // An empty line has no marker: an incorrect answer without text.
+        s.answerText[++s.answerCount] =
+            s.questionLine.empty() ? std::string(1, incorrectMark) : s.questionLine;
+    }
+    for (std::size_t i = s.answerCount + 1; i < s.answerText.size(); ++i) s.answerText[i].clear();
+}
+
 // The body of presentQuestion and presentRecord: with `readHeader` the first
 // record header is read first, else questionLine holds it; `wording` is the
 // group's wording to show, 0 for one drawn at random.
@@ -72,16 +87,7 @@ void showQuestion(Station& st, bool readHeader, int wording) {
                 s.questionLine = c.readFileLine(workingFile);
             }
         }
-        s.answerText[1] = s.questionLine;
-        while (!c.atFileEnd(workingFile)) {
-            s.questionLine = c.readFileLine(workingFile);
-            if (firstOf(s.questionLine) == headerMark) break;
-            if (s.answerCount == mostAnswers) continue;  // room for nine: the rest is passed over
-            // An empty line has no marker: an incorrect answer without text.
-            s.answerText[++s.answerCount] =
-                s.questionLine.empty() ? std::string(1, incorrectMark) : s.questionLine;
-        }
-        for (std::size_t i = s.answerCount + 1; i < s.answerText.size(); ++i) s.answerText[i].clear();
+        readAnswers(c, s);
         for (int i = 1; i <= s.answerCount; ++i) s.answerOrigin[i] = i;
         shuffleAnswers(st);
         s.firstAnswerRow = c.cursorRow();

@@ -40,8 +40,8 @@ std::string_view afterTail(std::string& tail, std::string_view bytes, std::strin
 // letter from р to я followed by two from а to п gives U+0800-0BFF,
 // U+1800-1BFF, U+2800-2BFF, ...).
 bool isStationText(char32_t cp) {
-    return (cp >= 0x00A0 && cp < 0x0250) || (cp >= 0x0300 && cp < 0x0530) || (cp >= 0x1E00 && cp < 0x1F00) ||
-           (cp >= 0x2000 && cp < 0x27C0) || cp == 0xFEFF || cp == 0xFFFD;
+    return (cp >= 0x0300 && cp < 0x0530) || (cp >= 0x00A0 && cp < 0x0250) || (cp >= 0x2000 && cp < 0x27C0) ||
+           (cp >= 0x1E00 && cp < 0x1F00) || cp == 0xFEFF || cp == 0xFFFD;
 }
 
 // How often a letter stands in Russian text, per mille (а to я, then ё).
@@ -197,59 +197,89 @@ const char* encodingName(ContentEncoding encoding) {
 }
 
 void EncodingDetector::countByte(unsigned char b) {
-    if (b != previous_) ++highBytes_[b - 0x80];
+    highBytes_[b - 0x80] += b != previous_;
     previous_ = b;
+}
+
+std::size_t EncodingDetector::skipAscii(std::string_view bytes, std::size_t i) {
+    const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
+    const std::size_t n = bytes.size();
+    // Eight plain ASCII bytes at a time, none of them a Ctrl-Z.
+    constexpr std::uint64_t ones = 0x0101010101010101ULL, highs = 0x8080808080808080ULL;
+    while (i + 8 <= n) {
+        std::uint64_t word;
+        std::memcpy(&word, p + i, 8);
+        const std::uint64_t z = word ^ (ones * static_cast<unsigned char>(ctrlZ));
+        if ((word & highs) != 0 || ((z - ones) & ~z & highs) != 0) break;
+        i += 8;
+        previous_ = p[i - 1];
+        started_ = true;
+    }
+    while (i < n && p[i] < 0x80 && p[i] != static_cast<unsigned char>(ctrlZ)) {
+        previous_ = p[i++];
+        started_ = true;
+    }
+    return i;
+}
+
+std::size_t EncodingDetector::takeCharacter(std::string_view bytes) {
+    const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
+    const unsigned char b = p[0];
+    const bool second = bytes.size() > 1;
+    const bool continued = second && (p[1] & 0xC0) == 0x80;
+    // The two-byte characters (all of Cyrillic), the bytes that begin no
+    // UTF-8 at all (most of a code page's letters) and the three-byte leads
+    // (code page 866's р to я) that no continuation follows are told here;
+    // the rest goes through utf8Step.
+    if ((b >= 0xC2 && b <= 0xDF && second) || b < 0xC2 || b > 0xF4 ||
+        (b >= 0xE0 && b <= 0xEF && second && !continued)) {
+        started_ = true;
+        countByte(b);
+        if (b < 0xC2 || b > 0xDF || !continued) {
+            ++malformed_;
+            return 1;
+        }
+        countByte(p[1]);
+        const char32_t cp = (static_cast<char32_t>(b & 0x1F) << 6) | (p[1] & 0x3F);
+        ++(isStationText(cp) ? textCharacters_ : otherCharacters_);
+        return 2;
+    }
+    const Utf8Step step = utf8Step(bytes);
+    if (step.kind == Utf8Step::incomplete) return 0;
+    if (!started_ && step.kind == Utf8Step::character && step.codePoint == 0xFEFF) {
+        marked_ = true;
+        return step.length;
+    }
+    started_ = true;
+    for (std::size_t k = 0; k < step.length; ++k) countByte(p[k]);
+    if (step.kind == Utf8Step::malformed)
+        ++malformed_;
+    else if (isStationText(step.codePoint))
+        ++textCharacters_;
+    else
+        ++otherCharacters_;
+    return step.length;
 }
 
 void EncodingDetector::feed(std::string_view bytes) {
     if (decided()) return;
     std::string joined;
     bytes = afterTail(tail_, bytes, joined);
-    const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
-    const std::size_t n = bytes.size();
     std::size_t i = 0;
-    while (i < n) {
-        // Eight plain ASCII bytes at a time, none of them a Ctrl-Z.
-        while (i + 8 <= n) {
-            std::uint64_t word;
-            std::memcpy(&word, p + i, 8);
-            constexpr std::uint64_t ones = 0x0101010101010101ULL, highs = 0x8080808080808080ULL;
-            const std::uint64_t z = word ^ (ones * static_cast<unsigned char>(ctrlZ));
-            if ((word & highs) != 0 || ((z - ones) & ~z & highs) != 0) break;
-            i += 8;
-            previous_ = p[i - 1];
-            started_ = true;
-        }
-        if (i == n) break;
-        const unsigned char b = p[i];
-        if (b < 0x80) {
-            if (b == static_cast<unsigned char>(ctrlZ)) {
-                ended_ = true;  // the station reads nothing after it
-                return;
-            }
-            previous_ = b;
-            started_ = true;
-            ++i;
-            continue;
-        }
-        const Utf8Step step = utf8Step(bytes.substr(i));
-        if (step.kind == Utf8Step::incomplete) {
-            tail_ = bytes.substr(i);
+    while (true) {
+        i = skipAscii(bytes, i);
+        if (i == bytes.size()) return;
+        if (bytes[i] == ctrlZ) {
+            ended_ = true;  // the station reads nothing after it
             return;
         }
-        if (!started_ && step.kind == Utf8Step::character && step.codePoint == 0xFEFF) {
-            marked_ = true;
+        const std::size_t taken = takeCharacter(bytes.substr(i));
+        if (taken == 0) {
+            tail_ = bytes.substr(i);  // cut by the end of the piece
             return;
         }
-        started_ = true;
-        for (std::size_t k = 0; k < step.length; ++k) countByte(p[i + k]);
-        if (step.kind == Utf8Step::malformed)
-            ++malformed_;
-        else if (isStationText(step.codePoint))
-            ++textCharacters_;
-        else
-            ++otherCharacters_;
-        i += step.length;
+        if (marked_) return;
+        i += taken;
     }
 }
 
@@ -337,10 +367,8 @@ void ContentDecoder::decodeUtf8(std::string_view piece, std::string& out) {
     while (p < end) {
         const unsigned char b = *p;
         if (b < 0x80) {
-            const auto* run = p;
-            while (p < end && *p < 0x80) ++p;
-            std::memcpy(q, run, static_cast<std::size_t>(p - run));
-            q += p - run;
+            do *q++ = static_cast<char>(*p++);
+            while (p < end && *p < 0x80);
             continue;
         }
         if ((b == 0xD0 || b == 0xD1) && p + 1 < end && (p[1] & 0xC0) == 0x80) {

@@ -47,6 +47,12 @@ public:
 
 private:
     void countByte(unsigned char b);
+    // Past the plain ASCII from bytes[i]; where the next other byte (or a
+    // Ctrl-Z, or the end) is.
+    std::size_t skipAscii(std::string_view bytes, std::size_t i);
+    // One character (or malformed run) at the start of `bytes`, counted;
+    // its length, 0 when it is cut by the end of `bytes`.
+    std::size_t takeCharacter(std::string_view bytes);
 
     std::string tail_;  // an unfinished sequence at the end of the last piece
     bool started_ = false, marked_ = false, ended_ = false;

@@ -112,8 +112,12 @@ TEST(ContentEncoding, EveryLowerCaseCp866CodeStaysCp866) {
     for (const auto& a : letters)
         for (const auto& b : letters)
             for (const auto& c : letters) {
-                const std::string code = a + b + c;
-                const std::string file = "1\r\n10\r\n1\r\n30\r\n" + code + "\r\n0\r\n";
+                std::string code = a;
+                code += b;
+                code += c;
+                std::string file = "1\r\n10\r\n1\r\n30\r\n";
+                file += code;
+                file += "\r\n0\r\n";
                 ++codes;
                 if (utf8Step(code).kind == Utf8Step::character && utf8Step(code).length == 3) ++validUtf8;
                 ASSERT_EQ(contentEncoding(file), ContentEncoding::cp866) << cp866ToUtf8(code);

@@ -69,6 +69,32 @@ struct Scenario {
         console.openFile(console.workingFilePath().string(), workingFile, "I");
     }
 
+    // Every question drawn; the last has no answers: two are asked, without a beep.
+    void expectLastQuestionNotAsked() {
+        startUp(st);
+        console.type("1\r1\r");
+        for (int q = 0; q < st.state.testLength; ++q) {
+            console.press(keys::enter, 2);
+            console.press(keys::enter, 1);
+        }
+        runTest(st);
+        EXPECT_FALSE(console.scriptDone());  // the keys for a third question were never asked for
+        EXPECT_EQ(st.state.recordsCopied, 3);
+        EXPECT_EQ(st.state.questionNumber - 1, 2);
+        EXPECT_TRUE(console.bells().empty());
+    }
+
+    // The list of the block typed, shown to its line `shown`, and the topic prompt.
+    void expectWholeListShown() {
+        startUp(st);
+        console.type(fixture.keys);
+        EXPECT_THROW(chooseTopic(st), ScriptEnded);
+        EXPECT_EQ(console.row(19), "  ВВЕДИТЕ НОМЕР ИНТЕРЕСУЮЩЕЙ ВАС ТЕМЫ:");
+        bool shown = false;
+        for (int row = 7; row <= 18; ++row) shown = shown || console.row(row) == fixture.shown;
+        EXPECT_TRUE(shown) << fixture.shown;
+    }
+
     void present(int question) {
         st.state.questionNumber = question;
         presentQuestion(st);
@@ -99,21 +125,9 @@ TEST_P(Agreement, TheStationFailsWhereTheCheckerFindsAnError) {
             EXPECT_EQ(state.ratingText, " 0");
             break;
         }
-        case Failure::lastQuestionNotAsked: {
-            // Every question drawn; the last has no answers: two are asked, without a beep.
-            startUp(s.st);
-            s.console.type("1\r1\r");
-            for (int q = 0; q < state.testLength; ++q) {
-                s.console.press(keys::enter, 2);
-                s.console.press(keys::enter, 1);
-            }
-            runTest(s.st);
-            EXPECT_FALSE(s.console.scriptDone());  // the keys for a third question were never asked for
-            EXPECT_EQ(state.recordsCopied, 3);
-            EXPECT_EQ(state.questionNumber - 1, 2);
-            EXPECT_TRUE(s.console.bells().empty());
+        case Failure::lastQuestionNotAsked:
+            s.expectLastQuestionNotAsked();
             break;
-        }
         case Failure::stopsAtStartUp:
             try {
                 startUp(s.st);
@@ -141,16 +155,9 @@ TEST_P(Agreement, TheStationFailsWhereTheCheckerFindsAnError) {
             EXPECT_EQ(s.console.row(19), "  ВВЕДИТЕ НОМЕР ИНТЕРЕСУЮЩЕГО ВАС БЛОКА ТЕМ:");
             EXPECT_EQ(s.console.cursorColumn(), 45);
             break;
-        case Failure::listsWithoutClosingLine: {
-            startUp(s.st);
-            s.console.type(f.keys);
-            EXPECT_THROW(chooseTopic(s.st), ScriptEnded);
-            EXPECT_EQ(s.console.row(19), "  ВВЕДИТЕ НОМЕР ИНТЕРЕСУЮЩЕЙ ВАС ТЕМЫ:");
-            bool shown = false;
-            for (int row = 7; row <= 18; ++row) shown = shown || s.console.row(row) == f.shown;
-            EXPECT_TRUE(shown) << f.shown;
+        case Failure::listsWithoutClosingLine:
+            s.expectWholeListShown();
             break;
-        }
         case Failure::rejectsTopic:
             // The topic file is rejected with a beep and the student is back at the catalog.
             readConfiguration(s.st);

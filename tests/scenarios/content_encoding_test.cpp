@@ -191,7 +191,9 @@ TEST(SavedContentCode, EveryLowerCaseCp866CodeUnlocks) {
     for (const auto& a : utf8Letters)
         for (const auto& b : utf8Letters)
             for (const auto& c : utf8Letters) {
-                const std::string code = a + b + c;
+                std::string code = a;
+                code += b;
+                code += c;
                 const std::string bytes = encodedWith(code, "CP866");
                 ++read;
                 const bool looksUtf8 =
