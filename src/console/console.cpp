@@ -100,9 +100,11 @@ void Console::dropWaitingKeys() {
     keyQueue_.clear();
 }
 
-void Console::ignoreKeysUntil(Tick until) {
+void Console::ignoreKeysUntil(Tick until, bool ringing) {
     while (true) {
-        dropWaitingKeys();
+        takeArrivedKeys(false);
+        if (ringing && !keyQueue_.empty()) beep();
+        keyQueue_.clear();
         if (platform_.now() >= until) return;
         platform_.show(screen_);
         platform_.waitUntil(until, true);

@@ -57,8 +57,9 @@ public:
     // run; an arrow whose event is on is held as usual).
     void dropWaitingKeys();
     // Waits until tick `until`, forgetting every keystroke that arrives
-    // meanwhile; not a step boundary.
-    void ignoreKeysUntil(Tick until);
+    // meanwhile; not a step boundary. With `ringing`, keys that arrive ring
+    // the error beep (once for keys that arrive together, as a paste's do).
+    void ignoreKeysUntil(Tick until, bool ringing = false);
 
     // Sound: tones queue (up to 32) and play while the program goes on.
     void playTone(double hz, double ticks);

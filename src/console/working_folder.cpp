@@ -11,6 +11,7 @@
 #include <cstring>
 #include <ctime>
 
+#include "console/file_opening.h"
 #include "console/group_access.h"
 #include "text/station_error.h"
 
@@ -225,6 +226,40 @@ void WorkingFolder::removeFile() {
     ::close(lock_);
     lock_ = -1;
     file_.clear();
+}
+
+std::string WorkingFolder::readNote(std::string_view name) {
+    GroupRaised raised;
+    FileWait wait;
+    return readRegularFile(folder() / name, std::string(name));
+}
+
+void WorkingFolder::writeNote(std::string_view name, std::string_view text) {
+    GroupRaised raised;
+    FileWait wait;
+    const fs::path dir = folder();
+    std::string made = (dir / ".NOTE-XXXXXX").string();
+    int fd = ::mkostemp(made.data(), O_CLOEXEC);
+    if (fd < 0)
+        throw StationError(errors::pathAccessError,
+                           std::string("Cannot write ") + std::string(name) + ": " + std::strerror(errno),
+                           dir.string());
+    bool written = true;
+    for (std::string_view left = text; written && !left.empty();) {
+        ssize_t n = ::write(fd, left.data(), left.size());
+        if (n < 0 && errno == EINTR) continue;
+        written = n > 0;
+        if (written) left.remove_prefix(static_cast<std::size_t>(n));
+    }
+    const int err = errno;
+    ::close(fd);
+    if (!written || ::rename(made.c_str(), (dir / name).c_str()) != 0) {
+        ::unlink(made.c_str());
+        throw StationError(
+            errors::pathAccessError,
+            std::string("Cannot write ") + std::string(name) + ": " + std::strerror(written ? errno : err),
+            dir.string());
+    }
 }
 
 }  // namespace testoria

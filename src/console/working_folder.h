@@ -24,6 +24,7 @@
 
 #include <filesystem>
 #include <string>
+#include <string_view>
 
 namespace testoria {
 
@@ -59,6 +60,14 @@ public:
     void removeFile();
     // This station's working file; empty when it has none.
     const std::filesystem::path& file() const { return file_; }
+
+    // A small file of the stations' own in the folder under `name` (a plain
+    // name: the supervisor code's budget), read whole; a StationError when
+    // it is missing or cannot be read.
+    std::string readNote(std::string_view name);
+    // Writes it whole: made under a temporary name and renamed, so a reader
+    // never sees half of it.
+    void writeNote(std::string_view name, std::string_view text);
 
 private:
     void prepare();

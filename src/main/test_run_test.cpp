@@ -202,8 +202,8 @@ TEST(TestRun, EscAndAWrongCodeGoOn) {
         v.answer({keys::right});
         v.console.press(keys::esc);
         for (const auto& k : c.code) v.console.press(k);
-        // The second question comes after the wrong code's wait.
-        v.console.press(keys::enter, 2.5);
+        // The second question: a wrong code goes on, at once while it is free.
+        v.console.press(keys::enter, 0.5);
         v.console.press(keys::enter);
         runTest(v.st);
         EXPECT_TRUE(v.console.scriptDone());
@@ -213,21 +213,28 @@ TEST(TestRun, EscAndAWrongCodeGoOn) {
     }
 }
 
-TEST(TestRun, EscAndTheCodePastedAtOnceDoNotEndTheTest) {
-    Visit v(2);
-    v.writeTopic(2);
-    v.chooseTopic11();
-    v.answer({keys::right});
-    v.console.paste(
-        "\x1b"
-        "K7q");
-    v.console.type("\r\r\r");           // what the station then takes for the code
-    v.console.press(keys::enter, 2.5);  // the second question, after the wrong code's wait
-    v.console.press(keys::enter);
-    runTest(v.st);
-    EXPECT_TRUE(v.console.scriptDone());
-    EXPECT_EQ(v.startsOf(4000).size(), 2u);
-    EXPECT_EQ(v.st.state.ratingText, " 50");
+// Esc and the code in one write (a password tool, ssh over a slow line) are
+// read as the code: the right one ends the test, a wrong one goes on.
+TEST(TestRun, EscAndTheCodeInOneWriteAreReadAsTheCode) {
+    for (bool right : {true, false}) {
+        SCOPED_TRACE(right ? "the right code" : "a wrong code");
+        Visit v(2);
+        v.writeTopic(2);
+        v.chooseTopic11();
+        v.answer({keys::right});
+        v.console.paste(right ? "\x1b"
+                                "K7q"
+                              : "\x1b"
+                                "K7Q");
+        if (!right) {
+            v.console.press(keys::enter, 1);  // the second question
+            v.console.press(keys::enter);
+        }
+        runTest(v.st);
+        EXPECT_TRUE(v.console.scriptDone());
+        EXPECT_EQ(v.startsOf(4000).size(), right ? 1u : 2u);
+        EXPECT_EQ(v.st.state.ratingText, right ? " 100" : " 50");
+    }
 }
 
 // Rows 5-19 of the screen as UTF-8, for a message when a check fails.

@@ -21,7 +21,7 @@ struct State {
     std::string surname, groupNumber, faculty;
     std::string protocolProblem;  // why the last protocol record could not be written; empty when it was
     bool protocolKept = false;    // the last record waits in the working folder, to be appended later
-    int wrongCodeTries = 0;       // wrong supervisor codes since the last right one
+    int wrongCodeTries = 0;  // wrong supervisor codes typed in this visit (the budget: main/code_budget.h)
 
     // Configuration.
     int testLength = 0, resultWaitSeconds = 0;

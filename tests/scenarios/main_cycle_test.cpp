@@ -228,11 +228,11 @@ TEST(Visit, TheFinalScreenOpensOnlyToEscAndTheCode) {
          "\x1b"
          "ABC",
          1.5},
-        {"a wrong code, then the right one within the wait",
+        {"a wrong code, then the right one at once (a typo is free)",
          "\x1b"
          "ABD\x1b"
          "ABC",
-         false},
+         true},
         {"the code without Esc", "ABC", false},
         {"the code in small letters",
          "\x1b"
@@ -246,10 +246,14 @@ TEST(Visit, TheFinalScreenOpensOnlyToEscAndTheCode) {
          "\x1b\x1b"
          "AB",
          false},
-        {"the code after a wrong code's first key",
+        {"Esc within the code begins it again",
          "\x1b"
          "A\x1b"
          "ABC",
+         true},
+        {"Enter within the code ends it",
+         "\x1b"
+         "A\rBC",
          false},
     };
     for (const auto& c : cases) {

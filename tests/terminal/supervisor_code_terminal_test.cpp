@@ -1,7 +1,7 @@
 // The supervisor's code on the real terminal against a student who pastes
 // every combination: the paste never reaches the exit prompt, and the
-// supervisor typing the code at a person's speed always does, once the wait
-// after a wrong code is over.
+// supervisor typing the code at a person's speed always does: at once after
+// a typo or two, after the wait once the free typos are spent.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
@@ -63,15 +63,30 @@ TEST(SupervisorCodeOnTheTerminal, APasteOfEscAndEveryDigitCodeDoesNotReachTheExi
     expectTerminalRestored(s);
 }
 
-TEST(SupervisorCodeOnTheTerminal, TheRightCodeAfterAWrongOneOpensOnceItsWaitIsOver) {
-    PtySession s(oneQuestionTest());
-    goToFinalScreen(s);
+// A wrong code typed as a person does, with a person's pause after it (keys
+// that follow it within a millisecond are the rest of a paste, and dropped).
+void typeWrongCode(PtySession& s) {
     s.escape();
     s.type(U"124");
-    auto wrong = Clock::now();
-    ASSERT_TRUE(supervisorUnlocks(s, U"123", 5)) << s.dump();
-    // The first wait is a second: a code typed within it was not taken.
-    EXPECT_GE(Clock::now() - wrong, std::chrono::seconds(1));
+    const auto until = Clock::now() + std::chrono::milliseconds(300);
+    s.waitFor([&] { return Clock::now() >= until; });
+}
+
+// A supervisor's typo costs nothing; past the free ones the station is deaf
+// for a while, and the code typed within it is not taken.
+TEST(SupervisorCodeOnTheTerminal, ATypoCostsNothing) {
+    PtySession s(oneQuestionTest());
+    goToFinalScreen(s);
+    typeWrongCode(s);
+    ASSERT_TRUE(supervisorUnlocks(s, U"123", 1)) << s.dump();  // the first try opens
+}
+
+TEST(SupervisorCodeOnTheTerminal, PastTheFreeTyposTheRightCodeOpensOnceItsWaitIsOver) {
+    PtySession s(oneQuestionTest());
+    goToFinalScreen(s);
+    for (int typo = 0; typo < 4; ++typo) typeWrongCode(s);      // three free, then a second's wait
+    EXPECT_FALSE(supervisorUnlocks(s, U"123", 1)) << s.dump();  // typed within the second
+    ASSERT_TRUE(supervisorUnlocks(s, U"123", 1)) << s.dump();
     EXPECT_EQ(s.row(10), "");
 }
 
