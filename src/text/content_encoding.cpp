@@ -201,57 +201,10 @@ void EncodingDetector::countByte(unsigned char b) {
     previous_ = b;
 }
 
-std::size_t EncodingDetector::skipAscii(std::string_view bytes, std::size_t i) {
-    const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
-    const std::size_t n = bytes.size();
-    // Eight plain ASCII bytes at a time, none of them a Ctrl-Z.
-    constexpr std::uint64_t ones = 0x0101010101010101ULL, highs = 0x8080808080808080ULL;
-    while (i + 8 <= n) {
-        std::uint64_t word;
-        std::memcpy(&word, p + i, 8);
-        const std::uint64_t z = word ^ (ones * static_cast<unsigned char>(ctrlZ));
-        if ((word & highs) != 0 || ((z - ones) & ~z & highs) != 0) break;
-        i += 8;
-        previous_ = p[i - 1];
-        started_ = true;
-    }
-    while (i < n && p[i] < 0x80 && p[i] != static_cast<unsigned char>(ctrlZ)) {
-        previous_ = p[i++];
-        started_ = true;
-    }
-    return i;
-}
-
-std::size_t EncodingDetector::takeCharacter(std::string_view bytes) {
-    const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
-    const unsigned char b = p[0];
-    const bool second = bytes.size() > 1;
-    const bool continued = second && (p[1] & 0xC0) == 0x80;
-    // The two-byte characters (all of Cyrillic), the bytes that begin no
-    // UTF-8 at all (most of a code page's letters) and the three-byte leads
-    // (code page 866's р to я) that no continuation follows are told here;
-    // the rest goes through utf8Step.
-    if ((b >= 0xC2 && b <= 0xDF && second) || b < 0xC2 || b > 0xF4 ||
-        (b >= 0xE0 && b <= 0xEF && second && !continued)) {
-        started_ = true;
-        countByte(b);
-        if (b < 0xC2 || b > 0xDF || !continued) {
-            ++malformed_;
-            return 1;
-        }
-        countByte(p[1]);
-        const char32_t cp = (static_cast<char32_t>(b & 0x1F) << 6) | (p[1] & 0x3F);
-        ++(isStationText(cp) ? textCharacters_ : otherCharacters_);
-        return 2;
-    }
+std::size_t EncodingDetector::takeOther(std::string_view bytes) {
     const Utf8Step step = utf8Step(bytes);
     if (step.kind == Utf8Step::incomplete) return 0;
-    if (!started_ && step.kind == Utf8Step::character && step.codePoint == 0xFEFF) {
-        marked_ = true;
-        return step.length;
-    }
-    started_ = true;
-    for (std::size_t k = 0; k < step.length; ++k) countByte(p[k]);
+    for (std::size_t k = 0; k < step.length; ++k) countByte(static_cast<unsigned char>(bytes[k]));
     if (step.kind == Utf8Step::malformed)
         ++malformed_;
     else if (isStationText(step.codePoint))
@@ -261,40 +214,129 @@ std::size_t EncodingDetector::takeCharacter(std::string_view bytes) {
     return step.length;
 }
 
-void EncodingDetector::feed(std::string_view bytes) {
+std::size_t EncodingDetector::takeThreeBytes(const unsigned char* p) {
+    const unsigned char b = p[0], second = p[1], third = p[2];
+    countByte(b);
+    // E0 80-9F would be overlong, ED A0-BF a surrogate.
+    if ((b == 0xE0 && second < 0xA0) || (b == 0xED && second > 0x9F)) {
+        ++malformed_;
+        return 1;
+    }
+    countByte(second);
+    if ((third & 0xC0) != 0x80) {
+        ++malformed_;
+        return 2;
+    }
+    countByte(third);
+    const char32_t cp = (static_cast<char32_t>(b & 0x0F) << 12) |
+                        (static_cast<char32_t>(second & 0x3F) << 6) | (third & 0x3F);
+    ++(isStationText(cp) ? textCharacters_ : otherCharacters_);
+    return 3;
+}
+
+// One pass over a piece, in runs: ASCII, then two-byte characters (all of
+// Cyrillic), one counter a character; the bytes that begin no UTF-8 at all
+// (most of a code page's letters) and the leads that no continuation
+// follows, one at a time; three-byte characters through takeThreeBytes and
+// the rest through takeOther.
+void EncodingDetector::scan(std::string_view bytes) {
+    const auto* const begin = reinterpret_cast<const unsigned char*>(bytes.data());
+    const auto* const end = begin + bytes.size();
+    const auto* p = begin;
+    auto pairAt = [&](const unsigned char* at) {
+        return at + 1 < end && at[0] >= 0xC2 && at[0] <= 0xDF && (at[1] & 0xC0) == 0x80;
+    };
+    unsigned char previous = previous_;
+    while (p < end) {
+        const auto* run = p;
+        while (p < end && *p < 0x80) ++p;
+        if (p != run) previous = p[-1];
+        if (p == end) break;
+        if (pairAt(p)) {
+            repeatedLeads_[p[0] - 0xC0] += p[0] == previous;
+            do {
+                ++pairs_[static_cast<std::size_t>((p[0] - 0xC0) << 6) | (p[1] & 0x3F)];
+                p += 2;
+            } while (pairAt(p));
+            previous = p[-1];
+            continue;
+        }
+        const unsigned char b = *p;
+        if (b < 0xC2 || b > 0xF4 || (p + 1 < end && (p[1] & 0xC0) != 0x80)) {
+            highBytes_[b - 0x80] += b != previous;
+            previous = b;
+            ++malformed_;
+            ++p;
+            continue;
+        }
+        previous_ = previous;
+        std::size_t taken = 0;
+        if (b >= 0xE0 && b <= 0xEF && p + 2 < end) {
+            taken = takeThreeBytes(p);
+        } else {
+            taken = takeOther(bytes.substr(static_cast<std::size_t>(p - begin)));
+            if (taken == 0) {
+                tail_ =
+                    std::string(bytes.substr(static_cast<std::size_t>(p - begin)));  // cut by the piece's end
+                return;
+            }
+        }
+        previous = previous_;
+        p += taken;
+    }
+    previous_ = previous;
+}
+
+void EncodingDetector::feed(std::string_view piece) {
     if (decided()) return;
     std::string joined;
-    bytes = afterTail(tail_, bytes, joined);
-    std::size_t i = 0;
-    while (true) {
-        i = skipAscii(bytes, i);
-        if (i == bytes.size()) return;
-        if (bytes[i] == ctrlZ) {
-            ended_ = true;  // the station reads nothing after it
+    std::string_view bytes = afterTail(tail_, piece, joined);
+    if (!started_) {
+        // The mark counts only as the file's first bytes, and may come in pieces.
+        if (bytes.size() < utf8Mark.size() && utf8Mark.starts_with(bytes)) {
+            tail_ = std::string(bytes);
             return;
         }
-        const std::size_t taken = takeCharacter(bytes.substr(i));
-        if (taken == 0) {
-            tail_ = bytes.substr(i);  // cut by the end of the piece
+        if (bytes.starts_with(utf8Mark)) {
+            marked_ = true;
             return;
         }
-        if (marked_) return;
-        i += taken;
+        started_ = !bytes.empty();
     }
+    // Nothing after a Ctrl-Z is read.
+    const std::size_t stop = bytes.find(ctrlZ);
+    if (stop != std::string_view::npos) bytes = bytes.substr(0, stop);
+    scan(bytes);
+    if (stop != std::string_view::npos) ended_ = true;
 }
 
 ContentEncoding EncodingDetector::result() const {
     if (marked_) return ContentEncoding::utf8WithMark;
-    std::uint64_t against = otherCharacters_ + malformed_;
+    // The two-byte characters into the counts.
+    std::array<std::uint64_t, 128> highBytes = highBytes_;
+    std::uint64_t textCharacters = textCharacters_, otherCharacters = otherCharacters_;
+    for (std::size_t lead = 0; lead < 32; ++lead) {
+        std::uint64_t ofLead = 0;
+        for (std::size_t next = 0; next < 64; ++next) {
+            const std::uint32_t n = pairs_[(lead << 6) | next];
+            if (n == 0) continue;
+            ofLead += n;
+            highBytes[next] += n;  // the continuation, 0x80 + next
+            const char32_t cp = static_cast<char32_t>(((lead & 0x1F) << 6) | next);
+            (isStationText(cp) ? textCharacters : otherCharacters) += n;
+        }
+        highBytes[0x40 + lead] += ofLead - repeatedLeads_[lead];  // the lead, 0xC0 + lead
+    }
+    std::uint64_t against = otherCharacters + malformed_;
     std::uint64_t high = 0;
-    for (std::uint64_t count : highBytes_) high += count;
+    for (std::uint64_t count : highBytes) high += count;
     if (!tail_.empty()) {
         ++against;  // a sequence cut by the end of the file
         for (char b : tail_) high += static_cast<unsigned char>(b) >= 0x80;
     }
     // UTF-8 that reads as the station's text, a stray byte here and there
     // allowed (each one is "?" and an error of the check).
-    if (textCharacters_ > 0 && textCharacters_ >= 2 * against) return ContentEncoding::utf8;
+    if (textCharacters > 0 && textCharacters >= 2 * against) return ContentEncoding::utf8;
     if (high == 0) return ContentEncoding::cp866;  // ASCII reads the same in all of them
 
     struct Reading {
@@ -306,9 +348,9 @@ ContentEncoding EncodingDetector::result() const {
     for (Reading& r : readings) {
         const auto& unicode = tableOf(r.encoding);
         for (int b = 0; b < 128; ++b) {
-            if (highBytes_[b] == 0) continue;
+            if (highBytes[b] == 0) continue;
             const int w = characterWeight(unicode[0x80 + b]);
-            r.weight += static_cast<long long>(w) * static_cast<long long>(highBytes_[b]);
+            r.weight += static_cast<long long>(w) * static_cast<long long>(highBytes[b]);
             r.foreign = r.foreign || w < 0;
         }
     }
@@ -352,6 +394,19 @@ void ContentDecoder::decode(std::string_view bytes, std::string& out) {
     }
 }
 
+// The CP866 letter of the two-byte UTF-8 sequences D0 xx and D1 xx that
+// are А to я (all but Ё and ё), by the lead's last bit and the second
+// byte; 0 for the others.
+constexpr auto cyrillicPairs = [] {
+    std::array<unsigned char, 512> t{};  // (lead & 1) << 8 | second byte
+    for (int cp = 0x0410; cp < 0x0450; ++cp) {
+        const int lead = 0xC0 | (cp >> 6), next = 0x80 | (cp & 0x3F);
+        t[static_cast<std::size_t>(((lead & 1) << 8) | next)] =
+            static_cast<unsigned char>(cp < 0x0440 ? 0x80 + (cp - 0x0410) : 0xE0 + (cp - 0x0440));
+    }
+    return t;
+}();
+
 // The hot path of a UTF-8 topic: runs of ASCII copied whole, the two-byte
 // Cyrillic letters decoded in place, everything else through utf8Step. What
 // comes out is never longer than what went in (a character's stand-in is no
@@ -365,25 +420,14 @@ void ContentDecoder::decodeUtf8(std::string_view piece, std::string& out) {
     const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
     const auto* end = p + bytes.size();
     while (p < end) {
-        const unsigned char b = *p;
-        if (b < 0x80) {
-            do *q++ = static_cast<char>(*p++);
-            while (p < end && *p < 0x80);
-            continue;
+        while (p < end && *p < 0x80) *q++ = static_cast<char>(*p++);
+        while (p + 1 < end && (*p & 0xFE) == 0xD0) {
+            const unsigned char letter = cyrillicPairs[static_cast<std::size_t>((*p & 1) << 8) | p[1]];
+            if (letter == 0) break;
+            *q++ = static_cast<char>(letter);
+            p += 2;
         }
-        if ((b == 0xD0 || b == 0xD1) && p + 1 < end && (p[1] & 0xC0) == 0x80) {
-            const char32_t cp = (static_cast<char32_t>(b & 0x1F) << 6) | (p[1] & 0x3F);
-            if (cp >= 0x0410 && cp < 0x0440) {
-                *q++ = static_cast<char>(0x80 + (cp - 0x0410));  // А-Я а-п
-                p += 2;
-                continue;
-            }
-            if (cp >= 0x0440 && cp < 0x0450) {
-                *q++ = static_cast<char>(0xE0 + (cp - 0x0440));  // р-я
-                p += 2;
-                continue;
-            }
-        }
+        if (p == end || *p < 0x80) continue;
         const std::size_t at =
             static_cast<std::size_t>(p - reinterpret_cast<const unsigned char*>(bytes.data()));
         const Utf8Step step = utf8Step(bytes.substr(at));

@@ -47,20 +47,26 @@ public:
 
 private:
     void countByte(unsigned char b);
-    // Past the plain ASCII from bytes[i]; where the next other byte (or a
-    // Ctrl-Z, or the end) is.
-    std::size_t skipAscii(std::string_view bytes, std::size_t i);
-    // One character (or malformed run) at the start of `bytes`, counted;
-    // its length, 0 when it is cut by the end of `bytes`.
-    std::size_t takeCharacter(std::string_view bytes);
+    void scan(std::string_view bytes);
+    // One character (or malformed run) of three or four bytes at the start
+    // of `bytes`, counted; its length, 0 when it is cut by the end of `bytes`.
+    std::size_t takeOther(std::string_view bytes);
+    // The same for p[0] from E0 to EF with a continuation after it and a
+    // byte after that.
+    std::size_t takeThreeBytes(const unsigned char* p);
 
     std::string tail_;  // an unfinished sequence at the end of the last piece
     bool started_ = false, marked_ = false, ended_ = false;
-    // Multi-byte UTF-8 characters in the station's languages, others, and malformed runs.
+    // Multi-byte UTF-8 characters (other than the two-byte ones, which
+    // pairs_ holds) in the station's languages, others, and malformed runs.
     std::uint64_t textCharacters_ = 0, otherCharacters_ = 0, malformed_ = 0;
     // How often each byte from 0x80 up stands, a byte repeating the one
-    // before it not counted (runs of a frame's ═══ are no letters).
+    // before it not counted (runs of a frame's ═══ are no letters); the
+    // bytes of two-byte characters are counted as pairs instead, a counter
+    // a character (lead 0xC0-0xDF, continuation), and folded in at the end.
     std::array<std::uint64_t, 128> highBytes_{};
+    std::array<std::uint32_t, 32 * 64> pairs_{};
+    std::array<std::uint32_t, 32> repeatedLeads_{};  // leads of pairs that repeated the byte before
     unsigned char previous_ = 0;
 };
 
