@@ -8,6 +8,7 @@
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -78,7 +79,10 @@ void checkBench(benchmark::State& state) {
     for (const auto& entry : std::filesystem::directory_iterator(contentDir)) bytes += entry.file_size();
     for (auto _ : state) {
         CheckReport report = checkContent(contentDir);
-        if (!report.findings.empty()) state.SkipWithError(report.findings.front().what.c_str());
+        // A warning (a file others may read, under the usual umask 022) is no failure of the check.
+        auto error = std::find_if(report.findings.begin(), report.findings.end(),
+                                  [](const auto& f) { return f.severity == Severity::error; });
+        if (error != report.findings.end()) state.SkipWithError(error->what.c_str());
         benchmark::DoNotOptimize(report.filesChecked);
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes));

@@ -1,10 +1,13 @@
-// A journal of a whole school year for the statistics benchmark: tests of
+// A journal of a whole school year for the statistics benchmarks: tests of
 // ten questions (and their end rows) from 40 groups on 9 topics of 50
-// records each, written a row at a time so the generator itself stays small.
-// Students are of three kinds of strength, so the figures are not all noise.
+// records each, every answer with its text, written a row at a time so the
+// generator itself stays small. Students are of three kinds of strength, so
+// the figures are not all noise. `unendedShare` of the tests (0 to 1) never
+// get their end row, as when a station is switched off mid-test.
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <random>
@@ -14,7 +17,7 @@
 
 namespace testoria {
 
-inline void writeBenchJournal(const std::filesystem::path& file, long questionRows) {
+inline void writeBenchJournal(const std::filesystem::path& file, long questionRows, double unendedShare = 0) {
     constexpr int questionsPerTest = 10, topicCount = 9, records = 50, groups = 40, answers = 5;
     std::ofstream out(file, std::ios::binary | std::ios::trunc);
     out << journalHeaderLine();
@@ -27,8 +30,11 @@ inline void writeBenchJournal(const std::filesystem::path& file, long questionRo
         const int topic = uniform(topicCount) + 1;
         const double strength = (uniform(3) + 1) / 4.0;
         f.fill({});
-        f[testColumn] = "lab" + std::to_string(test % 30) + "-" + std::to_string(1000 + test) + "-20261224T" +
-                        std::to_string(test % 86400) + "-" + std::to_string(random());
+        // As a station names its tests: 30 stations, each one process that runs test after test.
+        char id[96];
+        std::snprintf(id, sizeof id, "lab%ld-%ld-20261224T080000-%ld-%08x%08x", test % 30, 4000 + test % 30,
+                      test / 30 + 1, static_cast<unsigned>(random()), static_cast<unsigned>(random()));
+        f[testColumn] = id;
         f[timeColumn] = "2026-12-24T10:00:00+03:00";
         f[stationColumn] = "lab" + std::to_string(test % 30) + ":/dev/pts/" + std::to_string(test % 7);
         f[surnameColumn] = "ИВАНОВ-ПЕТРОВ";
@@ -63,9 +69,14 @@ inline void writeBenchJournal(const std::filesystem::path& file, long questionRo
             f[scoreColumn] = std::to_string(score);
             f[secondsColumn] = std::to_string(5 + uniform(70)) + ".4";
             f[timedOutColumn] = noText;
+            for (int a = 0; a < answers; ++a)
+                f[firstAnswerTextColumn + a] =
+                    "Ответ " + std::to_string(a + 1) + " к вопросу " + std::to_string(record);
             out << journalLine(f);
         }
         for (int c = questionColumn; c <= timedOutColumn; ++c) f[c].clear();
+        for (int c = firstAnswerTextColumn; c <= lastAnswerTextColumn; ++c) f[c].clear();
+        if (uniform(1000) < unendedShare * 1000) continue;
         f[kindColumn] = endRowKind;
         f[endingColumn] = endingName(TestEnding::finished);
         f[askedColumn] = std::to_string(asked);

@@ -190,6 +190,12 @@ const OptionRule optionRules[] = {
     {"group", required_argument, filter},
     {"since", required_argument, filter},
     {"until", required_argument, filter},
+    {"first-attempt", no_argument,
+     [](Reading& r, const char*, auto) -> Problem {
+         r.statsOptions.emplace_back("--first-attempt");
+         r.line.statsFilter.firstAttemptOnly = true;
+         return std::nullopt;
+     }},
     {"format", required_argument, format, trMark("--format needs text, csv or html")},
     {"excel", no_argument,
      [](Reading& r, const char*, auto) -> Problem {

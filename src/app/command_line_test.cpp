@@ -425,10 +425,10 @@ TEST(CommandLine, ReportIsWiredWithItsExitStatus) {
 TEST(CommandLine, StatsOptions) {
     ContentDir dir;
     std::string d = dir.path().string();
-    std::vector<const char*> argv{"testoria", "--stats",    d.c_str(),
-                                  "--topic",  "11",         "--group=9А",
-                                  "--since",  "2026-12-01", "--until=2026-12-24T12:00",
-                                  "--excel"};
+    std::vector<const char*> argv{"testoria",        "--stats",    d.c_str(),
+                                  "--topic",         "11",         "--group=9А",
+                                  "--since",         "2026-12-01", "--until=2026-12-24T12:00",
+                                  "--first-attempt", "--excel"};
     auto parsed = parseCommandLine(static_cast<int>(argv.size()), argv.data());
     ASSERT_TRUE(std::holds_alternative<CommandLine>(parsed)) << std::get<std::string>(parsed);
     const auto& line = std::get<CommandLine>(parsed);
@@ -438,6 +438,7 @@ TEST(CommandLine, StatsOptions) {
     EXPECT_EQ(line.statsFilter.group, "9А");
     EXPECT_EQ(line.statsFilter.since, "2026-12-01");
     EXPECT_EQ(line.statsFilter.until, "2026-12-24T12:00");
+    EXPECT_TRUE(line.statsFilter.firstAttemptOnly);
     EXPECT_EQ(line.statsFormat, StatsFormat::csv);  // --excel makes CSV
     EXPECT_TRUE(line.excel);
 }
@@ -453,7 +454,7 @@ TEST(CommandLine, StatsIsWiredWithItsExitStatus) {
     ContentDir::writeBytes(dir.path() / "JOURNAL.CSV", "torn\r\n");
     r = run({"--stats", d});
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.err, "JOURNAL.CSV:1: 1 field where a row has 24; line left out\n");
+    EXPECT_EQ(r.err, "JOURNAL.CSV:1: 1 field where a row has 33; line left out\n");
 }
 
 // Records a station kept in the working folder while another held the file

@@ -16,7 +16,7 @@ constexpr const char* synopsis =
     "       testoria --check [DIR]\n"
     "       testoria --report [DIR] [--excel]\n"
     "       testoria --stats [DIR] [--topic T] [--group G] [--since D] [--until D]\n"
-    "                [--format text|csv|html] [--excel]\n"
+    "                [--first-attempt] [--format text|csv|html] [--excel]\n"
     "       testoria --watch [DIR] [--since D] [--group G]\n"
     "       testoria --import gift|aiken FILE|- [--out TOPIC|-] [--title TITLE]\n"
     "       testoria --export gift TOPIC|- [--out FILE|-]\n"
@@ -55,6 +55,8 @@ const OptionHelp optionHelp[] = {
     {"--topic T", trMark("only topic T (its file's name, 11 or 11.QZ)")},
     {"--group G", trMark("only group G, as the students typed it")},
     {"--since D, --until D", trMark("only tests from or up to D (YYYY-MM-DD, or YYYY-MM-DDTHH:MM)")},
+    {"--first-attempt", trMark("only each student's first rated test of each topic (the same surname, group "
+                               "and faculty), as Moodle's \"first attempt\"")},
     {"--format F", trMark("text (a table, the default), csv or html (one page)")},
     {"--excel", trMark("CSV for a double-click in Excel or LibreOffice under a Russian locale: a byte-order "
                        "mark, ';' between fields and ',' in decimals")},

@@ -6,6 +6,8 @@
 #include <array>
 #include <cstdio>
 #include <optional>
+#include <utility>
+#include <vector>
 
 #include "check/check_support.h"
 #include "console/file_opening.h"
@@ -42,8 +44,9 @@ struct Character {
     unsigned char firstByte = 0;
 };
 
-std::vector<Character> charactersOf(std::string_view line, ContentEncoding encoding) {
-    std::vector<Character> characters;
+// The characters of `line` into `characters` (its room kept from line to line).
+void charactersOf(std::string_view line, ContentEncoding encoding, std::vector<Character>& characters) {
+    characters.clear();
     const bool utf8 = encoding == ContentEncoding::utf8 || encoding == ContentEncoding::utf8WithMark;
     std::size_t i = 0;
     while (i < line.size()) {
@@ -60,7 +63,25 @@ std::vector<Character> charactersOf(std::string_view line, ContentEncoding encod
             characters.push_back({std::nullopt, byte});
         i += step.length;
     }
-    return characters;
+}
+
+// The pairs of characters that a UTF-8 letter read as code page 1251, and
+// as code page 866, leaves behind.
+std::pair<int, int> conversionPairs(const std::vector<Character>& characters) {
+    int as1251 = 0, as866 = 0;
+    for (std::size_t i = 0; i + 1 < characters.size(); ++i) {
+        if (!characters[i].codePoint || !characters[i + 1].codePoint) continue;
+        const char32_t lead = *characters[i].codePoint, next = *characters[i + 1].codePoint;
+        // Only after one of the four leads is the next character looked up.
+        if (lead == U'Р' || lead == U'С') {
+            auto b1251 = cp1251Byte(next);
+            if (b1251 && *b1251 >= 0x80 && *b1251 < 0xC0) ++as1251;
+        } else if (lead == U'╨' || lead == U'╤') {
+            const int b866 = unicodeToCp866(next);
+            if (b866 >= 0x80 && b866 < 0xC0) ++as866;
+        }
+    }
+    return {as1251, as866};
 }
 
 // Text that looks converted twice: a UTF-8 letter's two bytes read as two
@@ -79,15 +100,7 @@ std::optional<std::string> undoneConversion(const std::vector<Character>& charac
         if (contentEncoding(bytes) != ContentEncoding::utf8) return std::nullopt;
         return bytes;
     };
-    int as1251 = 0, as866 = 0;
-    for (std::size_t i = 0; i + 1 < characters.size(); ++i) {
-        if (!characters[i].codePoint || !characters[i + 1].codePoint) continue;
-        char32_t lead = *characters[i].codePoint, next = *characters[i + 1].codePoint;
-        auto b1251 = cp1251Byte(next);
-        if ((lead == U'Р' || lead == U'С') && b1251 && *b1251 >= 0x80 && *b1251 < 0xC0) ++as1251;
-        int b866 = unicodeToCp866(next);
-        if ((lead == U'╨' || lead == U'╤') && b866 >= 0x80 && b866 < 0xC0) ++as866;
-    }
+    const auto [as1251, as866] = conversionPairs(characters);
     if (as1251 >= pairsOfConversion) return undo(cp1251Byte);
     if (as866 >= pairsOfConversion)
         return undo([](char32_t cp) -> std::optional<unsigned char> {
@@ -107,7 +120,8 @@ public:
     // garbled are that one mistake, not each one of its own.
     void findConversion(long line, std::string_view bytes, ContentEncoding encoding) {
         if (converted_) return;
-        if (auto undone = undoneConversion(charactersOf(bytes, encoding))) {
+        charactersOf(bytes, encoding, characters_);
+        if (auto undone = undoneConversion(characters_)) {
             converted_ = true;
             findings_.error(
                 name_, line,
@@ -119,7 +133,8 @@ public:
     }
 
     void checkLine(long line, std::string_view bytes, ContentEncoding encoding) {
-        const std::vector<Character> characters = charactersOf(bytes, encoding);
+        charactersOf(bytes, encoding, characters_);
+        const std::vector<Character>& characters = characters_;
         for (std::size_t i = 0; i < characters.size(); ++i)
             checkCharacter(line, static_cast<long>(i + 1), characters[i], encoding);
     }
@@ -199,6 +214,7 @@ private:
     bool topic_;
     Findings& findings_;
     bool converted_ = false;
+    std::vector<Character> characters_;  // of the line at hand
 };
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <future>
 #include <map>
 #include <ostream>
 
@@ -98,13 +99,22 @@ CheckReport checkContent(const fs::path& dir) {
         if (!listed && catalog.complete)
             findings.warning(name, 0,
                              tr("the catalog lists no topic for this file: students cannot choose it"));
+        // The characters are checked on a thread of their own meanwhile:
+        // the two read the file apart and share nothing but their findings,
+        // which come after the topic's as before.
+        check::Findings characters;
+        auto characterCheck = std::async(std::launch::async, [&dir, &name = name, &characters] {
+            return check::checkCharacters(dir / name, name, true, characters);
+        });
         // Whatever stops the check of one file, the findings of the others stay.
         try {
             check::checkTopicFile(dir, name, testLength, findings);
         } catch (const StationError& e) {
             findings.error(name, e.line(), trf("{1}: the check of this file stopped here", describe(e)));
         }
-        noteEncoding(name, check::checkCharacters(dir / name, name, true, findings));
+        const auto encoding = characterCheck.get();
+        for (Finding& f : characters.list()) findings.list().push_back(std::move(f));
+        noteEncoding(name, encoding);
     }
 
     std::vector<std::string> secret;

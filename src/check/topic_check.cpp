@@ -502,35 +502,23 @@ void checkQuestionCount(const std::string& name, const std::vector<Record>& reco
 
 // The layout of every question, first with the second wording of each
 // group; then, for groups of three or more, with each further one. Up to
-// 1000 questions come from the working file openTopic wrote; more from
-// copies made as openTopic makes them, 1000 at a time. Nothing is reported
-// when a presentation fails on the way.
+// 1000 questions come from the working file openTopic wrote; more from a
+// copy of them all, made in one pass as openTopic makes its copy. Nothing is
+// reported when a presentation fails on the way.
 void checkLayout(Station& st, TopicCheck& topic, std::vector<Record>& records,
                  const std::map<int, long>& numbered, int questionCount) {
     std::vector<int> numbers;
     for (const auto& [number, line] : numbered) numbers.push_back(number);
-    auto copiedOf = [&](const std::vector<int>& drawn) {
-        std::vector<Record*> copied;
-        for (Record& r : records)
-            if (r.drawable && std::binary_search(drawn.begin(), drawn.end(), r.number)) copied.push_back(&r);
-        return copied;
-    };
-    // A presentation that failed in the last round stops the layout of later sets.
+    if (questionCount > mostDrawn) copyQuestionSet(st, numbers);
+    std::vector<Record*> copied;
+    for (Record& r : records)
+        if (r.drawable && std::binary_search(numbers.begin(), numbers.end(), r.number)) copied.push_back(&r);
+    if (st.state.abortFlag != 0 || static_cast<int>(copied.size()) != st.state.recordsCopied) return;
+    int rounds = 2;
+    for (const Record* r : copied)
+        if (r->grouped) rounds = std::max(rounds, r->digit);
     bool shownWhole = true;
-    for (std::size_t from = 0; from < numbers.size(); from += mostDrawn) {
-        std::vector<int> chunk(
-            numbers.begin() + static_cast<long>(from),
-            numbers.begin() + static_cast<long>(std::min(numbers.size(), from + mostDrawn)));
-        if (questionCount > mostDrawn) copyQuestionSet(st, chunk);
-        auto copied = copiedOf(chunk);
-        if (!shownWhole || st.state.abortFlag != 0 ||
-            static_cast<int>(copied.size()) != st.state.recordsCopied)
-            return;
-        int rounds = 2;
-        for (const Record* r : copied)
-            if (r->grouped) rounds = std::max(rounds, r->digit);
-        for (int round = 2; round <= rounds; ++round) shownWhole = topic.present(st, copied, round);
-    }
+    for (int round = 2; round <= rounds && shownWhole; ++round) shownWhole = topic.present(st, copied, round);
     for (const Record& r : records)
         if (r.drawable) topic.reportLayout(r);
 }

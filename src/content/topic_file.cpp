@@ -75,9 +75,9 @@ void copyQuestionSet(Station& st, const std::vector<int>& numbers) {
     guardedTopic(st, [&] {
         writeWorkingFile(st, [&](double) {
             s.fileLine = st.console.readFileLine(topicFile);
-            s.drawnCount = static_cast<int>(std::min(numbers.size(), s.drawnNumbers.size() - 1));
-            std::copy_n(numbers.begin(), s.drawnCount, s.drawnNumbers.begin() + 1);
-            copyDrawnQuestions(st);
+            std::vector<int> sorted = numbers;
+            std::sort(sorted.begin(), sorted.end());
+            copyNumberedQuestions(st, sorted);
         });
     });
 }

@@ -1,5 +1,7 @@
 #include "content/working_file.h"
 
+#include <algorithm>
+
 #include "content/content_errors.h"
 #include "text/numbers.h"
 #include "text/topic_records.h"
@@ -10,7 +12,12 @@ void deleteWorkingFile(Station& st) {
     guarded(st, [&] { st.console.removeWorkingFile(); });
 }
 
-void copyDrawnQuestions(Station& st) {
+namespace {
+
+// The pass of copyDrawnQuestions, copying every record whose number
+// `wanted` takes.
+template <typename Wanted>
+void copyRecordsWhere(Station& st, Wanted&& wanted) {
     guardedTopic(st, [&] {
         Console& c = st.console;
         State& s = st.state;
@@ -22,19 +29,34 @@ void copyDrawnQuestions(Station& st) {
                 const int recordNumber =
                     locatedIn(c, topicFile, [&] { return toInt16(basicValue(s.fileLine.substr(1))); });
                 RecordEnd end = RecordEnd::failed;
-                for (int k = 1; k <= s.drawnCount; ++k) {
-                    if (s.drawnNumbers[k] != recordNumber) continue;
+                if (wanted(recordNumber)) {
                     c.writeFileText(workingFile, s.fileLine);
                     c.writeFileLineEnd(workingFile);
                     ++s.recordsCopied;
                     end = copyRecordBody(st);
-                    break;
                 }
                 if (end == RecordEnd::topicEnd) return;
                 if (end != RecordEnd::nextHeader) break;
                 // fileLine already holds the next header
             }
         }
+    });
+}
+
+}  // namespace
+
+void copyDrawnQuestions(Station& st) {
+    const State& s = st.state;
+    copyRecordsWhere(st, [&](int number) {
+        for (int k = 1; k <= s.drawnCount; ++k)
+            if (s.drawnNumbers[k] == number) return true;
+        return false;
+    });
+}
+
+void copyNumberedQuestions(Station& st, const std::vector<int>& sortedNumbers) {
+    copyRecordsWhere(st, [&](int number) {
+        return std::binary_search(sortedNumbers.begin(), sortedNumbers.end(), number);
     });
 }
 

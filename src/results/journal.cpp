@@ -45,6 +45,14 @@ std::string shownWording(Station& st) {
     return cp866ToUtf8(text);
 }
 
+// An answer line's text without its marker and the blanks around it.
+std::string answerWords(const std::string& line) {
+    if (line.size() < 2) return {};
+    const auto first = line.find_first_not_of(' ', 1), last = line.find_last_not_of(' ');
+    if (first == std::string::npos) return {};
+    return cp866ToUtf8(line.substr(first, last - first + 1));
+}
+
 // The fields every row of the test under way carries.
 JournalFields testFields(Station& st, std::string_view kind) {
     const State& s = st.state;
@@ -141,6 +149,7 @@ void appendJournalQuestion(Station& st, double seconds, bool timedOut) {
         if (!s.answerText[shown].empty() && s.answerText[shown][0] == '$') key[inFile - 1] = '$';
         if (s.answerMark[shown]) marks[inFile - 1] = '1';
         places[inFile - 1] = static_cast<char>('0' + shown);
+        f[firstAnswerTextColumn + inFile - 1] = answerWords(s.answerText[shown]);
     }
     char secondsText[32];
     std::snprintf(secondsText, sizeof secondsText, "%.1f", seconds);

@@ -7,6 +7,15 @@
 // each answer of a question, in the order of the topic file, `key` holds "$"
 // (correct) or "?" (not), `marks` "1" (marked) or "0", and `places` the digit
 // of the screen row it was shown on among the answers (1 the topmost).
+// answer_1 to answer_9 hold the answers' texts in that same order, as the
+// topic file words them (without the marker), so the figures stay tied to
+// the words when the file changes later; a question with fewer answers
+// leaves the rest empty, and so does an end row.
+//
+// Columns are only ever added at the end: a journal begun before answer_1
+// existed holds rows of the first 24 columns (the oldest row shape), which
+// readers still take, and a spreadsheet that picks columns by position
+// keeps its places.
 #pragma once
 
 #include <array>
@@ -42,18 +51,26 @@ enum JournalColumn {
     askedColumn,
     ratingColumn,
     protocolColumn,
+    firstAnswerTextColumn,
+    lastAnswerTextColumn = firstAnswerTextColumn + 8,
     journalColumnCount
 };
 
+// The columns of the oldest row shape: up to protocol.
+inline constexpr int journalColumnsBeforeAnswerTexts = firstAnswerTextColumn;
+
 inline constexpr std::array<std::string_view, journalColumnCount> journalColumnNames = {
-    "kind",   "test",       "time",        "station",   "surname", "group",   "faculty", "block",
-    "topic",  "topic_file", "topic_title", "question",  "record",  "wording", "key",     "marks",
-    "places", "score",      "seconds",     "timed_out", "ending",  "asked",   "rating",  "protocol"};
+    "kind",     "test",     "time",       "station",     "surname",  "group",     "faculty",
+    "block",    "topic",    "topic_file", "topic_title", "question", "record",    "wording",
+    "key",      "marks",    "places",     "score",       "seconds",  "timed_out", "ending",
+    "asked",    "rating",   "protocol",   "answer_1",    "answer_2", "answer_3",  "answer_4",
+    "answer_5", "answer_6", "answer_7",   "answer_8",    "answer_9"};
 
 inline constexpr std::string_view questionRowKind = "question", endRowKind = "end";
 inline constexpr std::string_view yesText = "yes", noText = "no";
 // The most answers a question row describes: those a question shows.
 inline constexpr int journalMostAnswers = 9;
+static_assert(lastAnswerTextColumn - firstAnswerTextColumn + 1 == journalMostAnswers);
 
 enum class TestEnding { finished, endedBySupervisor, hangUp, terminated, interrupted };
 

@@ -8,9 +8,11 @@
 #include <cerrno>
 #include <charconv>
 #include <cstring>
+#include <functional>
 #include <ostream>
 
 #include "messages/translate.h"
+#include "stats/journal_lines.h"
 #include "text/csv.h"
 #include "text/line_ends.h"
 
@@ -19,8 +21,7 @@ namespace testoria {
 namespace {
 
 constexpr std::size_t blockSize = 1 << 20;
-// A line longer than this is no row of ours: it is left out unread.
-constexpr std::size_t longestLine = 64 * 1024;
+constexpr std::size_t longestLine = longestJournalLine;
 
 bool toInt(std::string_view s, int& value, int low, int high) {
     if (s.empty()) return false;
@@ -84,6 +85,12 @@ bool parseQuestion(JournalRow& row, std::string& why) {
     if (!toSeconds(row[secondsColumn], row.seconds)) return why = tr("the seconds are not a number"), false;
     if (!toYesNo(row[timedOutColumn], row.timedOut))
         return why = tr("timed_out is neither yes nor no"), false;
+    const std::hash<std::string_view> digest;
+    row.wordingDigest = digest(row[wordingColumn]);
+    row.textsDigest = 0;
+    for (int c = firstAnswerTextColumn; c <= lastAnswerTextColumn; ++c)
+        if (!row.field[c].empty())
+            row.textsDigest = (row.textsDigest ^ digest(row.field[c])) * 1099511628211ULL + c;
     return true;
 }
 
@@ -112,7 +119,9 @@ LineVerdict parseJournalLine(char* begin, char* end, JournalRow& row, std::vecto
         return why = tr("a control character in the line"), LineVerdict::malformed;
     if (!splitCsvLine(begin, end, scratch)) return why = tr("a quote out of place"), LineVerdict::malformed;
     if (!scratch.empty() && scratch[0] == journalColumnNames[kindColumn]) return LineVerdict::header;
-    if (scratch.size() != journalColumnCount) {
+    // A row of a journal begun before the answers' texts were kept ends at
+    // protocol; its texts stay empty.
+    if (scratch.size() != journalColumnCount && scratch.size() != journalColumnsBeforeAnswerTexts) {
         why = trn("{1} field where a row has {2}", "{1} fields where a row has {2}", scratch.size(),
                   static_cast<int>(journalColumnCount));
         return LineVerdict::malformed;
@@ -120,6 +129,8 @@ LineVerdict parseJournalLine(char* begin, char* end, JournalRow& row, std::vecto
     // Each text as the station had it: without the ' put in front of what a
     // spreadsheet would run.
     std::transform(scratch.begin(), scratch.end(), row.field.begin(), withoutFormulaMark);
+    std::fill(row.field.begin() + static_cast<std::ptrdiff_t>(scratch.size()), row.field.end(),
+              std::string_view{});
     if (row[testColumn].empty()) return why = tr("no test id"), LineVerdict::malformed;
     bool ok;
     if (row[kindColumn] == questionRowKind)
@@ -129,6 +140,23 @@ LineVerdict parseJournalLine(char* begin, char* end, JournalRow& row, std::vecto
     else
         return why = tr("neither a question row nor an end row"), LineVerdict::malformed;
     return ok ? LineVerdict::row : LineVerdict::malformed;
+}
+
+LineOutcome judgeJournalLine(char* begin, char* end, bool endRowsOnly, JournalRow& row,
+                             std::vector<std::string_view>& scratch, std::string& why) {
+    if (begin == end) return LineOutcome::skipped;
+    if (static_cast<std::size_t>(end - begin) > longestLine)
+        return why = tr(tooLongLine), LineOutcome::leftOut;
+    if (endRowsOnly && !(end - begin > 4 && std::memcmp(begin, "end,", 4) == 0)) return LineOutcome::skipped;
+    switch (parseJournalLine(begin, end, row, scratch, why)) {
+        case LineVerdict::row:
+            return LineOutcome::row;
+        case LineVerdict::header:
+            return LineOutcome::skipped;
+        case LineVerdict::malformed:
+            break;
+    }
+    return LineOutcome::leftOut;
 }
 
 namespace {
@@ -173,7 +201,7 @@ public:
     const JournalReading& reading() const { return reading_; }
 
 private:
-    static constexpr const char* tooLong = trMark("a line too long for a row");
+    static constexpr const char* tooLong = tooLongLine;
 
     // The whole lines from the buffer's start to `end`, split as every
     // reader of the station's files splits them; gives where the first
@@ -217,17 +245,14 @@ private:
 
     void line(char* begin, char* end) {
         ++reading_.lines;
-        if (begin == end) return;
-        if (static_cast<std::size_t>(end - begin) > longestLine) return leaveOut(reading_.lines, tr(tooLong));
-        if (options_.endRowsOnly && !(end - begin > 4 && std::memcmp(begin, "end,", 4) == 0)) return;
-        switch (parseJournalLine(begin, end, row_, scratch_, reason_)) {
-            case LineVerdict::row:
+        switch (judgeJournalLine(begin, end, options_.endRowsOnly, row_, scratch_, reason_)) {
+            case LineOutcome::row:
                 ++reading_.rows;
                 onRow_(row_);
                 break;
-            case LineVerdict::header:
+            case LineOutcome::skipped:
                 break;
-            case LineVerdict::malformed:
+            case LineOutcome::leftOut:
                 leaveOut(reading_.lines, reason_);
                 break;
         }
@@ -264,6 +289,15 @@ std::optional<JournalReading> readJournal(const std::filesystem::path& path,
         if (why) *why = tr("not a regular file");
         ::close(fd);
         return std::nullopt;
+    }
+    // The blocks on threads read a whole journal from its start, as --stats does.
+    if (options.threads > 1 && options.startOffset == 0 && !options.wholeLinesOnly) {
+        auto size = static_cast<long long>(info.st_size);
+        if (options.byteLimit >= 0) size = std::min(size, options.byteLimit);
+        auto reading = readJournalInBlocks(
+            fd, size, options, options.displayName.empty() ? path.string() : options.displayName, onRow, why);
+        ::close(fd);
+        return reading;
     }
     if (options.startOffset > 0 && ::lseek(fd, options.startOffset, SEEK_SET) < 0) {
         if (why) *why = std::strerror(errno);

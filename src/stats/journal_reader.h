@@ -1,11 +1,12 @@
 // Reading JOURNAL.CSV, however long it has grown: a block at a time, so the
-// memory it takes stays the same. Each well-formed row goes to the caller in
+// memory it takes stays the same, on one thread or on several. Each well-formed row goes to the caller in
 // file order; a line that is torn or malformed is named on the error stream
 // with its line number and left out. Header lines are passed over: the first
 // one, and one that a second station wrote while the file was new.
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <iosfwd>
@@ -27,6 +28,10 @@ struct JournalRow {
     unsigned keyBits = 0, markBits = 0;  // bit i - 1: answer i correct, marked
     double seconds = 0;
     bool timedOut = false;
+    // Digests of the wording and of the answers' texts (0 when the row has
+    // none), made where the line is judged, so that a reader of many rows
+    // need keep a text only when it sees a new one.
+    std::uint64_t wordingDigest = 0, textsDigest = 0;
     // An end row.
     TestEnding ending = TestEnding::finished;
     int asked = 0, rating = 0;
@@ -61,6 +66,13 @@ struct JournalReadOptions {
     // Leave a last line without its line end for the next reading: a station
     // may be writing it now.
     bool wholeLinesOnly = false;
+    // With more than one thread, blocks of the file are read, split and
+    // judged on that many threads at once, the rows and messages still
+    // handed on in file order on the calling thread; the file is read up to
+    // the size it had when the reading began (or byteLimit). `blockBytes`
+    // sets the size of a block (0: a MiB), for tests of the seams.
+    unsigned threads = 1;
+    std::size_t blockBytes = 0;
 };
 
 // Reads the journal at `path`; nothing when it cannot be opened (the reason in `why`).

@@ -54,6 +54,38 @@ TEST_F(ReaderTest, RowsAndTheirFigures) {
     EXPECT_TRUE(seen[1].protocolWritten);
 }
 
+// A journal begun before the answers' texts were kept: its rows end at
+// protocol and still read, beside rows that carry the texts.
+TEST_F(ReaderTest, RowsWithAndWithoutTheAnswersTexts) {
+    auto oldShape = [](std::string line) {
+        line.resize(line.size() - 2);
+        for (int i = 0; i < journalMostAnswers; ++i) line.erase(line.rfind(','));
+        return line + "\r\n";
+    };
+    JournalTestRows worded = rows;
+    worded.answerTexts = {"Скорость, м/с", "\"Ускорение\""};
+    std::string journal = oldShape(rows.question("A", 1, 7, "$?", "10", 100)) +
+                          oldShape(rows.end("A", 1, 100)) + worded.question("B", 1, 7, "$?", "01", -100) +
+                          worded.end("B", 1, -100);
+    ContentDir::writeBytes(dir.path() / journalFileName, journal);
+    std::vector<std::vector<std::string>> texts;
+    auto r = readJournal(dir.path() / journalFileName, {.errors = &err}, [&](const JournalRow& row) {
+        texts.emplace_back();
+        for (int c = firstAnswerTextColumn; c <= lastAnswerTextColumn; ++c)
+            texts.back().emplace_back(row.field[c]);
+    });
+    ASSERT_TRUE(r);
+    EXPECT_EQ(r->leftOut, 0) << err.str();
+    ASSERT_EQ(texts.size(), 4u);
+    EXPECT_EQ(texts[0], std::vector<std::string>(journalMostAnswers));
+    EXPECT_EQ(texts[1], std::vector<std::string>(journalMostAnswers));
+    std::vector<std::string> expected(journalMostAnswers);
+    expected[0] = "Скорость, м/с";
+    expected[1] = "\"Ускорение\"";
+    EXPECT_EQ(texts[2], expected);
+    EXPECT_EQ(texts[3], std::vector<std::string>(journalMostAnswers));
+}
+
 TEST_F(ReaderTest, QuotedFieldsComeBackAsWritten) {
     JournalTestRows odd = rows;
     odd.topicTitle = "Тема, \"кавычки\" и запятые";
@@ -107,8 +139,8 @@ TEST_F(ReaderTest, MalformedLinesAreNamedAndLeftOut) {
         std::string line;
         const char* why;
     } cases[] = {
-        {good.substr(0, good.size() / 2) + "\r\n", "where a row has 24"},  // torn
-        {"garbage\r\n", "where a row has 24"},
+        {good.substr(0, good.size() / 2) + "\r\n", "where a row has 33"},  // torn
+        {"garbage\r\n", "where a row has 33"},
         {replaced(good, "finished", "\"fin\"ished"), "a quote out of place"},
         {replaced(good, "finished", "\"finished"), "a quote out of place"},
         {replaced(good, "finished", "exploded"), "an unknown ending"},
@@ -169,6 +201,62 @@ TEST_F(ReaderTest, EndRowsOnlyPassesOverQuestions) {
     auto r = read(rows.question("A", 1, 1, "$?", "10", 100) + rows.end("A", 1, 100), {.endRowsOnly = true});
     EXPECT_EQ(r.rows, 1);
     EXPECT_EQ(tests, std::vector<std::string>{"A"});
+}
+
+// Read on several threads in small blocks, a journal gives the same rows,
+// in the same order, and the same messages with the same line numbers as
+// read on one: lines that cross a block's end, a line too long that spans
+// several blocks, malformed and empty lines, a header in the middle, a last
+// line without its end.
+TEST_F(ReaderTest, ReadOnThreadsAsOnOne) {
+    std::string journal = journalHeaderLine();
+    for (int i = 0; i < 300; ++i) {
+        const std::string id = "T" + std::to_string(i);
+        journal += rows.question(id, 1, 1 + i % 7, "$?", i % 2 ? "10" : "01", i % 2 ? 100 : -100);
+        if (i % 37 == 0) journal += "question,broken\r\n";
+        if (i % 53 == 0) journal += "\r\n" + journalHeaderLine();
+        if (i % 41 == 0) {  // a row ended by a lone CR, then one by LF alone
+            std::string row = rows.end("cr" + std::to_string(i), 0, 0);
+            journal += row.substr(0, row.size() - 1) + row.substr(0, row.size() - 2) + "\n";
+        }
+        if (i == 150) journal += "question," + std::string(3 * 64 * 1024, 'x') + "\r\n";
+        journal += rows.end(id, 1, i % 2 ? 100 : -100);
+    }
+    journal += rows.end("last", 0, 0).substr(0, 40);  // torn, and without a line end
+    ContentDir::writeBytes(dir.path() / journalFileName, journal);
+    struct Seen {
+        std::vector<std::string> rows;
+        std::string messages;
+        JournalReading reading;
+    };
+    auto readWith = [&](unsigned threads, std::size_t block) {
+        Seen seen;
+        std::ostringstream messages;
+        JournalReadOptions options{.errors = &messages, .displayName = journalFileName};
+        options.threads = threads;
+        options.blockBytes = block;
+        auto r = readJournal(dir.path() / journalFileName, options, [&](const JournalRow& row) {
+            seen.rows.push_back(
+                std::string(row[testColumn]) +
+                (row.isEnd ? "/end " + std::to_string(row.rating)
+                           : "/" + std::to_string(row.record) + " " + std::string(row[marksColumn])));
+        });
+        EXPECT_TRUE(r);
+        if (r) seen.reading = *r;
+        seen.messages = messages.str();
+        return seen;
+    };
+    const Seen one = readWith(1, 0);
+    EXPECT_EQ(one.reading.leftOut, 11);  // nine broken, the long one, the torn last
+    for (unsigned threads : {2u, 5u})
+        for (std::size_t block : {std::size_t{997}, std::size_t{4096}, std::size_t{1} << 20}) {
+            const Seen many = readWith(threads, block);
+            EXPECT_EQ(many.rows, one.rows) << threads << " threads, blocks of " << block;
+            EXPECT_EQ(many.messages, one.messages) << threads << " threads, blocks of " << block;
+            EXPECT_EQ(many.reading.lines, one.reading.lines);
+            EXPECT_EQ(many.reading.rows, one.reading.rows);
+            EXPECT_EQ(many.reading.bytes, one.reading.bytes);
+        }
 }
 
 }  // namespace

@@ -1,22 +1,18 @@
 #include "stats/journal_statistics.h"
 
 #include <algorithm>
+#include <bit>
 #include <cctype>
-#include <cmath>
+#include <thread>
 #include <unordered_map>
+#include <unordered_set>
 
 #include "messages/translate.h"
+#include "text/numbers.h"
 
 namespace testoria {
 
 namespace {
-
-constexpr double scoreRange = highestRating - lowestRating;
-
-std::optional<double> percent(long part, long whole) {
-    if (whole == 0) return std::nullopt;
-    return 100.0 * static_cast<double>(part) / static_cast<double>(whole);
-}
 
 bool sameIgnoringCase(std::string_view a, std::string_view b) {
     return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
@@ -47,13 +43,80 @@ bool isRated(TestEnding e) {
 struct HeldQuestion {
     int record = 0, score = 0, answerCount = 0;
     unsigned keyBits = 0, markBits = 0;
-    std::string wording;
+    std::uint64_t wordingDigest = 0, textsDigest = 0;
+};
+
+// The wordings and answers' texts the rows have shown, each kept once, by
+// its digest: a row holds its texts by digest alone.
+class TextStore {
+public:
+    void keep(const JournalRow& r) {
+        wordings_.try_emplace(r.wordingDigest, r[wordingColumn]);
+        if (r.textsDigest == 0 || answers_.count(r.textsDigest)) return;
+        auto& texts = answers_[r.textsDigest];
+        for (int i = 0; i < journalMostAnswers; ++i) texts[i] = r.field[firstAnswerTextColumn + i];
+    }
+    const std::string& wording(std::uint64_t digest) const { return wordings_.at(digest); }
+    const std::array<std::string, journalMostAnswers>& answers(std::uint64_t digest) const {
+        return answers_.at(digest);
+    }
+
+private:
+    std::unordered_map<std::uint64_t, std::string> wordings_;
+    std::unordered_map<std::uint64_t, std::array<std::string, journalMostAnswers>> answers_;
 };
 
 struct HeldTest {
     std::string topicFile, topicTitle, group, time;  // of the last row
     std::vector<HeldQuestion> questions;
 };
+
+// Who sat a test, for the first attempt of each student on each topic.
+std::string studentOnTopic(const JournalRow& end) {
+    std::string key(end[topicFileColumn]);
+    for (JournalColumn c : {surnameColumn, groupColumn, facultyColumn}) {
+        key += '\x1f';
+        key += end[c];
+    }
+    return key;
+}
+
+// The first rated test of each student on each topic, in journal order.
+class FirstAttempts {
+public:
+    explicit FirstAttempts(bool active) : active_(active) {}
+    // False for a rated end row of a student seen before on that topic.
+    bool admits(const JournalRow& end) {
+        return !active_ || !isRated(end.ending) || seen_.insert(studentOnTopic(end)).second;
+    }
+
+private:
+    bool active_;
+    std::unordered_set<std::string> seen_;
+};
+
+// The station process that wrote a test, from its id ("host-pid-start-count-
+// random", as the station makes them): the part before the start time.
+// Empty for an id of another shape.
+std::string_view processOf(std::string_view id) {
+    auto cut = [&](std::size_t length, auto&& valid) {
+        auto dash = id.rfind('-');
+        if (dash == std::string_view::npos) return false;
+        auto part = id.substr(dash + 1);
+        if ((length && part.size() != length) || part.empty() ||
+            !std::all_of(part.begin(), part.end(), valid))
+            return false;
+        id = id.substr(0, dash);
+        return true;
+    };
+    auto hex = [](char c) { return std::isxdigit(static_cast<unsigned char>(c)) != 0; };
+    auto digit = [](char c) { return std::isdigit(static_cast<unsigned char>(c)) != 0; };
+    auto stamp = [](char c) { return std::isdigit(static_cast<unsigned char>(c)) != 0 || c == 'T'; };
+    if (!cut(16, hex) || !cut(0, digit) || !cut(15, stamp)) return {};
+    auto dash = id.rfind('-');
+    if (dash == std::string_view::npos || dash == 0 || dash + 1 == id.size()) return {};
+    return id;
+}
 
 enum class Third { top, middle, bottom };
 
@@ -86,6 +149,8 @@ struct TopicRanking {
 // Groups a journal's rows into tests and hands each finished test on.
 class TestAssembler {
 public:
+    explicit TestAssembler(TextStore& texts) : texts_(texts) {}
+
     template <typename OnTest>
     void row(const JournalRow& r, OnTest&& onTest) {
         HeldTest* test = find(r[testColumn]);
@@ -97,13 +162,10 @@ public:
             t.group = r[groupColumn];
             t.time = r[timeColumn];
             onTest(t, &r);
-            if (test) {
-                open_.erase(std::string(r[testColumn]));
-                last_ = nullptr;
-            }
+            if (test) close(std::string(r[testColumn]));
             return;
         }
-        if (!test) test = &add(r[testColumn]);
+        if (!test) test = &begin(r[testColumn], onTest);
         if (test->questions.empty() || test->topicFile != r[topicFileColumn]) {
             test->topicFile = r[topicFileColumn];
             test->topicTitle = r[topicTitleColumn];
@@ -116,16 +178,20 @@ public:
         q.answerCount = r.answerCount;
         q.keyBits = r.keyBits;
         q.markBits = r.markBits;
-        q.wording = r[wordingColumn];
-        test->questions.push_back(std::move(q));
+        q.wordingDigest = r.wordingDigest;
+        q.textsDigest = r.textsDigest;
+        texts_.keep(r);
+        test->questions.push_back(q);
     }
     // The tests that never got an end row, in no particular order.
     template <typename OnTest>
     void finish(OnTest&& onTest) {
         for (auto& [id, test] : open_) onTest(test, nullptr);
         open_.clear();
+        byProcess_.clear();
         last_ = nullptr;
     }
+    std::size_t held() const { return open_.size(); }
 
 private:
     HeldTest* find(std::string_view id) {
@@ -135,22 +201,47 @@ private:
         lastId_ = id;
         return last_ = &it->second;
     }
-    HeldTest& add(std::string_view id) {
+    // A new test; the test its station process held before it will never
+    // end, and is handed on as such.
+    template <typename OnTest>
+    HeldTest& begin(std::string_view id, OnTest&& onTest) {
+        if (auto process = processOf(id); !process.empty()) {
+            auto [it, isNew] = byProcess_.try_emplace(std::string(process), id);
+            if (!isNew) {
+                if (auto earlier = open_.find(it->second); earlier != open_.end()) {
+                    onTest(earlier->second, nullptr);
+                    open_.erase(earlier);
+                }
+                it->second = id;
+            }
+        }
         lastId_ = id;
         return *(last_ = &open_[lastId_]);
     }
+    void close(const std::string& id) {
+        open_.erase(id);
+        if (auto process = processOf(id); !process.empty()) {
+            auto it = byProcess_.find(std::string(process));
+            if (it != byProcess_.end() && it->second == id) byProcess_.erase(it);
+        }
+        last_ = nullptr;
+    }
+    TextStore& texts_;
     std::unordered_map<std::string, HeldTest> open_;
+    std::unordered_map<std::string, std::string> byProcess_;  // the test each process holds
     std::string lastId_;
     HeldTest* last_ = nullptr;
 };
 
 class Analysis {
 public:
-    Analysis(const StatsFilter& filter, std::map<std::string, TopicRanking>& rankings)
-        : filter_(filter), rankings_(rankings) {}
+    Analysis(const StatsFilter& filter, std::map<std::string, TopicRanking>& rankings, const TextStore& texts)
+        : filter_(filter), rankings_(rankings), texts_(texts), firstAttempts_(filter.firstAttemptOnly) {}
 
     void test(const HeldTest& t, const JournalRow* end) {
         if (!selected(filter_, t.topicFile, t.group, t.time)) return;
+        if (firstTime_.empty() || t.time < firstTime_) firstTime_ = t.time;
+        if (t.time > lastTime_) lastTime_ = t.time;
         TopicStats& topic = topics_[t.topicFile];
         topic.file = t.topicFile;
         if (!t.topicTitle.empty()) topic.title = t.topicTitle;
@@ -162,6 +253,10 @@ public:
             ++topic.interrupted;
             return;
         }
+        if (!firstAttempts_.admits(*end)) {
+            ++topic.passedOver;
+            return;
+        }
         (end->ending == TestEnding::finished ? topic.finished : topic.endedEarly) += 1;
         ++topic.ratingCounts[end->rating - lowestRating];
         GroupStats& g = topic.groups[t.group];
@@ -171,21 +266,91 @@ public:
         analyseQuestions(topic, t, third);
     }
 
+    const std::string& firstTime() const { return firstTime_; }
+    const std::string& lastTime() const { return lastTime_; }
+
     std::vector<TopicStats> topics() {
         std::vector<TopicStats> all;
-        for (auto& [file, topic] : topics_) all.push_back(std::move(topic));
+        for (auto& [file, topic] : topics_) {
+            topic.weighQuestions();
+            for (auto& [record, q] : topic.questions)
+                for (auto& [digest, w] : q.wordingTally) q.wordings[texts_.wording(digest)] = w;
+            all.push_back(std::move(topic));
+        }
         return all;
     }
 
 private:
+    static void addPositions(TopicStats& topic, const HeldTest& t, double total) {
+        if (t.questions.empty()) return;
+        PositionSums& p = topic.byLength[static_cast<int>(t.questions.size())];
+        p.sum.resize(t.questions.size());
+        p.squares.resize(t.questions.size());
+        ++p.tests;
+        p.totalSum += total;
+        p.totalSquares += total * total;
+        for (std::size_t j = 0; j < t.questions.size(); ++j) {
+            const double x = t.questions[j].score;
+            p.sum[j] += x;
+            p.squares[j] += x * x;
+        }
+    }
+
+    // The mean score of one who marks, at random, as many answers as are
+    // correct (c of n), each score as the station rates it: j of the marked
+    // answers correct, with the chance C(c, j) C(n - c, c - j) / C(n, c),
+    // gives n - 2c + 2j answers judged rightly. Nothing marked scores 0.
+    // Unrounded, the mean is 100 (n - 2c)^2 / n^2.
+    static double guessScore(const HeldQuestion& q) {
+        const int n = q.answerCount, c = std::popcount(q.keyBits);
+        if (n == 0 || c == 0) return 0.0;
+        auto choose = [](int from, int k) {
+            double ways = 1;
+            for (int i = 1; i <= k; ++i) ways = ways * (from - k + i) / i;
+            return ways;
+        };
+        double mean = 0;
+        for (int j = std::max(0, 2 * c - n); j <= c; ++j) {
+            const int rightly = n - 2 * c + 2 * j;
+            const auto score = static_cast<float>(100.0 * (2 * rightly - n) / n);
+            mean += choose(c, j) * choose(n - c, c - j) / choose(n, c) * roundHalfEven(score);
+        }
+        return mean;
+    }
+
+    void analyseAnswers(QuestionStats& s, const HeldQuestion& q, Third third) {
+        s.answerCount = std::max(s.answerCount, q.answerCount);
+        // The texts of the latest row that has them.
+        if (q.textsDigest != 0 && q.textsDigest != s.textsDigest) {
+            s.textsDigest = q.textsDigest;
+            const auto& texts = texts_.answers(q.textsDigest);
+            for (int i = 0; i < journalMostAnswers; ++i) s.answers[i].text = texts[i];
+        }
+        for (int i = 0; i < q.answerCount; ++i) {
+            AnswerStats& a = s.answers[i];
+            const bool marked = q.markBits >> i & 1u;
+            a.correct = q.keyBits >> i & 1u;
+            ++a.attempts;
+            a.marked += marked;
+            if (third == Third::top) {
+                ++a.topAttempts;
+                a.topMarked += marked;
+            } else if (third == Third::bottom) {
+                ++a.bottomAttempts;
+                a.bottomMarked += marked;
+            }
+        }
+    }
+
     void analyseQuestions(TopicStats& topic, const HeldTest& t, Third third) {
         double total = 0;
         for (const auto& q : t.questions) total += q.score;
+        addPositions(topic, t, total);
         const auto k = static_cast<double>(t.questions.size());
         for (const auto& q : t.questions) {
             QuestionStats& s = topic.questions[q.record];
             s.record = q.record;
-            if (s.wording.empty()) s.wording = q.wording;
+            if (s.wording.empty()) s.wording = texts_.wording(q.wordingDigest);
             std::string key;
             for (int i = 0; i < q.answerCount; ++i) key += (q.keyBits >> i & 1u) ? '$' : '?';
             if (!s.key.empty() && s.key != key) s.keyChanged = true;
@@ -194,6 +359,18 @@ private:
             ++s.attempts;
             s.scoreSum += x;
             s.scoreSquares += x * x;
+            s.st += total;
+            s.stt += total * total;
+            s.sxt += x * total;
+            s.guessSum += guessScore(q);
+            s.weightSum += 100.0 / k;
+            auto tally = std::find_if(s.wordingTally.begin(), s.wordingTally.end(),
+                                      [&](const auto& seen) { return seen.first == q.wordingDigest; });
+            if (tally == s.wordingTally.end()) tally = s.wordingTally.insert(tally, {q.wordingDigest, {}});
+            WordingStats& w = tally->second;
+            ++w.attempts;
+            w.scoreSum += x;
+            w.scoreSquares += x * x;
             if (q.score == highestRating) ++s.fullScores;
             if (q.score <= 0) ++s.nonPositiveScores;
             if (k > 1) {
@@ -204,6 +381,8 @@ private:
                 s.sxx += x * x;
                 s.syy += rest * rest;
                 s.sxy += x * rest;
+                ++s.scoreValues[x];
+                ++s.restValues[rest];
             }
             if (third == Third::top) {
                 ++s.topAttempts;
@@ -212,144 +391,25 @@ private:
                 ++s.bottomAttempts;
                 s.bottomSum += x;
             }
-            s.answerCount = std::max(s.answerCount, q.answerCount);
-            for (int i = 0; i < q.answerCount; ++i) {
-                AnswerStats& a = s.answers[i];
-                const bool marked = q.markBits >> i & 1u;
-                a.correct = q.keyBits >> i & 1u;
-                ++a.attempts;
-                a.marked += marked;
-                if (third == Third::top) {
-                    ++a.topAttempts;
-                    a.topMarked += marked;
-                } else if (third == Third::bottom) {
-                    ++a.bottomAttempts;
-                    a.bottomMarked += marked;
-                }
-            }
+            analyseAnswers(s, q, third);
         }
     }
 
+    std::string firstTime_, lastTime_;
     const StatsFilter& filter_;
     std::map<std::string, TopicRanking>& rankings_;
+    const TextStore& texts_;
+    FirstAttempts firstAttempts_;
     std::map<std::string, TopicStats> topics_;
 };
 
+// The threads that split and judge the journal's lines: the machine's
+// cores, up to eight (past that the file's reading is the bound).
+unsigned readingThreads() {
+    return std::clamp(std::thread::hardware_concurrency(), 1u, 8u);
+}
+
 }  // namespace
-
-std::string flagText(const Flag& flag) {
-    switch (flag.kind) {
-        case FlagKind::possibleWrongKey:
-            return trf("possible wrong key (answer {1})", flag.answer);
-        case FlagKind::negativeDiscrimination:
-            return tr("negative discrimination");
-        case FlagKind::neverMarked:
-            return trf("answer {1} never marked", flag.answer);
-        case FlagKind::everyoneRight:
-            return tr("everyone right");
-        case FlagKind::everyoneWrong:
-            return tr("everyone wrong");
-        case FlagKind::keyChanged:
-            return tr("key changed in the journal");
-    }
-    return {};
-}
-
-std::optional<double> AnswerStats::markedPercent() const {
-    return percent(marked, attempts);
-}
-std::optional<double> AnswerStats::topPercent() const {
-    return percent(topMarked, topAttempts);
-}
-std::optional<double> AnswerStats::bottomPercent() const {
-    return percent(bottomMarked, bottomAttempts);
-}
-
-std::optional<double> QuestionStats::facility() const {
-    if (attempts == 0) return std::nullopt;
-    return 100.0 * (meanScore() - lowestRating) / scoreRange;
-}
-
-std::optional<double> QuestionStats::discrimination() const {
-    if (pairs < 2) return std::nullopt;
-    const double n = static_cast<double>(pairs);
-    const double vx = n * sxx - sx * sx, vy = n * syy - sy * sy;
-    // What is left of a spread this small against the sums is rounding.
-    constexpr double noSpread = 1e-9;
-    if (vx <= noSpread * n * sxx || vy <= noSpread * n * syy) return std::nullopt;
-    return std::clamp(100.0 * (n * sxy - sx * sy) / std::sqrt(vx * vy), -100.0, 100.0);
-}
-
-std::optional<double> QuestionStats::upperLower() const {
-    if (topAttempts == 0 || bottomAttempts == 0) return std::nullopt;
-    return 100.0 * (topSum / topAttempts - bottomSum / bottomAttempts) / scoreRange;
-}
-
-std::vector<Flag> QuestionStats::flags() const {
-    std::vector<Flag> flags;
-    for (int i = 0; i < answerCount; ++i) {
-        const AnswerStats& a = answers[i];
-        auto top = a.topPercent(), bottom = a.bottomPercent();
-        // A wrong answer the strong mark more than the weak, or a correct one
-        // the weak mark more than the strong.
-        if (top && bottom && (a.correct ? *bottom > *top : *top > *bottom))
-            flags.push_back({FlagKind::possibleWrongKey, i + 1});
-    }
-    if (auto d = discrimination(); d && *d < 0) flags.push_back({FlagKind::negativeDiscrimination});
-    for (int i = 0; i < answerCount; ++i)
-        if (answers[i].attempts > 0 && answers[i].marked == 0)
-            flags.push_back({FlagKind::neverMarked, i + 1});
-    if (attempts > 0 && fullScores == attempts) flags.push_back({FlagKind::everyoneRight});
-    if (attempts > 0 && nonPositiveScores == attempts) flags.push_back({FlagKind::everyoneWrong});
-    if (keyChanged) flags.push_back({FlagKind::keyChanged});
-    return flags;
-}
-
-std::optional<double> TopicStats::mean() const {
-    long n = rated();
-    if (n == 0) return std::nullopt;
-    double sum = 0;
-    for (int i = 0; i < ratingValues; ++i) sum += static_cast<double>(ratingCounts[i]) * (i + lowestRating);
-    return sum / static_cast<double>(n);
-}
-
-std::optional<double> TopicStats::median() const {
-    long n = rated();
-    if (n == 0) return std::nullopt;
-    // The ratings at places (n - 1) / 2 and n / 2, counted from the lowest.
-    auto at = [&](long place) {
-        long seen = 0;
-        for (int i = 0; i < ratingValues; ++i) {
-            seen += ratingCounts[i];
-            if (seen > place) return i + lowestRating;
-        }
-        return highestRating;
-    };
-    return (at((n - 1) / 2) + at(n / 2)) / 2.0;
-}
-
-std::optional<double> TopicStats::standardDeviation() const {
-    long n = rated();
-    if (n < 2) return std::nullopt;
-    double m = *mean(), squares = 0;
-    for (int i = 0; i < ratingValues; ++i) {
-        double d = i + lowestRating - m;
-        squares += static_cast<double>(ratingCounts[i]) * d * d;
-    }
-    return std::sqrt(squares / static_cast<double>(n - 1));
-}
-
-std::array<long, TopicStats::histogramBins> TopicStats::histogram() const {
-    std::array<long, histogramBins> bins{};
-    for (int i = 0; i < ratingValues; ++i) bins[std::min(i / 20, histogramBins - 1)] += ratingCounts[i];
-    return bins;
-}
-
-std::string TopicStats::binLabel(int bin) {
-    int from = binFrom(bin);
-    int to = bin == histogramBins - 1 ? highestRating : from + 19;
-    return std::to_string(from) + ".." + std::to_string(to);
-}
 
 std::optional<JournalStatistics> computeStatistics(const std::filesystem::path& path,
                                                    const StatsFilter& filter, std::ostream* err,
@@ -360,11 +420,14 @@ std::optional<JournalStatistics> computeStatistics(const std::filesystem::path& 
     {
         JournalReadOptions quick;
         quick.endRowsOnly = true;
+        quick.threads = readingThreads();
+        FirstAttempts firstAttempts(filter.firstAttemptOnly);
         auto read = readJournal(
             path, quick,
             [&](const JournalRow& r) {
                 if (!isRated(r.ending) ||
-                    !selected(filter, r[topicFileColumn], r[groupColumn], r[timeColumn]))
+                    !selected(filter, r[topicFileColumn], r[groupColumn], r[timeColumn]) ||
+                    !firstAttempts.admits(r))
                     return;
                 ++rankings[std::string(r[topicFileColumn])].counts[r.rating - lowestRating];
             },
@@ -375,18 +438,20 @@ std::optional<JournalStatistics> computeStatistics(const std::filesystem::path& 
     for (auto& [file, ranking] : rankings) ranking.finish();
 
     // Second pass: every row, each test analysed when its end row comes.
-    Analysis analysis(filter, rankings);
-    TestAssembler tests;
+    TextStore texts;
+    Analysis analysis(filter, rankings, texts);
+    TestAssembler tests(texts);
     auto onTest = [&](const HeldTest& t, const JournalRow* end) { analysis.test(t, end); };
     JournalReadOptions all;
     all.errors = err;
     all.displayName = path.filename().string();
     all.byteLimit = bytes;  // the rows a station appends meanwhile wait for the next run
+    all.threads = readingThreads();
     auto read = readJournal(
         path, all, [&](const JournalRow& r) { tests.row(r, onTest); }, why);
     if (!read) return std::nullopt;
     tests.finish(onTest);
-    return JournalStatistics{analysis.topics(), *read};
+    return JournalStatistics{analysis.topics(), *read, analysis.firstTime(), analysis.lastTime()};
 }
 
 }  // namespace testoria

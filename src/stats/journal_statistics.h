@@ -1,38 +1,43 @@
 // `testoria --stats`: what the journal tells a teacher about each topic and
-// each question. Per topic, the tests taken and the distribution of their
-// final ratings; per question (record of the topic file), the attempts, the
-// mean score, the facility and discrimination indices, and for each answer
-// how often it was marked, by everyone and by the top and bottom thirds of
-// the class; flags for what the teacher should look at; per group, the count
-// and the mean rating.
+// each question, at the level of Moodle's quiz statistics report. Per topic,
+// the tests taken, the distribution of their final ratings (mean, median,
+// standard deviation, skewness, kurtosis) and the reliability of the test
+// (Cronbach's alpha, error ratio, standard error); per question (record of
+// the topic file) the attempts, mean score, facility, standard deviation,
+// random guess score, intended and effective weights, discrimination
+// index, discriminative efficiency and upper-lower difference; each wording
+// of a group on its own; for each answer, by its text, how often it was
+// marked by everyone and by the top and bottom thirds of the class; flags
+// for what the teacher should look at, once a question has enough attempts
+// to tell; per group, the count and the mean rating. The README gives every
+// formula.
 //
-// Definitions (those of Moodle's quiz statistics, scores -100..100):
-// - facility index: the mean score as a share of the score's range,
-//   100 * (mean + 100) / 200;
-// - discrimination index: 100 times the correlation (Pearson) between the
-//   question's score and the rest of the test, the mean score of the test's
-//   other questions (Moodle's "total minus this question" when all tests
-//   have the same length); tests of one question leave it out;
-// - upper-lower difference: the classical index, the mean score of the top
-//   third minus that of the bottom third, as a share of the range;
-// - thirds: a topic's rated tests ranked by final rating, ties in journal
-//   order; the top third is the first n / 3 (rounded down), the bottom third
-//   the last n / 3.
-// Only tests that were finished or ended early by the supervisor are rated
-// and analysed; interrupted tests and tests without an end row are counted.
+// Scores run from -100 to 100; a figure "as a share of the range" is
+// 100 * (value + 100) / 200, a spread as a share of the range 100 * sd / 200.
+// Thirds: a topic's rated tests ranked by final rating, ties in journal
+// order; the top third is the first n / 3 (rounded down), the bottom third
+// the last n / 3. Only tests that were finished or ended early by the
+// supervisor are rated and analysed; interrupted tests and tests without an
+// end row are counted.
 //
 // The journal is read twice, a block at a time: first the end rows (the
 // thirds need every rating of a topic), then every row. A test's rows are
-// held until its end row, so memory depends on the tests in progress at one
-// moment and the number of questions, never on the journal's length.
+// held until its end row, or until the same station process begins its
+// next test (a process runs one test at a time, so the earlier one will
+// never end): memory depends on the stations at work and the number of
+// questions, never on the journal's length or on how many tests were cut
+// off.
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <filesystem>
 #include <iosfwd>
 #include <map>
 #include <optional>
 #include <string>
+#include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "stats/journal_reader.h"
@@ -44,9 +49,20 @@ namespace testoria {
 // group exactly as typed; since and until compared with the start of the
 // time as the station wrote it (its local time), so "2026-12-24" takes that
 // whole day.
+// With firstAttemptOnly, only the first rated test of each student (the
+// same surname, group and faculty) on each topic counts, as the journal's
+// order has them; later ones are passed over as if not selected.
 struct StatsFilter {
     std::string topic{}, group{}, since{}, until{};
+    bool firstAttemptOnly = false;
 };
+
+// The attempts a question needs before it is flagged: below it, a flag
+// would mostly report chance (a single weak student makes "everyone
+// wrong"), so the output says the question has too few attempts instead.
+inline constexpr long attemptsForFlags = 20;
+// The rated tests a topic needs before its reliability figures mean much.
+inline constexpr long testsForReliability = 20;
 
 enum class FlagKind {
     possibleWrongKey,
@@ -68,6 +84,7 @@ std::string flagText(const Flag& flag);
 
 struct AnswerStats {
     bool correct = false;  // as the latest row keyed it
+    std::string text;      // as the latest row that has one words it
     long attempts = 0, marked = 0;
     long topAttempts = 0, topMarked = 0, bottomAttempts = 0, bottomMarked = 0;
     std::optional<double> markedPercent() const;
@@ -75,26 +92,65 @@ struct AnswerStats {
     std::optional<double> bottomPercent() const;
 };
 
+// How often each value came up.
+using ValueCounts = std::unordered_map<double, long>;
+
+// Scores of one wording of a question.
+struct WordingStats {
+    long attempts = 0;
+    double scoreSum = 0, scoreSquares = 0;
+    double meanScore() const { return attempts ? scoreSum / attempts : 0; }
+    std::optional<double> facility() const;
+    std::optional<double> standardDeviation() const;  // as a share of the range
+};
+
 struct QuestionStats {
     int record = 0;
-    std::string wording;  // as first shown, UTF-8
-    std::string key;      // "$?$" as the latest row keyed it
+    std::string wording;                           // as first shown, UTF-8
+    std::map<std::string, WordingStats> wordings;  // by the text shown
+    std::string key;                               // "$?$" as the latest row keyed it
     bool keyChanged = false;
     long attempts = 0, fullScores = 0, nonPositiveScores = 0;
     double scoreSum = 0, scoreSquares = 0;
     // The sums of the correlation with the rest of the test.
     long pairs = 0;
     double sx = 0, sy = 0, sxx = 0, syy = 0, sxy = 0;
+    ValueCounts scoreValues, restValues;  // for the discriminative efficiency
+    // The sums of the covariance with the test's total (the sum of its scores).
+    double st = 0, stt = 0, sxt = 0;
     long topAttempts = 0, bottomAttempts = 0;
     double topSum = 0, bottomSum = 0;
+    double guessSum = 0;   // the random guess score of each attempt
+    double weightSum = 0;  // the intended weight of each attempt
     std::array<AnswerStats, journalMostAnswers> answers{};
     int answerCount = 0;
+    std::optional<double> effectiveWeight;  // set with the topic's other questions
+    // While the journal is read: the digest of the answers' texts last
+    // taken, and the wordings by their digests, from which `wordings` is
+    // made at the end.
+    std::uint64_t textsDigest = 0;
+    std::vector<std::pair<std::uint64_t, WordingStats>> wordingTally;
 
     double meanScore() const { return attempts ? scoreSum / attempts : 0; }
     std::optional<double> facility() const;
+    std::optional<double> standardDeviation() const;  // as a share of the range
+    std::optional<double> randomGuessScore() const;   // as a share of the range
+    std::optional<double> intendedWeight() const;
     std::optional<double> discrimination() const;
+    std::optional<double> discriminativeEfficiency() const;
     std::optional<double> upperLower() const;
+    std::optional<double> covarianceWithTotal() const;
+    // Too few attempts to flag anything but a changed key.
+    bool tooFewForFlags() const { return attempts < attemptsForFlags; }
     std::vector<Flag> flags() const;
+};
+
+// The scores of the tests of one length, position by position: what
+// Cronbach's alpha is computed from.
+struct PositionSums {
+    long tests = 0;
+    double totalSum = 0, totalSquares = 0;
+    std::vector<double> sum, squares;  // by position
 };
 
 struct GroupStats {
@@ -112,11 +168,25 @@ struct TopicStats {
     std::array<long, ratingValues> ratingCounts{};  // index rating + 100
     std::map<int, QuestionStats> questions;
     std::map<std::string, GroupStats> groups;
+    std::map<int, PositionSums> byLength;  // by the number of questions answered
+    long passedOver = 0;                   // later attempts, with firstAttemptOnly
 
     long rated() const { return finished + endedEarly; }
     std::optional<double> mean() const;
     std::optional<double> median() const;
     std::optional<double> standardDeviation() const;  // of a sample: n - 1
+    std::optional<double> skewness() const;
+    std::optional<double> kurtosis() const;  // excess: 0 for a normal distribution
+    // Reliability over the tests of the commonest length (the longer of two
+    // as common), position by position.
+    int reliabilityLength() const;
+    long reliabilityTests() const;
+    std::optional<double> alpha() const;
+    std::optional<double> errorRatio() const;
+    std::optional<double> standardError() const;  // in rating points
+    bool tooFewForReliability() const { return rated() < testsForReliability; }
+    // Sets each question's effective weight, once every test is in.
+    void weighQuestions();
     // Rated tests with ratings from -100 + 20 k on, up to 20 wide (the last takes 100 too).
     static constexpr int histogramBins = 10;
     std::array<long, histogramBins> histogram() const;
@@ -127,6 +197,8 @@ struct TopicStats {
 struct JournalStatistics {
     std::vector<TopicStats> topics;  // by file name
     JournalReading reading;
+    // The times of the first and the last selected test, as the journal has them.
+    std::string firstTime, lastTime;
 };
 
 // Reads the journal at `path`; malformed lines are named on `err`. Nothing

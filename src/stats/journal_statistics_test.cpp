@@ -108,6 +108,147 @@ TEST_F(Sample, QuestionFiguresWorkedOutByHand) {
     }
 }
 
+// Moodle's further figures on the same six tests, each worked from the
+// table above; the numbers were checked with Python's statistics module on
+// the raw scores (covariance, variance, stdev of sorted and unsorted lists).
+//   ratings' skewness k3 / k2^1.5 = -0.895, excess kurtosis k4 / k2^2 = 0.915
+//     (k2 = n m2 / (n - 1), k3 = n^2 m3 / ((n - 1)(n - 2)),
+//      k4 = n^2 ((n + 1) m4 - 3 (n - 1) m2^2) / ((n - 1)(n - 2)(n - 3)));
+//   totals T = 300, 233, 67, 100, -33, -300, variance 47,380.7; the
+//     positions' variances 8,000, 6,536.3 and 6,666.7: alpha = 3 / 2 (1 -
+//     21,203 / 47,380.7) = 74.69%, error ratio 100 sqrt(1 - 0.7469) =
+//     50.31%, standard error 0.5031 * sd(T / 3) = 0.5031 * 72.56 = 35.77;
+//   per question the sd as a share of the range (q1 sqrt(8000) / 200 =
+//     44.7%... with n - 1: 49.16%, 40.32%, 40.82%), covariances with T of
+//     q1 18,293.3, q2 15,196.7, q3 14,200: effective weights 100 sqrt(c) /
+//     sum sqrt(c) = 35.80%, 32.64%, 31.56%; discriminative efficiency, the
+//     covariance with the rest over that of the rest and the score each
+//     sorted: 62.51%, 66.64%, 59.64%;
+//   random guess score, one answer of q1 and q3 (one correct of two) marked
+//     at random: -100 or 100, mean 0, 50% of the range; one of q2's three:
+//     100 (1 in 3) or -33 (as the station rounds -33.3), mean 11.33, 55.67%;
+//   intended weight 100 / 3 each.
+TEST_F(Sample, MoodlesFiguresWorkedOut) {
+    auto s = stats();
+    const TopicStats& t = s.topics.at(0);
+    EXPECT_NEAR(*t.skewness(), -0.8951, 1e-4);
+    EXPECT_NEAR(*t.kurtosis(), 0.9147, 1e-4);
+    EXPECT_EQ(t.reliabilityLength(), 3);
+    EXPECT_EQ(t.reliabilityTests(), 6);
+    EXPECT_NEAR(*t.alpha(), 74.686, 1e-3);
+    EXPECT_NEAR(*t.errorRatio(), 50.313, 1e-3);
+    EXPECT_NEAR(*t.standardError(), 35.767, 1e-3);
+    EXPECT_TRUE(t.tooFewForReliability());
+    struct Expected {
+        int record;
+        double sd, guess, effectiveWeight, efficiency;
+    } expected[] = {
+        {1, 49.160, 50.0, 35.799, 62.510},
+        {2, 40.323, 55.667, 32.639, 66.639},
+        {3, 40.825, 50.0, 31.562, 59.642},
+    };
+    for (const auto& e : expected) {
+        const QuestionStats& q = t.questions.at(e.record);
+        EXPECT_NEAR(*q.standardDeviation(), e.sd, 1e-3) << e.record;
+        EXPECT_NEAR(*q.randomGuessScore(), e.guess, 1e-3) << e.record;
+        EXPECT_NEAR(*q.intendedWeight(), 100.0 / 3, 1e-9) << e.record;
+        ASSERT_TRUE(q.effectiveWeight) << e.record;
+        EXPECT_NEAR(*q.effectiveWeight, e.effectiveWeight, 1e-3) << e.record;
+        EXPECT_NEAR(*q.discriminativeEfficiency(), e.efficiency, 1e-3) << e.record;
+    }
+}
+
+TEST_F(StatsTest, FiguresThatHaveNoDataStayEmpty) {
+    journal += rows.question("A", 1, 1, "$?", "10", 100) + rows.end("A", 1, 100);
+    auto s = stats();
+    const TopicStats& t = s.topics.at(0);
+    EXPECT_FALSE(t.skewness());
+    EXPECT_FALSE(t.kurtosis());
+    EXPECT_FALSE(t.alpha());  // tests of one question: no positions to compare
+    EXPECT_FALSE(t.standardError());
+    const QuestionStats& q = t.questions.at(1);
+    EXPECT_FALSE(q.standardDeviation());
+    EXPECT_FALSE(q.discriminativeEfficiency());
+    EXPECT_FALSE(q.effectiveWeight);
+    EXPECT_NEAR(*q.intendedWeight(), 100, 1e-9);
+}
+
+TEST_F(StatsTest, FirstAttemptOnly) {
+    // ПЕТРОВ of 101 sits 11.QZ three times and 21.QZ once; a namesake of
+    // another faculty is another student.
+    JournalTestRows petrov = rows, namesake = rows, otherTopic = rows;
+    petrov.surname = namesake.surname = otherTopic.surname = "ПЕТРОВ";
+    namesake.faculty = "ХИМ";
+    otherTopic.topicFile = "21.QZ";
+    journal += petrov.question("A", 1, 1, "$?", "01", -100) + petrov.end("A", 1, -100, TestEnding::hangUp);
+    journal += petrov.question("B", 1, 1, "$?", "01", -100) + petrov.end("B", 1, -100);
+    journal += petrov.question("C", 1, 1, "$?", "10", 100) + petrov.end("C", 1, 100);
+    journal += namesake.question("D", 1, 1, "$?", "10", 100) + namesake.end("D", 1, 100);
+    journal += otherTopic.question("E", 1, 1, "$?", "10", 100) + otherTopic.end("E", 1, 100);
+    journal += petrov.question("F", 1, 1, "$?", "10", 100) + petrov.end("F", 1, 100);
+
+    auto all = stats();
+    EXPECT_EQ(all.topics.at(0).rated(), 4);
+    auto first = stats({.firstAttemptOnly = true});
+    const TopicStats& t = first.topics.at(0);
+    EXPECT_EQ(t.file, "11.QZ");
+    EXPECT_EQ(t.rated(), 2);      // B (the hang-up A was no rated attempt) and D
+    EXPECT_EQ(t.passedOver, 2);   // C and F
+    EXPECT_EQ(t.interrupted, 1);  // A
+    EXPECT_EQ(t.questions.at(1).attempts, 2);
+    EXPECT_DOUBLE_EQ(*t.mean(), 0);
+    EXPECT_EQ(first.topics.at(1).rated(), 1);
+}
+
+TEST_F(StatsTest, EachWordingAndEachAnswerByItsText) {
+    JournalTestRows first = rows, second = rows, older = rows;
+    first.answerTexts = {"2 м/с", "5 м/с"};
+    second.answerTexts = {"2 м/с", "5 м/с"};
+    older.answerTexts = {"", ""};  // a row of a journal that held no texts
+    auto worded = [](std::string line, const std::string& wording) {
+        const std::string shown = "Вопрос 1";
+        return line.replace(line.find(shown), shown.size(), wording);
+    };
+    journal +=
+        worded(first.question("A", 1, 1, "$?", "10", 100), "Скорость через 1 с?") + rows.end("A", 1, 100);
+    journal +=
+        worded(second.question("B", 1, 1, "$?", "01", -100), "Скорость после 1 с?") + rows.end("B", 1, -100);
+    journal += worded(second.question("C", 1, 1, "$?", "11", 0), "Скорость после 1 с?") + rows.end("C", 1, 0);
+    journal +=
+        worded(older.question("D", 1, 1, "$?", "10", 100), "Скорость через 1 с?") + rows.end("D", 1, 100);
+    auto s = stats();
+    const QuestionStats& q = s.topics.at(0).questions.at(1);
+    ASSERT_EQ(q.wordings.size(), 2u);
+    const WordingStats& through = q.wordings.at("Скорость через 1 с?");
+    const WordingStats& after = q.wordings.at("Скорость после 1 с?");
+    EXPECT_EQ(through.attempts, 2);
+    EXPECT_DOUBLE_EQ(*through.facility(), 100);
+    EXPECT_EQ(after.attempts, 2);
+    EXPECT_DOUBLE_EQ(*after.facility(), 25);  // mean -50
+    EXPECT_EQ(q.answers[0].text, "2 м/с");
+    EXPECT_EQ(q.answers[1].text, "5 м/с");
+    EXPECT_EQ(q.answers[0].marked, 3);
+    EXPECT_EQ(q.answers[1].marked, 2);
+}
+
+// A station process runs one test at a time: when it begins the next, the
+// one before will never get its end row, and is counted as such at once
+// rather than held to the journal's end.
+TEST_F(StatsTest, ATestCutOffByItsStationsNextTest) {
+    const std::string first = "lab-7-1234-20261224T100000-1-0123456789abcdef",
+                      second = "lab-7-1234-20261224T100000-2-fedcba9876543210",
+                      elsewhere = "lab-8-99-20261224T100000-1-00000000000000ff";
+    journal += rows.question(first, 1, 1, "$?", "10", 100);
+    journal += rows.question(elsewhere, 1, 1, "$?", "10", 100);
+    journal += rows.question(second, 1, 1, "$?", "01", -100) + rows.end(second, 1, -100);
+    journal += rows.end(elsewhere, 1, 100);
+    auto s = stats();
+    const TopicStats& t = s.topics.at(0);
+    EXPECT_EQ(t.unended, 1);
+    EXPECT_EQ(t.rated(), 2);
+    EXPECT_EQ(t.questions.at(1).attempts, 2);
+}
+
 TEST_F(Sample, AnswersMarkedOverallAndByThirds) {
     struct Expected {
         int record, answer;
@@ -208,8 +349,8 @@ TEST_F(StatsTest, EachFlagFromItsFixture) {
         // The weak mark the "correct" answer 1 more than the strong.
         {"wrong key, correct answer marked by the weak",
          "$?",
-         {{"01", -100, 100, 0},
-          {"01", -100, 100, 0},
+         {{"01", -100, 100, 25},
+          {"01", -100, 100, 25},
           {"10", 100, 0, 50},
           {"10", 100, -100, 0},
           {"10", 100, -100, 0},
@@ -232,18 +373,32 @@ TEST_F(StatsTest, EachFlagFromItsFixture) {
          {{"01", -100, 100, 0}, {"11", 0, 0, 0}, {"00", 0, -100, -50}},
          {FlagKind::everyoneWrong}},
     };
+    // The class of each case sits the test as many times over as it takes
+    // to reach the attempts a flag needs, and once one attempt short of them:
+    // then the question is too little known to flag, and nothing is.
     for (const auto& c : cases) {
-        journal = journalHeaderLine();
-        int n = 0;
-        for (const auto& s : c.students) {
-            std::string id = "S" + std::to_string(++n);
-            journal += rows.question(id, 1, 1, c.key, s.marks1, s.score1);
-            journal += rows.question(id, 2, 2, "$?", "10", s.score2);
-            journal += rows.end(id, 2, s.rating);
+        const long size = static_cast<long>(c.students.size());
+        const long enough = (attemptsForFlags + size - 1) / size * size;
+        for (long attempts : {enough, attemptsForFlags - 1}) {
+            journal = journalHeaderLine();
+            for (long n = 0; n < attempts; ++n) {
+                const Student& s = c.students[static_cast<std::size_t>(n % size)];
+                std::string id = "S" + std::to_string(n + 1);
+                journal += rows.question(id, 1, 1, c.key, s.marks1, s.score1);
+                journal += rows.question(id, 2, 2, "$?", "10", s.score2);
+                journal += rows.end(id, 2, s.rating);
+            }
+            auto s = stats();
+            const QuestionStats& q = s.topics.at(0).questions.at(1);
+            auto flags = q.flags();
+            if (attempts >= attemptsForFlags) {
+                EXPECT_FALSE(q.tooFewForFlags()) << c.name;
+                EXPECT_NE(std::find(flags.begin(), flags.end(), c.flag), flags.end()) << c.name;
+            } else {
+                EXPECT_TRUE(q.tooFewForFlags()) << c.name;
+                EXPECT_EQ(flags, std::vector<Flag>{}) << c.name << ": " << flagText(flags.at(0));
+            }
         }
-        auto s = stats();
-        auto flags = s.topics.at(0).questions.at(1).flags();
-        EXPECT_NE(std::find(flags.begin(), flags.end(), c.flag), flags.end()) << c.name;
     }
 }
 

@@ -17,7 +17,9 @@ int runStatistics(const StatsRequest& request, std::ostream& out, std::ostream& 
         err << trf("{1}: error: {2}", path.string(), trf("cannot read the journal: {1}", why)) << "\n";
         return 2;
     }
-    StatsHeading heading{path.filename().string(), request.filter};
+    std::error_code ec;
+    const auto folder = std::filesystem::absolute(path, ec).parent_path();
+    StatsHeading heading{path.filename().string(), request.filter, ec ? std::string() : folder.string()};
     switch (request.format) {
         case StatsFormat::text:
             writeStatsText(*stats, heading, out);

@@ -33,14 +33,32 @@ enum Column {
     markedBottomCol,
     flagsCol,
     wordingCol,
+    skewnessCol,
+    kurtosisCol,
+    alphaCol,
+    errorRatioCol,
+    standardErrorCol,
+    reliabilityTestsCol,
+    guessCol,
+    intendedWeightCol,
+    effectiveWeightCol,
+    efficiencyCol,
+    markedCountCol,
+    markedTopCountCol,
+    markedBottomCountCol,
+    answerTextCol,
+    cautionCol,
     columnCount
 };
 
 constexpr const char* columnNames[columnCount] = {
-    "section",  "topic_file",     "topic_title", "group",    "bin",        "record",        "answer",
-    "key",      "tests",          "interrupted", "attempts", "mean",       "median",        "sd",
-    "facility", "discrimination", "upper_lower", "marked",   "marked_top", "marked_bottom", "flags",
-    "wording"};
+    "section", "topic_file", "topic_title", "group", "bin", "record", "answer", "key", "tests", "interrupted",
+    "attempts", "mean", "median", "sd", "facility", "discrimination", "upper_lower", "marked", "marked_top",
+    "marked_bottom", "flags", "wording",
+    // Added later, at the end, so a sheet that picks columns by place keeps them.
+    "skewness", "kurtosis", "alpha", "error_ratio", "standard_error", "reliability_tests", "random_guess",
+    "intended_weight", "effective_weight", "discriminative_efficiency", "marked_count", "marked_top_count",
+    "marked_bottom_count", "answer_text", "caution"};
 
 class CsvTable {
 public:
@@ -54,8 +72,8 @@ public:
         return *this;
     }
     CsvTable& set(Column c, long n) { return set(c, std::to_string(n)); }
-    CsvTable& figure(Column c, const std::optional<double>& v) {
-        return set(c, figureText(v, style_.decimalMark));
+    CsvTable& figure(Column c, const std::optional<double>& v, int decimals = 1) {
+        return set(c, figureText(v, style_.decimalMark, decimals));
     }
     void emit() {
         std::string row;
@@ -90,6 +108,10 @@ void writeStatsCsv(const JournalStatistics& stats, std::ostream& out, const CsvS
         topicCells("topic");
         table.set(testsCol, t.rated()).set(interruptedCol, t.interrupted + t.unended);
         table.figure(meanCol, t.mean()).figure(medianCol, t.median()).figure(sdCol, t.standardDeviation());
+        table.figure(skewnessCol, t.skewness(), 3).figure(kurtosisCol, t.kurtosis(), 3);
+        table.figure(alphaCol, t.alpha()).figure(errorRatioCol, t.errorRatio());
+        table.figure(standardErrorCol, t.standardError()).set(reliabilityTestsCol, t.reliabilityTests());
+        table.set(cautionCol, topicCaution(t));
         table.emit();
         auto bins = t.histogram();
         for (int i = 0; i < TopicStats::histogramBins; ++i) {
@@ -107,14 +129,28 @@ void writeStatsCsv(const JournalStatistics& stats, std::ostream& out, const CsvS
             table.set(recordCol, record).set(keyCol, q.key).set(attemptsCol, q.attempts);
             table.figure(meanCol, q.meanScore()).figure(facilityCol, q.facility());
             table.figure(discriminationCol, q.discrimination()).figure(upperLowerCol, q.upperLower());
+            table.figure(sdCol, q.standardDeviation()).figure(guessCol, q.randomGuessScore());
+            table.figure(intendedWeightCol, q.intendedWeight()).figure(effectiveWeightCol, q.effectiveWeight);
+            table.figure(efficiencyCol, q.discriminativeEfficiency());
             table.set(flagsCol, flagsText(q.flags())).set(wordingCol, q.wording);
+            table.set(cautionCol, questionCaution(q));
             table.emit();
+            if (q.wordings.size() > 1)
+                for (const auto& [text, w] : q.wordings) {
+                    topicCells("wording");
+                    table.set(recordCol, record).set(attemptsCol, w.attempts).figure(meanCol, w.meanScore());
+                    table.figure(facilityCol, w.facility()).figure(sdCol, w.standardDeviation());
+                    table.set(wordingCol, text);
+                    table.emit();
+                }
             for (int i = 0; i < q.answerCount; ++i) {
                 const AnswerStats& a = q.answers[i];
                 topicCells("answer");
                 table.set(recordCol, record).set(answerCol, i + 1).set(keyCol, a.correct ? "$" : "?");
                 table.set(attemptsCol, a.attempts).figure(markedCol, a.markedPercent());
                 table.figure(markedTopCol, a.topPercent()).figure(markedBottomCol, a.bottomPercent());
+                table.set(markedCountCol, a.marked).set(markedTopCountCol, a.topMarked);
+                table.set(markedBottomCountCol, a.bottomMarked).set(answerTextCol, a.text);
                 table.emit();
             }
         }

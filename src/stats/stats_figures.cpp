@@ -13,12 +13,12 @@ bool continuationByte(char c) {
 
 }  // namespace
 
-std::string figureText(const std::optional<double>& value, char decimalMark) {
+std::string figureText(const std::optional<double>& value, char decimalMark, int decimals) {
     if (!value || !std::isfinite(*value)) return {};
-    char buf[32];
+    char buf[48];
     // -0.04 is shown as 0.0, not as -0.0.
-    double v = std::fabs(*value) < 0.05 ? 0.0 : *value;
-    std::snprintf(buf, sizeof buf, "%.1f", v);
+    double v = std::fabs(*value) < 0.5 * std::pow(10.0, -decimals) ? 0.0 : *value;
+    std::snprintf(buf, sizeof buf, "%.*f", decimals, v);
     std::string text = buf;
     if (decimalMark != '.')
         for (char& c : text)

@@ -13,18 +13,31 @@
 
 namespace testoria {
 
-// What the output says it was made from: the journal's name and the filter.
+// What the output says it was made from: the journal's name, the filter
+// and the folder the journal is in.
 struct StatsHeading {
     std::string journal;
     StatsFilter filter;
+    std::string folder{};
 };
+
+// The texts the table and the page share: what was read, from where and
+// when; which tests were chosen; what to keep in mind about small numbers.
+std::string readingText(const JournalStatistics& stats, const StatsHeading& heading);
+std::string periodText(const JournalStatistics& stats);
+std::string filterText(const StatsFilter& filter);
+std::string topicCaution(const TopicStats& topic);           // "" when there is none
+std::string questionCaution(const QuestionStats& question);  // "" when there is none
+// "1 2 м/с": an answer's number and text, or its number alone.
+std::string answerName(int number, const AnswerStats& answer);
 
 void writeStatsText(const JournalStatistics& stats, const StatsHeading& heading, std::ostream& out);
 void writeStatsCsv(const JournalStatistics& stats, std::ostream& out, const CsvStyle& style = plainCsv);
 void writeStatsHtml(const JournalStatistics& stats, const StatsHeading& heading, std::ostream& out);
 
-// A figure with one decimal ("41.3", "-2.0"), the decimal mark given; "" for none.
-std::string figureText(const std::optional<double>& value, char decimalMark = '.');
+// A figure with one decimal ("41.3", "-2.0"), or as many as given, the
+// decimal mark given; "" for none.
+std::string figureText(const std::optional<double>& value, char decimalMark = '.', int decimals = 1);
 // `utf8` cut to `columns` characters (each character one column).
 std::string fitColumns(std::string_view utf8, std::size_t columns);
 // The characters of `utf8`; `utf8` with blanks after it up to `columns`.

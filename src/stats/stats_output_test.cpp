@@ -25,12 +25,13 @@ struct OutputTest : ::testing::Test {
         a.topicTitle = std::string(30, 'T') + " Очень длинное название темы, которое не влезает в строку";
         JournalTestRows b{.topicFile = "21.QZ", .topicTitle = "Информатика", .group = "9А"};
         std::string journal = journalHeaderLine();
+        // Enough tests for the flags.
         int scores[] = {100, 50, 0, -50, -100, 100};
-        for (int i = 0; i < 6; ++i) {
+        for (int i = 0; i < 24; ++i) {
             std::string id = "T" + std::to_string(i);
-            journal += a.question(id, 1, 1, "$??", i % 2 ? "110" : "100", scores[i]);
+            journal += a.question(id, 1, 1, "$??", i % 2 ? "110" : "100", scores[i % 6]);
             journal += a.question(id, 2, 7, "$?", "10", 100);
-            journal += a.end(id, 2, (scores[i] + 100) / 2);
+            journal += a.end(id, 2, (scores[i % 6] + 100) / 2);
             journal += b.question(id, 1, 3, "?$", "01", 100) + b.end(id, 1, 100);
         }
         ContentDir::writeBytes(dir.path() / journalFileName, journal);
@@ -86,14 +87,17 @@ TEST_F(OutputTest, HtmlIsOnePageThatAsksForNothing) {
     writeStatsHtml(stats, heading, out);
     const std::string page = out.str();
     EXPECT_NE(page.find("Content-Security-Policy\" content=\"default-src 'none'"), std::string::npos);
-    for (const char* outside : {"http:", "https:", "//", "<script", "src=", "href=", "url(", "@import"})
+    for (const char* outside : {"http:", "https:", "//", "<script", "src=", "url(", "@import"})
         EXPECT_EQ(page.find(outside), std::string::npos) << outside;
+    // Links only within the page: from the list of topics to each topic.
+    for (auto p = page.find("href="); p != std::string::npos; p = page.find("href=", p + 1))
+        EXPECT_EQ(page.substr(p, 7), "href=\"#") << page.substr(p, 40);
     // Two histograms of ten bars each.
     std::size_t bars = 0;
-    for (auto p = page.find("<rect class=\"bar\" x="); p != std::string::npos;
-         p = page.find("<rect class=\"bar\" x=", p + 1))
+    for (auto p = page.find("<rect class=\"bin\" x="); p != std::string::npos;
+         p = page.find("<rect class=\"bin\" x=", p + 1))
         ++bars;
-    EXPECT_GE(bars, 20u);
+    EXPECT_EQ(bars, 20u);
     EXPECT_NE(page.find("Информатика"), std::string::npos);
 }
 
@@ -108,22 +112,27 @@ TEST_F(OutputTest, StatisticsInTheTeachersLanguage) {
         std::vector<const char*> tableHolds, pageHolds, notShown;
         const char* leftOut;
     };
-    for (const Case& c : std::vector<Case>{
-             {"C.UTF-8",
-              "en",
-              {"Question  Attempts    Mean  Facility  Discrimination  Upper-lower", "everyone right",
-               "Selected: since 2000", "\n9А  "},
-              {"<th>Facility</th>", "answer 1"},
-              {"Лёгкость", "пропущен"},
-              ":32: 3 fields where a row has 24; line left out\n"},
-             {"ru_RU.UTF-8",
-              "ru",
-              {"Вопрос     Попыток Среднее  Лёгкость   Дискриминация     Верх-низ",
-               "      Ответ Ключ Выбрали    Верх     Низ", "все ответили верно", "Итоговая оценка: среднее ",
-               "Отбор: с 2000", "JOURNAL.CSV: 30 строк, 1 строка пропущена"},
-              {"<th>Лёгкость</th>", "<th>Верхняя треть</th>", "ответ 1", "индекс дискриминации"},
-              {"Question", "Mean", "Tests", "Answer", "answer", "everyone", "Facility", "rows", "Selected"},
-              ":32: 3 поля, а в строке журнала их 24; строка пропущена\n"}}) {
+    for (const Case& c :
+         std::vector<Case>{{"C.UTF-8",
+                            "en",
+                            {"Record  Tries    Mean  Facil    SD  Guess  Int.w  Eff.w  Discr  D.eff  Up-lo",
+                             "       Answer  Key   Marked      Top   Bottom  Text", "everyone right",
+                             "Selected: since 2000", "\n9А  ", "Shape of the ratings: skewness "},
+                            {"<th>Facility</th>", "<th colspan=\"2\">Top third</th>", "1. Ответ 1",
+                             "Cronbach&#39;s alpha", "how consistently the questions measure the same"},
+                            {"Лёгкость", "пропущен", "Альфа"},
+                            ":122: 3 fields where a row has 33; line left out\n"},
+                           {"ru_RU.UTF-8",
+                            "ru",
+                            {"Запись Попыт. Среднее  Лёгк.    СО  Угад.  З.вес  Ф.вес  Дискр  Эфф.д  Вр-нз",
+                             "        Ответ Ключ  Выбрали     Верх      Низ  Текст", "все ответили верно",
+                             "Итоговая оценка: среднее ", "Отбор: с 2000", "прочитано 120 строк, 1 строка",
+                             "Форма распределения"},
+                            {"<th>Лёгкость</th>", "<th colspan=\"2\">Верхняя треть</th>", "1. Ответ 1",
+                             "Альфа Кронбаха", "дискриминация: корреляция балла"},
+                            {"Question", "Mean", "Tests", "Answer", "answer", "everyone", "Facility", "rows",
+                             "Selected", "alpha"},
+                            ":122: 3 поля, а в строке журнала их 33; строка пропущена\n"}}) {
         TeacherLanguage language(c.locale);
         if (!language.available()) {
             std::cout << c.locale << " is missing and cannot be made here: not tried\n";

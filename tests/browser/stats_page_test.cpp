@@ -1,8 +1,12 @@
 // The statistics page in a real browser: headless Chromium loads the page
 // that `--stats --format html` writes, every host name failing to resolve.
-// The page renders, its histogram's bars are in the document, and the
-// browser's network log shows no request made by the page (a copy of the
-// page with an image from outside shows that the log would). Skipped where
+// The page renders with what a teacher reads first (what, from where, when),
+// each topic's charts and the answers' texts; it fits a window of 1024 and
+// of 1280 pixels and the width of an A4 sheet without a sideways scroll, its
+// legends beside the figures they explain; and the browser's network log
+// shows no request made by the page (a copy of the page with an image from
+// outside shows that the log would). Screenshots at both widths are left in
+// the build's screenshots/ folder for a person to look at. Skipped where
 // Chromium is not installed.
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -20,6 +24,7 @@
 #include "stats/stats_output.h"
 #include "support/content_test_dir.h"
 #include "support/journal_rows.h"
+#include "text/csv.h"
 
 namespace testoria {
 namespace {
@@ -63,69 +68,185 @@ std::string run(const std::string& command) {
     return output;
 }
 
-TEST(StatsPage, RendersInChromiumAndAsksForNothing) {
+std::string readAll(const fs::path& file) {
+    std::ifstream in(file);
+    return {std::istreambuf_iterator<char>(in), {}};
+}
+
+std::size_t count(const std::string& text, const std::string& what) {
+    std::size_t n = 0;
+    for (auto p = text.find(what); p != std::string::npos; p = text.find(what, p + 1)) ++n;
+    return n;
+}
+
+// A term of two topics: 24 tests of three questions each, the first with
+// two wordings, answers with their texts.
+std::string termJournal() {
+    std::string journal = journalHeaderLine();
+    JournalTestRows kinematics;
+    kinematics.answerTexts = {"Скорость тела постоянна по модулю и направлению", "Ускорение растёт",
+                              "Путь равен перемещению"};
+    JournalTestRows dynamics{.topicFile = "21.QZ", .topicTitle = "Динамика"};
+    dynamics.answerTexts = {"Сила равна массе, умноженной на ускорение", "Импульс не сохраняется"};
+    const char* marks[] = {"100", "110", "010", "101", "011", "001"};
+    const int scores[] = {100, 33, -33, 33, -100, -33};
+    for (int i = 0; i < 24; ++i) {
+        const std::string id = "T" + std::to_string(i);
+        JournalTestRows& t = i % 3 ? kinematics : dynamics;
+        std::string first = t.question(id, 1, 1, "$??", marks[i % 6], scores[i % 6]);
+        const std::string plain = "Вопрос 1";
+        if (i % 2) first.replace(first.find(plain), plain.size(), csvField("Вопрос 1, вариант 2"));
+        const int second = i % 4 ? 100 : -100, third = i % 5 ? 100 : -100;
+        journal += first;
+        journal += t.question(id, 2, 2 + i % 4, "$??", i % 4 ? "100" : "011", second);
+        journal += t.question(id, 3, 7, "$?", i % 5 ? "10" : "01", third);
+        journal += t.end(id, 3, (scores[i % 6] + second + third) / 3);
+    }
+    return journal;
+}
+
+struct Browser {
+    fs::path chromium;
+    fs::path dir;
+    int runs = 0;
+    std::string flags =
+        " --headless --disable-gpu --no-first-run --disable-background-networking --hide-scrollbars"
+        " --disable-component-update --disable-sync --host-resolver-rules='MAP * ~NOTFOUND'";
+
+    Browser(fs::path binary, fs::path folder) : chromium(std::move(binary)), dir(std::move(folder)) {
+        if (::geteuid() == 0) flags += " --no-sandbox";
+    }
+    // A fresh profile each time; the network log of the run in `netLog`.
+    std::string open(const fs::path& file, const std::string& action, const fs::path& netLog) {
+        std::string command = chromium.string() + flags +
+                              " --user-data-dir=" + (dir / ("profile" + std::to_string(++runs))).string() +
+                              " --log-net-log=" + netLog.string() + " " + action + " 'file://" +
+                              file.string() + "' 2>/dev/null";
+        return run(command);
+    }
+};
+
+// The page's width as the browser laid it out at a window of `width`, and
+// whether each legend stands to the right of the figures beside it: a copy
+// of the page with a script (the page itself has none) writes both into
+// the document, which --dump-dom then shows.
+struct Layout {
+    int scrollWidth = -1;
+    int legends = 0, legendsBeside = 0;
+};
+
+Layout measure(Browser& browser, const std::string& page, int width, bool printRules) {
+    std::string text = page;
+    auto policy = text.find("<meta http-equiv=\"Content-Security-Policy\"");
+    text.erase(policy, text.find('>', policy) + 1 - policy);
+    // The print rules on the screen: the page as the sheet lays it out.
+    if (printRules) text.replace(text.find("@media print"), 12, "@media all");
+    text.replace(
+        text.find("</body>"), 7,
+        "<script>window.addEventListener('load', () => {"
+        "let beside = 0, legends = document.querySelectorAll('aside.legend');"
+        "for (const l of legends) { const f = l.previousElementSibling.getBoundingClientRect(),"
+        " r = l.getBoundingClientRect(); if (r.left >= f.right && r.top < f.bottom) ++beside; }"
+        "const p = document.createElement('pre'); p.id = 'measured';"
+        "p.textContent = 'width=' + document.documentElement.scrollWidth + ' legends=' + legends.length"
+        " + ' beside=' + beside; document.body.appendChild(p); });</script></body>");
+    const fs::path copy = browser.dir / ("measure-" + std::to_string(width) + ".html");
+    std::ofstream(copy) << text;
+    const std::string dom = browser.open(copy, "--window-size=" + std::to_string(width) + ",900 --dump-dom",
+                                         browser.dir / ("measure-" + std::to_string(width) + ".json"));
+    std::smatch m;
+    Layout layout;
+    if (std::regex_search(dom, m, std::regex("width=([0-9]+) legends=([0-9]+) beside=([0-9]+)"))) {
+        layout.scrollWidth = std::stoi(m[1]);
+        layout.legends = std::stoi(m[2]);
+        layout.legendsBeside = std::stoi(m[3]);
+    }
+    return layout;
+}
+
+TEST(StatsPage, ATeacherReadsItAtTwoWidthsAndOnASheetAndItAsksForNothing) {
     auto chromium = findChromium();
     if (!chromium) GTEST_SKIP() << "Chromium is not installed: the page is not tried in a browser";
     ContentDir dir;
-    JournalTestRows rows;
-    std::string journal = journalHeaderLine();
-    const int ratings[] = {100, 60, 20, -20, -60, -100};
-    for (int i = 0; i < 6; ++i) {
-        std::string id = "T" + std::to_string(i);
-        journal += rows.question(id, 1, 1, "$?", i < 3 ? "10" : "01", i < 3 ? 100 : -100);
-        journal += rows.question(id, 2, 2, "$??", "100", 100);
-        journal += rows.end(id, 2, ratings[i]);
-    }
-    ContentDir::writeBytes(dir.path() / journalFileName, journal);
+    ContentDir::writeBytes(dir.path() / journalFileName, termJournal());
     auto stats = computeStatistics(dir.path() / journalFileName, {}, nullptr);
     ASSERT_TRUE(stats);
-    const fs::path page = dir.path() / "stats.html", shot = dir.path() / "stats.png";
+    const fs::path page = dir.path() / "stats.html";
     {
         std::ofstream out(page);
-        writeStatsHtml(*stats, {"JOURNAL.CSV", {}}, out);
+        writeStatsHtml(*stats, {"JOURNAL.CSV", {}, "/srv/lab/physics"}, out);
     }
+    const std::string html = readAll(page);
+    EXPECT_EQ(html.find("<script"), std::string::npos);
 
     // The same page without its policy, asking for an image from outside: the control.
     const fs::path probe = dir.path() / "probe.html";
     {
-        std::ifstream in(page);
-        std::string text((std::istreambuf_iterator<char>(in)), {});
+        std::string text = html;
         text.replace(text.find("<body>"), 6, "<body><img src=\"http://probe.example/x.png\">");
         auto policy = text.find("<meta http-equiv=\"Content-Security-Policy\"");
         text.erase(policy, text.find('>', policy) + 1 - policy);
         std::ofstream(probe) << text;
     }
 
-    std::string flags =
-        " --headless --disable-gpu --no-first-run --disable-background-networking"
-        " --disable-component-update --disable-sync --host-resolver-rules='MAP * ~NOTFOUND'";
-    if (::geteuid() == 0) flags += " --no-sandbox";
-    int runs = 0;
-    // A fresh profile each time; the network log of the run in `netLog`.
-    auto chromiumOn = [&](const fs::path& file, const std::string& action, const fs::path& netLog) {
-        std::string command =
-            chromium->string() + flags +
-            " --user-data-dir=" + (dir.path() / ("profile" + std::to_string(++runs))).string() +
-            " --log-net-log=" + netLog.string() + " " + action + " 'file://" + file.string() +
-            "' 2>/dev/null";
-        return run(command);
-    };
-    const std::string dom = chromiumOn(page, "--dump-dom", dir.path() / "page.json");
-    chromiumOn(page, "--window-size=1100,1400 --screenshot=" + shot.string(), dir.path() / "shot.json");
-    chromiumOn(probe, "--dump-dom", dir.path() / "probe.json");
+    Browser browser(*chromium, dir.path());
+    const std::string dom = browser.open(page, "--dump-dom", dir.path() / "page.json");
+    browser.open(probe, "--dump-dom", dir.path() / "probe.json");
 
-    // The document as the browser built it: the page's heading, the strict
-    // policy, ten bars in the histogram.
-    EXPECT_NE(dom.find("<h1>JOURNAL.CSV: 18 rows</h1>"), std::string::npos) << dom.substr(0, 2000);
+    // What a teacher reads first: what it is, from where, of when.
+    EXPECT_NE(dom.find("<h1>Test statistics: JOURNAL.CSV</h1>"), std::string::npos) << dom.substr(0, 2000);
+    EXPECT_NE(dom.find("JOURNAL.CSV in /srv/lab/physics: 96 rows read"), std::string::npos);
+    EXPECT_NE(dom.find("Tests of 2026-12-24 10:00."), std::string::npos);
+    EXPECT_LT(dom.find("Tests of 2026-12-24"), dom.find("<section"));
     EXPECT_NE(dom.find("default-src 'none'"), std::string::npos);
-    std::regex bar("<rect class=\"bar\" x=\"[0-9]+\" y=\"[0-9]+\" width=\"44\"");
-    auto bars = std::distance(std::sregex_iterator(dom.begin(), dom.end(), bar), std::sregex_iterator());
-    EXPECT_EQ(bars, TopicStats::histogramBins);
-    // A picture was drawn: a PNG of the page.
-    std::ifstream png(shot, std::ios::binary);
-    char magic[8] = {};
-    png.read(magic, sizeof magic);
-    EXPECT_EQ(std::string(magic, 8), std::string("\x89PNG\r\n\x1a\n", 8)) << "no screenshot";
+    // Per topic: a histogram of ten bars and a chart of the questions, a dot each.
+    EXPECT_EQ(count(dom, "<svg class=\"chart histogram\""), 2u);
+    EXPECT_EQ(count(dom, "<svg class=\"chart items\""), 2u);
+    EXPECT_EQ(count(dom, "<rect class=\"bin\" x="), 2u * TopicStats::histogramBins);
+    std::size_t charted = 0;
+    for (const TopicStats& t : stats->topics)
+        for (const auto& [record, q] : t.questions) charted += q.facility() && q.discrimination();
+    EXPECT_GE(charted, 4u);
+    EXPECT_EQ(count(dom, "<circle class=\"dot"), charted);
+    // The answers by their texts, each wording of question 1 on its own row, the cautions.
+    EXPECT_NE(dom.find("1. Скорость тела постоянна по модулю и направлению"), std::string::npos);
+    EXPECT_NE(dom.find("2. Импульс не сохраняется"), std::string::npos);
+    EXPECT_GE(count(dom, "<tr class=\"wording\">"), 4u);
+    EXPECT_NE(dom.find("too few to flag"), std::string::npos);
+    EXPECT_EQ(dom.find("class=\"flag\""), std::string::npos) << "a flag below the bound";
+
+    for (int width : {1024, 1280}) {
+        SCOPED_TRACE("window of " + std::to_string(width) + " pixels");
+        Layout layout = measure(browser, html, width, false);
+        EXPECT_GT(layout.scrollWidth, 0) << "the measuring copy did not report";
+        EXPECT_LE(layout.scrollWidth, width);
+        EXPECT_EQ(layout.legends, 4);  // a summary's and a question table's, per topic
+        EXPECT_EQ(layout.legendsBeside, layout.legends);
+    }
+    // A4 less 12 mm margins each side: 186 mm, 703 pixels at 96 to the inch.
+    Layout sheet = measure(browser, html, 703, true);
+    EXPECT_GT(sheet.scrollWidth, 0);
+    EXPECT_LE(sheet.scrollWidth, 703);
+    EXPECT_EQ(sheet.legendsBeside, sheet.legends);
+
+    // Pictures for a person: the page at both widths, and printed.
+    const fs::path shots = TESTORIA_SCREENSHOT_DIR;
+    fs::create_directories(shots);
+    for (int width : {1024, 1280}) {
+        const fs::path shot = shots / ("stats-page-" + std::to_string(width) + ".png");
+        fs::remove(shot);
+        browser.open(page, "--window-size=" + std::to_string(width) + ",1800 --screenshot=" + shot.string(),
+                     dir.path() / "shot.json");
+        std::ifstream png(shot, std::ios::binary);
+        char magic[8] = {};
+        png.read(magic, sizeof magic);
+        EXPECT_EQ(std::string(magic, 8), std::string("\x89PNG\r\n\x1a\n", 8)) << "no screenshot at " << width;
+    }
+    const fs::path pdf = shots / "stats-page-a4.pdf";
+    fs::remove(pdf);
+    browser.open(page, "--no-pdf-header-footer --print-to-pdf=" + pdf.string(), dir.path() / "pdf.json");
+    EXPECT_TRUE(readAll(pdf).starts_with("%PDF")) << "no printed page";
+
     EXPECT_EQ(pageRequestInitiators(dir.path() / "page.json"), std::vector<std::string>{})
         << "the page asked for something outside it";
     EXPECT_EQ(pageRequestInitiators(dir.path() / "probe.json"), std::vector<std::string>{"null"})

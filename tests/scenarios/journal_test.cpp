@@ -183,6 +183,11 @@ TEST(Journal, AWholeVisitRowByRow) {
         EXPECT_EQ(r[recordColumn], std::to_string(q + 1));
         EXPECT_EQ(r[wordingColumn], wordings[q]);
         EXPECT_EQ(r[keyColumn], keys[q]);
+        // The answers' texts in the file's order, whatever order they were shown in.
+        for (int a = 0; a < journalMostAnswers; ++a)
+            EXPECT_EQ(r[firstAnswerTextColumn + a],
+                      a < static_cast<int>(answerTexts[q].size()) ? answerTexts[q][a] : "")
+                << "answer " << a + 1;
         EXPECT_EQ(r[scoreColumn], std::to_string(scoreOf(r)));
         EXPECT_EQ(r[timedOutColumn], "no");
         EXPECT_EQ(r[surnameColumn], "ИВАНОВ");

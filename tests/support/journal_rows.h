@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "results/journal.h"
 
@@ -12,6 +13,10 @@ struct JournalTestRows {
     std::string topicFile = "11.QZ", topicTitle = "Кинематика", group = "101", faculty = "ФИЗ";
     std::string time = "2026-12-24T10:00:00+03:00";
     std::string station = "lab1:/dev/pts/1";
+    // The student; "ИВАНОВ <test id>" where not given, one student a test.
+    std::string surname{};
+    // The answers' texts in the topic file's order; "Ответ 1", "Ответ 2", ... where not given.
+    std::vector<std::string> answerTexts{};
 
     JournalFields common(const std::string& test, std::string_view kind) const {
         JournalFields f;
@@ -19,7 +24,7 @@ struct JournalTestRows {
         f[testColumn] = test;
         f[timeColumn] = time;
         f[stationColumn] = station;
-        f[surnameColumn] = "ИВАНОВ " + test;
+        f[surnameColumn] = surname.empty() ? "ИВАНОВ " + test : surname;
         f[groupColumn] = group;
         f[facultyColumn] = faculty;
         f[blockColumn] = topicFile.substr(0, 1);
@@ -38,7 +43,11 @@ struct JournalTestRows {
         f[wordingColumn] = "Вопрос " + std::to_string(record);
         f[keyColumn] = key;
         f[marksColumn] = marks;
-        for (std::size_t i = 0; i < key.size(); ++i) f[placesColumn] += static_cast<char>('1' + i);
+        for (std::size_t i = 0; i < key.size(); ++i) {
+            f[placesColumn] += static_cast<char>('1' + i);
+            f[firstAnswerTextColumn + i] =
+                i < answerTexts.size() ? answerTexts[i] : "Ответ " + std::to_string(i + 1);
+        }
         f[scoreColumn] = std::to_string(score);
         f[secondsColumn] = "12.5";
         f[timedOutColumn] = noText;

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "pty_session.h"
+#include "results/journal_columns.h"
 #include "station_checks.h"
 
 namespace testoria::terminal {
@@ -42,9 +43,9 @@ TEST(JournalOnTheTerminal, AHangUpMidTestWritesTheInterruptedRow) {
     EXPECT_TRUE(lines[0].starts_with("kind,test,time,station,surname,group,faculty")) << lines[0];
     EXPECT_TRUE(lines[1].starts_with("question,")) << lines[1];
     EXPECT_NE(lines[1].find(",ИВАНОВ,101,ФИЗ,1,1,11.QZ,"), std::string::npos) << lines[1];
-    // ending, asked, rating (one question with nothing marked: 0), protocol
+    // ending, asked, rating (one question with nothing marked: 0), protocol; no answer texts
     EXPECT_TRUE(lines[2].starts_with("end,")) << lines[2];
-    EXPECT_TRUE(lines[2].ends_with(",hangup,1,0,no")) << lines[2];
+    EXPECT_TRUE(lines[2].ends_with(",hangup,1,0,no" + std::string(journalMostAnswers, ','))) << lines[2];
     EXPECT_EQ(fs::exists(protocol) ? fs::file_size(protocol, ec) : 0, protocolBefore)
         << "an interrupted test has no record";
 }
