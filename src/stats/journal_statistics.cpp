@@ -3,6 +3,10 @@
 #include <algorithm>
 #include <bit>
 #include <cctype>
+#include <condition_variable>
+#include <deque>
+#include <memory>
+#include <mutex>
 #include <thread>
 #include <unordered_map>
 #include <unordered_set>
@@ -48,20 +52,33 @@ struct HeldQuestion {
 
 // The wordings and answers' texts the rows have shown, each kept once, by
 // its digest: a row holds its texts by digest alone.
+// The reading thread is the only one that adds to it, the analysing
+// threads only look up, so a lookup by the reader needs no lock; an
+// addition and another thread's lookup take it. Kept texts never move.
 class TextStore {
 public:
     void keep(const JournalRow& r) {
-        wordings_.try_emplace(r.wordingDigest, r[wordingColumn]);
+        if (!wordings_.count(r.wordingDigest)) {
+            std::lock_guard lock(mutex_);
+            wordings_.try_emplace(r.wordingDigest, r[wordingColumn]);
+        }
         if (r.textsDigest == 0 || answers_.count(r.textsDigest)) return;
-        auto& texts = answers_[r.textsDigest];
+        std::array<std::string, journalMostAnswers> texts;
         for (int i = 0; i < journalMostAnswers; ++i) texts[i] = r.field[firstAnswerTextColumn + i];
+        std::lock_guard lock(mutex_);
+        answers_.emplace(r.textsDigest, std::move(texts));
     }
-    const std::string& wording(std::uint64_t digest) const { return wordings_.at(digest); }
+    const std::string& wording(std::uint64_t digest) const {
+        std::lock_guard lock(mutex_);
+        return wordings_.at(digest);
+    }
     const std::array<std::string, journalMostAnswers>& answers(std::uint64_t digest) const {
+        std::lock_guard lock(mutex_);
         return answers_.at(digest);
     }
 
 private:
+    mutable std::mutex mutex_;
     std::unordered_map<std::uint64_t, std::string> wordings_;
     std::unordered_map<std::uint64_t, std::array<std::string, journalMostAnswers>> answers_;
 };
@@ -69,6 +86,16 @@ private:
 struct HeldTest {
     std::string topicFile, topicTitle, group, time;  // of the last row
     std::vector<HeldQuestion> questions;
+};
+
+// A test handed on for analysis: its questions and what its end row (if it
+// got one) says.
+struct FinishedTest {
+    HeldTest test;
+    bool ended = false;
+    TestEnding ending = TestEnding::finished;
+    int rating = 0;
+    std::string student;  // topic, surname, group, faculty
 };
 
 // Who sat a test, for the first attempt of each student on each topic.
@@ -88,6 +115,9 @@ public:
     // False for a rated end row of a student seen before on that topic.
     bool admits(const JournalRow& end) {
         return !active_ || !isRated(end.ending) || seen_.insert(studentOnTopic(end)).second;
+    }
+    bool admits(const FinishedTest& t) {
+        return !active_ || !isRated(t.ending) || seen_.insert(t.student).second;
     }
 
 private:
@@ -238,7 +268,9 @@ public:
     Analysis(const StatsFilter& filter, std::map<std::string, TopicRanking>& rankings, const TextStore& texts)
         : filter_(filter), rankings_(rankings), texts_(texts), firstAttempts_(filter.firstAttemptOnly) {}
 
-    void test(const HeldTest& t, const JournalRow* end) {
+    void test(const FinishedTest& finished) {
+        const HeldTest& t = finished.test;
+        const FinishedTest* end = finished.ended ? &finished : nullptr;
         if (!selected(filter_, t.topicFile, t.group, t.time)) return;
         if (firstTime_.empty() || t.time < firstTime_) firstTime_ = t.time;
         if (t.time > lastTime_) lastTime_ = t.time;
@@ -262,7 +294,9 @@ public:
         GroupStats& g = topic.groups[t.group];
         ++g.tests;
         g.ratingSum += end->rating;
-        Third third = rankings_[t.topicFile].place(end->rating);
+        // Each topic's ranking is this thread's alone.
+        auto ranking = rankings_.find(t.topicFile);
+        Third third = ranking == rankings_.end() ? Third::middle : ranking->second.place(end->rating);
         analyseQuestions(topic, t, third);
     }
 
@@ -381,8 +415,9 @@ private:
                 s.sxx += x * x;
                 s.syy += rest * rest;
                 s.sxy += x * rest;
-                ++s.scoreValues[x];
-                ++s.restValues[rest];
+                ++s.scoreValues[fractionKey(q.score, 1)];
+                ++s.restValues[fractionKey(static_cast<long long>(total) - q.score,
+                                           static_cast<long long>(t.questions.size()) - 1)];
             }
             if (third == Third::top) {
                 ++s.topAttempts;
@@ -401,6 +436,96 @@ private:
     const TextStore& texts_;
     FirstAttempts firstAttempts_;
     std::map<std::string, TopicStats> topics_;
+};
+
+// The analysis on threads of its own, a topic always on the same one, so
+// each topic's tests are analysed in journal order and no two threads share
+// a topic's figures. The reading thread hands tests on in batches.
+class ShardedAnalysis {
+public:
+    ShardedAnalysis(const StatsFilter& filter, std::map<std::string, TopicRanking>& rankings,
+                    const TextStore& texts, unsigned shards) {
+        for (unsigned i = 0; i < shards; ++i)
+            shards_.push_back(std::make_unique<Shard>(filter, rankings, texts));
+        for (auto& shard : shards_) shard->thread = std::thread([s = shard.get()] { s->run(); });
+    }
+    ~ShardedAnalysis() { close(); }
+
+    void add(FinishedTest&& test) {
+        Shard& shard = *shards_[std::hash<std::string>{}(test.test.topicFile) % shards_.size()];
+        shard.batch.push_back(std::move(test));
+        if (shard.batch.size() >= batchSize) shard.send();
+    }
+
+    // Waits for every test to be analysed: the topics by file name, the
+    // first and the last test's time.
+    JournalStatistics finish() {
+        close();
+        JournalStatistics stats;
+        for (auto& shard : shards_) {
+            for (TopicStats& t : shard->analysis.topics()) stats.topics.push_back(std::move(t));
+            const std::string &first = shard->analysis.firstTime(), &last = shard->analysis.lastTime();
+            if (!first.empty() && (stats.firstTime.empty() || first < stats.firstTime))
+                stats.firstTime = first;
+            if (last > stats.lastTime) stats.lastTime = last;
+        }
+        std::sort(stats.topics.begin(), stats.topics.end(),
+                  [](const TopicStats& a, const TopicStats& b) { return a.file < b.file; });
+        return stats;
+    }
+
+private:
+    static constexpr std::size_t batchSize = 64;
+
+    struct Shard {
+        Shard(const StatsFilter& filter, std::map<std::string, TopicRanking>& rankings,
+              const TextStore& texts)
+            : analysis(filter, rankings, texts) {}
+        Analysis analysis;
+        std::thread thread;
+        std::vector<FinishedTest> batch;  // the reading thread's, not yet sent
+        std::mutex mutex;
+        std::condition_variable changed;
+        std::deque<std::vector<FinishedTest>> sent;
+        bool closing = false;
+
+        void send() {
+            {
+                std::lock_guard lock(mutex);
+                sent.push_back(std::move(batch));
+            }
+            batch.clear();
+            changed.notify_one();
+        }
+        void run() {
+            while (true) {
+                std::vector<FinishedTest> tests;
+                {
+                    std::unique_lock lock(mutex);
+                    changed.wait(lock, [&] { return closing || !sent.empty(); });
+                    if (sent.empty()) return;
+                    tests = std::move(sent.front());
+                    sent.pop_front();
+                }
+                for (const FinishedTest& t : tests) analysis.test(t);
+            }
+        }
+    };
+
+    void close() {
+        for (auto& shard : shards_) {
+            if (!shard->thread.joinable()) continue;
+            if (!shard->batch.empty()) shard->send();
+            {
+                std::lock_guard lock(shard->mutex);
+                shard->closing = true;
+            }
+            shard->changed.notify_one();
+            shard->thread.join();
+        }
+    }
+
+    std::vector<std::unique_ptr<Shard>> shards_;
 };
 
 // The threads that split and judge the journal's lines: the machine's
@@ -439,9 +564,20 @@ std::optional<JournalStatistics> computeStatistics(const std::filesystem::path& 
 
     // Second pass: every row, each test analysed when its end row comes.
     TextStore texts;
-    Analysis analysis(filter, rankings, texts);
+    ShardedAnalysis analysis(filter, rankings, texts,
+                             std::clamp(std::thread::hardware_concurrency() / 4, 1u, 4u));
     TestAssembler tests(texts);
-    auto onTest = [&](const HeldTest& t, const JournalRow* end) { analysis.test(t, end); };
+    auto onTest = [&](HeldTest& t, const JournalRow* end) {
+        FinishedTest finished;
+        finished.test = std::move(t);
+        if (end) {
+            finished.ended = true;
+            finished.ending = end->ending;
+            finished.rating = end->rating;
+            if (filter.firstAttemptOnly) finished.student = studentOnTopic(*end);
+        }
+        analysis.add(std::move(finished));
+    };
     JournalReadOptions all;
     all.errors = err;
     all.displayName = path.filename().string();
@@ -451,7 +587,9 @@ std::optional<JournalStatistics> computeStatistics(const std::filesystem::path& 
         path, all, [&](const JournalRow& r) { tests.row(r, onTest); }, why);
     if (!read) return std::nullopt;
     tests.finish(onTest);
-    return JournalStatistics{analysis.topics(), *read, analysis.firstTime(), analysis.lastTime()};
+    JournalStatistics stats = analysis.finish();
+    stats.reading = *read;
+    return stats;
 }
 
 }  // namespace testoria

@@ -92,8 +92,17 @@ struct AnswerStats {
     std::optional<double> bottomPercent() const;
 };
 
-// How often each value came up.
-using ValueCounts = std::unordered_map<double, long>;
+// How often each value came up; a value n / d is kept exactly, by its
+// numerator and denominator (d from 1 up, |n| below 2^39).
+using ValueCounts = std::unordered_map<std::int64_t, long>;
+inline std::int64_t fractionKey(long long numerator, long long denominator) {
+    return denominator * (std::int64_t{1} << 40) + (numerator + (std::int64_t{1} << 39));
+}
+inline double fractionValue(std::int64_t key) {
+    const std::int64_t denominator = key >> 40;
+    const std::int64_t numerator = (key & ((std::int64_t{1} << 40) - 1)) - (std::int64_t{1} << 39);
+    return static_cast<double>(numerator) / static_cast<double>(denominator);
+}
 
 // Scores of one wording of a question.
 struct WordingStats {
