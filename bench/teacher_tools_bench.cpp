@@ -15,6 +15,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <string_view>
 
 #include "journal_generator.h"
 #include "text/cp866.h"
@@ -41,14 +42,22 @@ void writeLargestTopic(const fs::path& dir) {
     std::string text = std::to_string(largestTopic) + "\r\n" + utf8ToCp866("Тема 1.1") + "\r\n";
     for (int k = 1; k <= largestTopic; ++k) {
         text += "*" + std::to_string(k) + "\r\n";
-        if (k % 3 == 0)
-            text += question + "\r\n" + question + "\r\n";
-        else if (k % 3 == 1)
-            text += sole + "\r\n";
-        else
-            text += "#3\r\n#2" + question.substr(0, 40) + "\r\n#3" + question + "\r\n";
-        text += right + "\r\n";
-        for (int i = 0; i < 3; ++i) text += wrong + "\r\n";
+        auto line = [&](std::string_view l) {
+            text += l;
+            text += "\r\n";
+        };
+        if (k % 3 == 0) {
+            line(question);
+            line(question);
+        } else if (k % 3 == 1) {
+            line(sole);
+        } else {
+            line("#3");
+            line("#2" + question.substr(0, 40));
+            line("#3" + question);
+        }
+        line(right);
+        for (int i = 0; i < 3; ++i) line(wrong);
     }
     writeFile(dir / "11.QZ", text + "*\r\n");
     writeFile(dir / "CONFIG.QZ", "1\r\n10\r\n1\r\n30\r\nK7q\r\n0\r\n");
