@@ -1,6 +1,8 @@
 #include "content/working_file.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <vector>
 
 #include "content/content_errors.h"
 #include "text/numbers.h"
@@ -47,10 +49,11 @@ void copyRecordsWhere(Station& st, Wanted&& wanted) {
 
 void copyDrawnQuestions(Station& st) {
     const State& s = st.state;
+    // Record numbers are 16-bit: one flag for each, so every header is looked up at once.
+    std::vector<bool> drawn(1 << 16);
+    for (int k = 1; k <= s.drawnCount; ++k) drawn[static_cast<std::uint16_t>(s.drawnNumbers[k])] = true;
     copyRecordsWhere(st, [&](int number) {
-        for (int k = 1; k <= s.drawnCount; ++k)
-            if (s.drawnNumbers[k] == number) return true;
-        return false;
+        return number >= -32768 && number <= 32767 && drawn[static_cast<std::uint16_t>(number)];
     });
 }
 
