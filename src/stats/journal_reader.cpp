@@ -272,6 +272,35 @@ private:
     std::string reason_;
 };
 
+// The open journal `fd` read a block at a time on the calling thread, from
+// options.startOffset on.
+std::optional<JournalReading> readOnOneThread(int fd, const std::filesystem::path& path,
+                                              const JournalReadOptions& options,
+                                              const std::function<void(const JournalRow&)>& onRow,
+                                              std::string* why) {
+    if (options.startOffset > 0 && ::lseek(fd, options.startOffset, SEEK_SET) < 0) {
+        if (why) *why = std::strerror(errno);
+        return std::nullopt;
+    }
+    LineReader lines(path, options, onRow);
+    while (true) {
+        std::size_t room = lines.roomSize();
+        if (options.byteLimit >= 0)
+            room = static_cast<std::size_t>(
+                std::min<long long>(static_cast<long long>(room), options.byteLimit - lines.reading().bytes));
+        if (room == 0) break;
+        const ssize_t n = ::read(fd, lines.room(), room);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            if (why) *why = std::strerror(errno);
+            return std::nullopt;
+        }
+        if (n == 0) break;
+        lines.take(static_cast<std::size_t>(n));
+    }
+    return lines.finish();
+}
+
 }  // namespace
 
 std::optional<JournalReading> readJournal(const std::filesystem::path& path,
@@ -299,30 +328,9 @@ std::optional<JournalReading> readJournal(const std::filesystem::path& path,
         ::close(fd);
         return reading;
     }
-    if (options.startOffset > 0 && ::lseek(fd, options.startOffset, SEEK_SET) < 0) {
-        if (why) *why = std::strerror(errno);
-        ::close(fd);
-        return std::nullopt;
-    }
-    LineReader lines(path, options, onRow);
-    while (true) {
-        std::size_t room = lines.roomSize();
-        if (options.byteLimit >= 0)
-            room = static_cast<std::size_t>(
-                std::min<long long>(static_cast<long long>(room), options.byteLimit - lines.reading().bytes));
-        if (room == 0) break;
-        const ssize_t n = ::read(fd, lines.room(), room);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) {
-            if (why) *why = std::strerror(errno);
-            ::close(fd);
-            return std::nullopt;
-        }
-        if (n == 0) break;
-        lines.take(static_cast<std::size_t>(n));
-    }
+    auto reading = readOnOneThread(fd, path, options, onRow, why);
     ::close(fd);
-    return lines.finish();
+    return reading;
 }
 
 }  // namespace testoria
