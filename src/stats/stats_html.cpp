@@ -218,7 +218,7 @@ void writeSummary(const TopicStats& t, std::ostream& out) {
         out << "<p class=\"caution\">" << escaped(caution) << "</p>\n";
     out << "</div>\n";
     writeLegend(out,
-                {{trMark("Rating"), trMark("a test's final rating, the mean of its scores, -100 to 100")},
+                {{trMark("Test rating"), trMark("a test's final rating, the mean of its scores, -100 to 100")},
                  {trMark("Skewness"), trMark("below 0: a long tail of low ratings; above 0: of high ones")},
                  {trMark("Kurtosis"), trMark("above 0: ratings bunched in the middle with long tails")},
                  {trMark("Cronbach's alpha"),
