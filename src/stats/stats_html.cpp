@@ -217,20 +217,21 @@ void writeSummary(const TopicStats& t, std::ostream& out) {
     if (auto caution = topicCaution(t); !caution.empty())
         out << "<p class=\"caution\">" << escaped(caution) << "</p>\n";
     out << "</div>\n";
-    writeLegend(out,
-                {{trMark("Test rating"), trMark("a test's final rating, the mean of its scores, -100 to 100")},
-                 {trMark("Skewness"), trMark("below 0: a long tail of low ratings; above 0: of high ones")},
-                 {trMark("Kurtosis"), trMark("above 0: ratings bunched in the middle with long tails")},
-                 {trMark("Cronbach's alpha"),
-                  trMark("how consistently the questions measure the same: from 75%, a test tells students "
-                         "apart well; below 60%, it is mostly chance")},
-                 {trMark("Error ratio, standard error"),
-                  trMark("the share of the spread that is chance, and the points a rating may be off by")}},
-                t.reliabilityLength()
-                    ? trf("Alpha, the error ratio and the standard error are taken over the {1} tests of {2} "
-                          "questions, position by position (the questions are drawn at random).",
-                          t.reliabilityTests(), t.reliabilityLength())
-                    : std::string());
+    writeLegend(
+        out,
+        {{trMark("Test rating"), trMark("a test's final rating, the mean of its scores, -100 to 100")},
+         {trMark("Skewness"), trMark("below 0: a long tail of low ratings; above 0: of high ones")},
+         {trMark("Kurtosis"), trMark("above 0: ratings bunched in the middle with long tails")},
+         {trMark("Cronbach's alpha"),
+          trMark("how consistently the questions measure the same: from 75%, a test tells students "
+                 "apart well; below 60%, it is mostly chance")},
+         {trMark("Error ratio, standard error"),
+          trMark("the share of the spread that is chance, and the points a rating may be off by")}},
+        t.reliabilityLength()
+            ? trf("Alpha, the error ratio and the standard error are taken over the {1} tests of {2} "
+                  "questions, position by position (the questions are drawn at random).",
+                  t.reliabilityTests(), t.reliabilityLength())
+            : std::string());
     out << "</div>\n";
 }
 
