@@ -7,11 +7,13 @@
 //
 // The counters: cpu_percent (CPU time over wall time, in percent of one
 // core), cpu_ms (CPU time used in the window) and wakeups_per_s (voluntary
-// context switches a second of all its threads, the sleeps it wakes from).
+// context switches a second of all its threads, the sleeps it wakes from)
+// of the station; sound_wakeups_per_s and sound_cpu_ms of its sound process,
+// where the audio device's thread runs.
 //
 // The audio driver is SDL's "dummy" unless SDL_AUDIODRIVER says otherwise,
 // so the cost of an audio device (opened at the start, closed while quiet)
-// is counted too.
+// is counted too, in the sound process's figures.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <poll.h>
@@ -151,16 +153,28 @@ void measureIdle(benchmark::State& state, StationProcess& station) {
     const double seconds = idleSeconds();
     for (auto _ : state) {
         bench::Usage before = bench::usageOf(station.pid());
+        bench::Usage soundBefore = bench::usageOfChildren(station.pid());
+        bench::SwitchTally own, sound;
+        own.look(station.pid(), false);
+        sound.look(station.pid(), true);
         auto start = Clock::now();
-        station.leaveAlone(seconds);
+        const auto end = start + std::chrono::duration<double>(seconds);
+        // Looked at about every 0.1 s, the device's short-lived thread too.
+        while (Clock::now() < end) {
+            station.leaveAlone(0.05);
+            own.look(station.pid(), false);
+            sound.look(station.pid(), true);
+        }
         bench::Usage after = bench::usageOf(station.pid());
+        bench::Usage soundAfter = bench::usageOfChildren(station.pid());
         double wall = std::chrono::duration<double>(Clock::now() - start).count();
         double cpu = after.cpuSeconds - before.cpuSeconds;
         state.SetIterationTime(wall);
         state.counters["cpu_percent"] = 100.0 * cpu / wall;
         state.counters["cpu_ms"] = cpu * 1000.0;
-        state.counters["wakeups_per_s"] =
-            static_cast<double>(after.voluntarySwitches - before.voluntarySwitches) / wall;
+        state.counters["wakeups_per_s"] = static_cast<double>(own.total()) / wall;
+        state.counters["sound_wakeups_per_s"] = static_cast<double>(sound.total()) / wall;
+        state.counters["sound_cpu_ms"] = (soundAfter.cpuSeconds - soundBefore.cpuSeconds) * 1000.0;
     }
 }
 

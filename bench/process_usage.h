@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -52,6 +53,73 @@ inline Usage usageOf(pid_t pid) {
     u.residentKb = statusField(proc / "status", "VmRSS:");
     return u;
 }
+
+// The processes whose parent is `pid` (the station's sound process).
+inline std::vector<pid_t> childrenOf(pid_t pid) {
+    namespace fs = std::filesystem;
+    std::vector<pid_t> children;
+    std::error_code ec;
+    for (const auto& entry : fs::directory_iterator("/proc", ec)) {
+        const std::string name = entry.path().filename().string();
+        if (name.empty() || name.find_first_not_of("0123456789") != std::string::npos) continue;
+        std::ifstream stat(entry.path() / "stat");
+        std::string all((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+        auto close = all.rfind(')');
+        if (close == std::string::npos) continue;
+        std::istringstream fields(all.substr(close + 2));
+        std::string state;
+        long parent = 0;
+        fields >> state >> parent;
+        if (parent == pid) children.push_back(static_cast<pid_t>(std::stol(name)));
+    }
+    return children;
+}
+
+// What `pid`'s children have used so far, added up.
+inline Usage usageOfChildren(pid_t pid) {
+    Usage all;
+    for (pid_t child : childrenOf(pid)) {
+        Usage u = usageOf(child);
+        all.cpuSeconds += u.cpuSeconds;
+        all.voluntarySwitches += u.voluntarySwitches;
+        all.residentKb += u.residentKb;
+    }
+    return all;
+}
+
+// The voluntary context switches of processes over a window, counted thread
+// by thread and looked at again and again: a thread that ends takes its
+// count out of /proc (the audio device's thread, which lives for a tone),
+// so each is taken while it lives. A thread born in the window counts from
+// zero; one that ends counts up to its last look.
+class SwitchTally {
+public:
+    // Looks at every thread of `pid` (and of its children, with `children`).
+    void look(pid_t pid, bool children) {
+        std::vector<pid_t> pids = {pid};
+        if (children) pids = childrenOf(pid);
+        for (pid_t p : pids) {
+            std::error_code ec;
+            const std::filesystem::path tasks = "/proc/" + std::to_string(p) + "/task";
+            for (const auto& task : std::filesystem::directory_iterator(tasks, ec)) {
+                const long now = statusField(task.path() / "status", "voluntary_ctxt_switches:");
+                const std::string id = std::to_string(p) + "/" + task.path().filename().string();
+                if (!first_.count(id)) first_[id] = looked_ ? 0 : now;
+                last_[id] = now;
+            }
+        }
+        looked_ = true;
+    }
+    long total() const {
+        long sum = 0;
+        for (const auto& [id, last] : last_) sum += last - first_.at(id);
+        return sum;
+    }
+
+private:
+    bool looked_ = false;
+    std::map<std::string, long> first_, last_;
+};
 
 // Appends to `output` what the terminal's `master` side has to read, waiting
 // at most `ms` for the first of it.

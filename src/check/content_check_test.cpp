@@ -161,9 +161,13 @@ TEST(ContentCheck, SetUpProblemsAreWarnedAbout) {
         std::function<void(const fs::path&)> arrange;
         std::vector<std::string> expected;
         bool needsNonRoot = false;
+        bool needsRoot = false;  // to give a file to another user
     };
     const P openFolder = P::owner_all | P::group_read | P::group_exec | P::others_read | P::others_exec;
     const P everyoneReads = P::owner_read | P::owner_write | P::group_read | P::others_read;
+    // The own-accounts set-up: the folder the group's alone, set-group-ID.
+    const P groupFolder = P::owner_all | P::group_all | P::set_gid;
+    const P groupReads = P::owner_read | P::owner_write | P::group_read;
     auto setModes = [](const fs::path& d, P folder, P files) {
         for (const auto& entry : fs::directory_iterator(d))
             if (entry.is_regular_file()) fs::permissions(entry.path(), files);
@@ -194,10 +198,40 @@ TEST(ContentCheck, SetUpProblemsAreWarnedAbout) {
          [](const fs::path& d) { fs::permissions(d, P::owner_read | P::owner_exec); },
          {"JOURNAL.CSV:0:warning", "PROTOCOL.QZ:0:warning"},
          true},
+        {"a folder for set-group-ID stations, the group reading everything",
+         [&](const fs::path& d) { setModes(d, groupFolder, groupReads); },
+         {}},
+        {"a folder for set-group-ID stations, a topic and the catalog only for their owner",
+         [&](const fs::path& d) {
+             setModes(d, groupFolder, groupReads);
+             fs::permissions(d / "11.QZ", P::owner_read | P::owner_write);
+             fs::permissions(d / "CATALOG.QZ", P::owner_read);
+         },
+         {"11.QZ:0:warning", "CATALOG.QZ:0:warning"}},
+        {"an ordinary folder, the content only for its owner",
+         [&](const fs::path& d) { setModes(d, P::owner_all, P::owner_read | P::owner_write); },
+         {}},
+        {"a folder for set-group-ID stations whose results and working folder a student made",
+         [&](const fs::path& d) {
+             setModes(d, groupFolder, groupReads);
+             ContentDir::writeBytes(d / "PROTOCOL.QZ", "");
+             ContentDir::writeBytes(d / "JOURNAL.CSV", "");
+             fs::create_directory(d / ".testoria-work");
+             for (const char* shared : {"PROTOCOL.QZ", "JOURNAL.CSV", ".testoria-work"})
+                 ASSERT_EQ(::chown((d / shared).c_str(), 65534, static_cast<gid_t>(-1)), 0);
+             fs::permissions(d / "PROTOCOL.QZ",
+                             P::owner_read | P::owner_write | P::group_read | P::group_write);
+             fs::permissions(d / "JOURNAL.CSV",
+                             P::owner_read | P::owner_write | P::group_read | P::group_write);
+         },
+         {".testoria-work:0:warning", "JOURNAL.CSV:0:warning", "PROTOCOL.QZ:0:warning"},
+         false,
+         true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         if (c.needsNonRoot && ::geteuid() == 0) continue;  // root may write anywhere
+        if (c.needsRoot && ::geteuid() != 0) continue;
         ContentDir dir;
         fixtures::write(dir, {});
         c.arrange(dir.path());

@@ -1,6 +1,10 @@
 // What the check can see of how the content folder is set up: whether the
-// station could append its results there, and whether every user of the
-// machine may read the supervisor code or the answer keys.
+// station could append its results there, whether every user of the
+// machine may read the supervisor code or the answer keys, and, in a folder
+// set up for stations installed set-group-ID, whether the group may read
+// the content and whether a student owns what every station shares.
+#include <grp.h>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -8,6 +12,8 @@
 #include <string>
 
 #include "check/check_support.h"
+#include "console/working_folder.h"
+#include "content/catalog.h"
 #include "main/configuration.h"
 #include "messages/translate.h"
 #include "results/journal_columns.h"
@@ -75,6 +81,68 @@ void checkResultsFile(const fs::path& dir, const std::string& name, const struct
                              modeText(st.st_mode)));
 }
 
+std::string userName(uid_t uid) {
+    if (const passwd* pw = ::getpwuid(uid)) return pw->pw_name;
+    return std::to_string(uid);
+}
+
+std::string groupName(gid_t gid) {
+    if (const group* gr = ::getgrgid(gid)) return gr->gr_name;
+    return std::to_string(gid);
+}
+
+// A folder set up for stations installed set-group-ID: set-group-ID itself,
+// so that what is made in it is the group's.
+bool forGroupStations(const struct stat& folder) {
+    return (folder.st_mode & S_ISGID) != 0;
+}
+
+// The stations read their content with the folder's group: a file that
+// group may not read stops every student's station with error 70.
+void checkGroupReads(const fs::path& dir, const std::vector<std::string>& names, const struct stat& folder,
+                     Findings& findings) {
+    TextFiles files(dir);
+    for (const auto& name : names) {
+        fs::path path = files.resolve(name);
+        struct stat st {};
+        if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
+        const bool groupReads = st.st_gid == folder.st_gid && (st.st_mode & S_IRGRP);
+        if (groupReads || (st.st_mode & S_IROTH)) continue;
+        const std::string group = groupName(folder.st_gid);
+        findings.warning(path.filename().string(), 0,
+                         trf("the stations' group {1} cannot read this file (group {2}, mode {3}): a station "
+                             "installed set-group-ID stops on it with error 70 for every student; let the "
+                             "group read it (chgrp {1}, chmod g+r)",
+                             group, groupName(st.st_gid), modeText(st.st_mode)));
+    }
+}
+
+// What every station shares (the results and the folder of working files)
+// must be the folder owner's: whoever owns it may change its modes, and
+// then every record or every station's working file.
+void checkSharedOwner(const fs::path& dir, const std::string& name, bool isFolder, const struct stat& folder,
+                      Findings& findings) {
+    TextFiles files(dir);
+    fs::path path = isFolder ? dir / name : files.resolve(name);
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) != 0 || st.st_uid == folder.st_uid) return;
+    const std::string owner = userName(folder.st_uid);
+    if (isFolder)
+        findings.warning(
+            name, 0,
+            trf("this folder of the stations' working files belongs to {1}, not to the content "
+                "folder's owner {2}: {1} may open it to others or remove every station's working "
+                "file; make it {2}'s (chown {2}) or make it beforehand as the README says",
+                userName(st.st_uid), owner));
+    else
+        findings.warning(
+            path.filename().string(), 0,
+            trf("the file belongs to {1}, not to the content folder's owner {2}: {1} may open it "
+                "to others and change every record; make it {2}'s (chown {2}) or make it "
+                "beforehand as the README says",
+                userName(st.st_uid), owner));
+}
+
 }  // namespace
 
 void checkSetUp(const fs::path& dir, const std::vector<std::string>& readable, Findings& findings) {
@@ -82,6 +150,14 @@ void checkSetUp(const fs::path& dir, const std::vector<std::string>& readable, F
     if (::stat(dir.c_str(), &folder) != 0) return;
     checkResultsFile(dir, protocolFileName, folder, findings);
     checkResultsFile(dir, journalFileName, folder, findings);
+    if (forGroupStations(folder)) {
+        std::vector<std::string> read = readable;
+        read.emplace_back(catalogName);
+        checkGroupReads(dir, read, folder, findings);
+        checkSharedOwner(dir, protocolFileName, false, folder, findings);
+        checkSharedOwner(dir, journalFileName, false, folder, findings);
+        checkSharedOwner(dir, groupWorkingFolderName, true, folder, findings);
+    }
     if (!everyoneReaches(dir)) return;
     TextFiles names(dir);
     const fs::path config = names.resolve(configName);

@@ -31,8 +31,6 @@ constexpr int randomLetters = 6;
 // this, unlocked, belonged to a station that died while making it.
 constexpr std::time_t abandonedAfterSeconds = 60;
 
-constexpr const char* groupFolderName = ".testoria-work";
-
 std::string failure(const char* what) {
     return std::string(what) + " (" + std::strerror(errno) + ")";
 }
@@ -98,7 +96,7 @@ fs::path usualWorkingFolder() {
 }
 
 fs::path groupWorkingFolder(const fs::path& contentDirectory) {
-    return contentDirectory / groupFolderName;
+    return contentDirectory / groupWorkingFolderName;
 }
 
 WorkingFolder::WorkingFolder(fs::path folder) : wanted_(std::move(folder)) {}
@@ -136,7 +134,7 @@ void WorkingFolder::prepare() {
 }
 
 void WorkingFolder::takePrivateFolder(const fs::path& base) {
-    std::string name = groupAccessActive() ? std::string(groupFolderName) + "-XXXXXX"
+    std::string name = groupAccessActive() ? std::string(groupWorkingFolderName) + "-XXXXXX"
                                            : "testoria-" + std::to_string(::geteuid()) + "-XXXXXX";
     std::string path = ((base.empty() ? fs::path("/tmp") : base) / name).string();
     if (!::mkdtemp(path.data()))

@@ -31,8 +31,9 @@ namespace testoria {
 // $XDG_RUNTIME_DIR/testoria, or /tmp/testoria-<uid> without a usable
 // runtime directory.
 std::filesystem::path usualWorkingFolder();
-// The set-group-ID set-up's folder: inside the content folder, which only
-// the station's group can enter.
+// The set-group-ID set-up's folder, groupWorkingFolderName inside the
+// content folder, which only the station's group can enter.
+inline constexpr const char* groupWorkingFolderName = ".testoria-work";
 std::filesystem::path groupWorkingFolder(const std::filesystem::path& contentDirectory);
 
 class WorkingFolder {

@@ -14,7 +14,9 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <csignal>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -108,6 +110,51 @@ TEST(OwnAccounts, TheSetGroupIdStationRecordsEveryStudentAndKeepsTheContentFromT
     EXPECT_EQ(WEXITSTATUS(*status), 1);
     EXPECT_NE(refused.errorOutput().find("is open to users outside the station's group"), std::string::npos)
         << refused.errorOutput();
+}
+
+}  // namespace
+}  // namespace testoria::terminal
+
+namespace testoria::terminal {
+namespace {
+
+// A station installed set-group-ID that a signal ends as a crash would (the
+// student may send it SIGQUIT or SIGUSR1 from another terminal) removes its
+// working file, though the folder of working files is the group's to change
+// and not the student's: made beforehand, as the README says, by root.
+TEST(OwnAccounts, AStationEndedByACrashSignalRemovesItsWorkingFileFromTheGroupsFolder) {
+    if (auto why = whyNoAccounts(); !why.empty()) GTEST_SKIP() << why;
+    Accounts accounts("tsc", 1);
+    ASSERT_TRUE(accounts.make()) << "cannot make the account";
+    GroupInstall install(accounts.groupId());
+    ASSERT_TRUE(install.made);
+    const fs::path work = install.content / ".testoria-work";
+    ASSERT_EQ(::mkdir(work.c_str(), 0), 0);
+    ASSERT_EQ(::chown(work.c_str(), 0, accounts.groupId()), 0);
+    ASSERT_EQ(::chmod(work.c_str(), 02770), 0);
+    auto workingFiles = [&] {
+        std::vector<fs::path> found;
+        for (const auto& e : fs::directory_iterator(work))
+            if (e.path().filename().string().starts_with("TFILE-")) found.push_back(e.path());
+        return found;
+    };
+
+    for (int sig : {SIGSEGV, SIGQUIT, SIGUSR1, SIGABRT}) {
+        SCOPED_TRACE(strsignal(sig));
+        Launch launch;
+        launch.binary = install.program;
+        launch.contentDirectory = install.content;
+        launch.giveWorkingFolder = false;
+        launch.runAs = accounts.idsOf(accounts.users[0]);
+        PtySession s(launch);
+        goToFirstQuestion(s, U"иванов", 1);
+        ASSERT_EQ(workingFiles().size(), 1u);
+        s.signal(sig);
+        auto status = s.waitExit();
+        ASSERT_TRUE(status) << s.dump();
+        EXPECT_TRUE(WIFSIGNALED(*status) || (WIFEXITED(*status) && WEXITSTATUS(*status) != 0));
+        EXPECT_EQ(workingFiles().size(), 0u);
+    }
 }
 
 }  // namespace

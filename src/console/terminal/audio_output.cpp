@@ -19,15 +19,19 @@ namespace testoria {
 namespace {
 using SteadyClock = std::chrono::steady_clock;
 constexpr int wantedRate = 44100;
-constexpr int bufferSamples = 512;
+// The device thread wakes once a buffer while a tone plays: 2048 samples
+// (46 ms, less than a tick) keep those wake-ups few and a tone's start
+// within a tick.
+constexpr int bufferSamples = 2048;
 // A tone that should have ended this long ago is dropped, not played late.
 constexpr double staleTicks = 9.0;
 // The device's own clock is followed, unless it strays this far from ours.
 constexpr double resyncSeconds = 0.25;
-// How long the device stays open after the last tone before it closes; a
-// device that has not played out its last tone by then is looked at again
-// this much later.
-constexpr auto quietBeforeClose = std::chrono::milliseconds(500);
+// How long the device stays open after the last tone before it closes (long
+// enough for the next tone of a quick run, short enough that a lone tone
+// keeps the device's thread awake only briefly); a device that has not
+// played out its last tone by then is looked at again this much later.
+constexpr auto quietBeforeClose = std::chrono::milliseconds(250);
 constexpr auto closeRetry = std::chrono::milliseconds(100);
 }  // namespace
 

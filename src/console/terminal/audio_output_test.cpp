@@ -190,8 +190,9 @@ TEST_F(AudioOutputTest, TonesHandedOverWhileTheDevicePlaysAllSound) {
     }
     auto samples = recorded();
     ASSERT_GT(rate, 0);
-    // A tone starts where a zero sample turns into a sounding one.
-    int starts = 0;
+    // A tone starts where a zero sample turns into a sounding one, or at the
+    // first sample (the device opened for it, when it had closed meanwhile).
+    int starts = !samples.empty() && samples[0] != 0 ? 1 : 0;
     for (std::size_t i = 1; i < samples.size(); ++i)
         if (samples[i - 1] == 0 && samples[i] != 0) ++starts;
     EXPECT_EQ(starts, tones);

@@ -1,6 +1,8 @@
 #include "console/terminal/termination.h"
 
 #include <pthread.h>
+#include <sys/prctl.h>
+#include <sys/syscall.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -15,6 +17,7 @@
 #include <thread>
 
 #include "console/file_opening.h"
+#include "console/group_access.h"
 
 namespace testoria {
 
@@ -35,6 +38,10 @@ char resetBytes[256];
 volatile sig_atomic_t resetLength = 0;
 char removeOnCrash[4096];
 volatile sig_atomic_t haveRemoveOnCrash = 0;
+// Installed set-group-ID, the working file lives in the group's folder,
+// which only the group may change: the group is taken back for its removal.
+bool removeWithGroup = false;
+gid_t removalGroup = 0;
 termios savedModes;
 bool haveSavedModes = false;
 struct sigaction previousAction[NSIG];
@@ -46,8 +53,25 @@ extern "C" void onEndingSignal(int sig) {
     arrivedSignal = sig;
 }
 
+// Removes the working file. Under set-group-ID this thread alone takes the
+// group back for the unlink, through the system call itself: the C
+// library's setresgid stops every thread to change them all, which a
+// signal handler must not do. Not dumpable afterwards, as always.
+void removeWorkingFile() {
+    if (!haveRemoveOnCrash) return;
+    if (!removeWithGroup) {
+        unlink(removeOnCrash);
+        return;
+    }
+    const gid_t unchanged = static_cast<gid_t>(-1);
+    syscall(SYS_setresgid, unchanged, removalGroup, unchanged);
+    unlink(removeOnCrash);
+    syscall(SYS_setresgid, unchanged, getgid(), unchanged);
+    prctl(PR_SET_DUMPABLE, 0, 0, 0, 0);
+}
+
 // The terminal put back and the working file removed, with only
-// async-signal-safe calls: write, tcsetattr, unlink.
+// async-signal-safe calls: write, tcsetattr, system calls, unlink.
 void restoreForTheEnd() {
     if (resetLength > 0) {
         // Best effort: a short write leaves the rest of the reset undone.
@@ -55,7 +79,7 @@ void restoreForTheEnd() {
         (void)ignored;
     }
     if (haveSavedModes) tcsetattr(STDIN_FILENO, TCSANOW, &savedModes);
-    if (haveRemoveOnCrash) unlink(removeOnCrash);
+    removeWorkingFile();
 }
 
 // Only async-signal-safe calls: those of restoreForTheEnd, sigaction, raise.
@@ -192,6 +216,8 @@ void setFileToRemoveOnCrash(const std::string& path) {
     haveRemoveOnCrash = 0;
     if (path.empty() || path.size() >= sizeof removeOnCrash) return;
     std::memcpy(removeOnCrash, path.c_str(), path.size() + 1);
+    removeWithGroup = groupAccessActive();
+    removalGroup = stationGroup();
     haveRemoveOnCrash = 1;
 }
 

@@ -43,7 +43,8 @@ void setTerminalResetSequence(const std::string& bytes);
 
 // The file the crash handlers remove (the station's working file, which
 // must not outlive it); empty for none. A longer path than the handlers
-// keep room for is not removed by them.
+// keep room for is not removed by them. Installed set-group-ID, they take
+// the station's group back for the removal alone.
 void setFileToRemoveOnCrash(const std::string& path);
 
 }  // namespace testoria
