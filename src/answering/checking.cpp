@@ -32,16 +32,17 @@ void rate(State& s, const Correctness& correct, int rows) {
         else
             ++mismatchCount;
     }
-    if (markCount == 0) {
-        s.questionScore = 0;
-        return;
-    }
-    // Computed in floating point and held in single precision before rounding.
-    float score = static_cast<float>(100.0 * (matchCount - mismatchCount) / (mismatchCount + matchCount));
-    s.questionScore = static_cast<int>(roundHalfEven(score));
+    s.questionScore = questionRating(matchCount, mismatchCount, markCount);
 }
 
 }  // namespace
+
+int questionRating(int matches, int mismatches, int marked) {
+    if (marked == 0 || matches + mismatches == 0) return 0;
+    // Computed in floating point and held in single precision before rounding.
+    float score = static_cast<float>(100.0 * (matches - mismatches) / (mismatches + matches));
+    return static_cast<int>(roundHalfEven(score));
+}
 
 void checkAnswers(Station& st) {
     guarded(st, [&] {

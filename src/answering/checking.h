@@ -10,4 +10,8 @@ namespace testoria {
 
 void checkAnswers(Station& st);
 
+// The rating of marks that agree with the answers' correctness `matches`
+// times and disagree `mismatches` times, `marked` of them marked.
+int questionRating(int matches, int mismatches, int marked);
+
 }  // namespace testoria

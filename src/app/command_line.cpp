@@ -132,18 +132,20 @@ Problem format(Reading& r, const char*, std::optional<std::string_view> value) {
     return std::nullopt;
 }
 
-// --import gift|aiken and --export gift; the file is the argument that is not
-// an option.
+// --import gift|aiken|xml and --export gift|xml; the file is the argument
+// that is not an option.
 Problem bank(Reading& r, Action wanted, std::string_view format) {
     bool import = wanted == Action::importBank;
     if (auto problem = r.choose(wanted)) return problem;
     if (format == "gift") {
         r.line.bankFormat = BankFormat::gift;
+    } else if (format == "xml") {
+        r.line.bankFormat = BankFormat::xml;
     } else if (format == "aiken" && import) {
         r.line.bankFormat = BankFormat::aiken;
     } else {
-        return import ? trf("unknown question bank format: {1} (gift or aiken)", format)
-                      : trf("unknown question bank format: {1} (--export writes gift)", format);
+        return import ? trf("unknown question bank format: {1} (gift, aiken or xml)", format)
+                      : trf("unknown question bank format: {1} (--export writes gift or xml)", format);
     }
     return std::nullopt;
 }
@@ -204,10 +206,20 @@ const OptionRule optionRules[] = {
      }},
     {"import", required_argument,
      [](Reading& r, const char*, auto value) { return bank(r, Action::importBank, *value); },
-     trMark("--import needs a format (gift or aiken) and a file")},
+     trMark("--import needs a format (gift, aiken or xml) and a file")},
     {"export", required_argument,
      [](Reading& r, const char*, auto value) { return bank(r, Action::exportBank, *value); },
-     trMark("--export needs a format (gift) and a topic file")},
+     trMark("--export needs a format (gift or xml) and a topic file")},
+    {"split", no_argument,
+     [](Reading& r, const char*, auto) -> Problem {
+         r.line.split = true;
+         return std::nullopt;
+     }},
+    {"force", no_argument,
+     [](Reading& r, const char*, auto) -> Problem {
+         r.line.force = true;
+         return std::nullopt;
+     }},
     {"out", required_argument,
      [](Reading& r, const char* name, auto value) { return once(r.outOption, name, value); }},
     {"title", required_argument,
@@ -261,8 +273,8 @@ Problem placeOperands(Reading& r) {
     if (isBank(r.line.action)) {
         if (rest.empty())
             return r.line.action == Action::importBank
-                       ? tr("--import needs a format (gift or aiken) and a file")
-                       : tr("--export needs a format (gift) and a topic file");
+                       ? tr("--import needs a format (gift, aiken or xml) and a file")
+                       : tr("--export needs a format (gift or xml) and a topic file");
         r.line.bankFile = fs::path(rest.front());
         rest = rest.subspan(1);
     } else if (!rest.empty() && !r.toolDir) {
@@ -291,6 +303,8 @@ Problem companions(Reading& r) {
     }
     if (r.outOption && !isBank(line.action)) return tr("--out goes with --import or --export");
     if (r.titleOption && line.action != Action::importBank) return tr("--title goes with --import");
+    if (line.split && line.action != Action::importBank) return tr("--split goes with --import");
+    if (line.force && !isBank(line.action)) return tr("--force goes with --import or --export");
     if (isBank(line.action) && (r.stationDir || line.softBlink))
         return trf("{1} takes neither --dir nor --soft-blink", optionName(line.action));
     // "--out -" is standard output, as no --out is.
@@ -407,12 +421,13 @@ int runTool(const CommandLine& commandLine, std::ostream& out, std::ostream& err
         }
         case Action::importBank: {
             BankImport request{commandLine.bankFormat, commandLine.bankFile, commandLine.output,
-                               commandLine.title};
+                               commandLine.title,      commandLine.split,    commandLine.force};
             if (commandLine.bankFile == "-") request.standardInput = &in;
             return runImport(request, out, err);
         }
         case Action::exportBank: {
-            BankExport request{commandLine.bankFile, commandLine.output};
+            BankExport request{commandLine.bankFormat, commandLine.bankFile, commandLine.output,
+                               commandLine.force};
             if (commandLine.bankFile == "-") request.standardInput = &in;
             return runExport(request, out, err);
         }

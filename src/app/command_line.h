@@ -57,6 +57,8 @@ struct CommandLine {
     std::filesystem::path bankFile{};
     std::optional<std::filesystem::path> output{};
     std::optional<std::string> title{};
+    bool split = false;  // --split: a topic for each category
+    bool force = false;  // --force: --out may replace a file
 };
 
 // The command line as given, or the problem with it in one line (without the

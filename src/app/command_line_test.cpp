@@ -186,8 +186,8 @@ TEST(CommandLine, WrongFormsAreNamed) {
              {{"--e"}, "--e could be any of --excel, --export"},
              {{"--dir"}, "--dir needs a directory"},
              {{"--import", "gift", "a", "--out"}, "--out needs a value"},
-             {{"--import"}, "--import needs a format (gift or aiken) and a file"},
-             {{"--import", "gift"}, "--import needs a format (gift or aiken) and a file"},
+             {{"--import"}, "--import needs a format (gift, aiken or xml) and a file"},
+             {{"--import", "gift"}, "--import needs a format (gift, aiken or xml) and a file"},
              {{"--import", "gift", "a", "b"}, "unexpected argument: b"},
              {{"--check", d, "extra"}, "unexpected argument: extra"},
              {{"--check=" + d, d}, "unexpected argument: " + d},
@@ -315,6 +315,8 @@ std::vector<std::vector<std::string>> wrongCommandLines(const ContentDir& dir) {
             {"--import", "gift", "a", "--out"},
             {"--import", "gift", "a", "--out", "x", "--out=y"},
             {"--export", "gift", "a", "--title", "T"},
+            {"--export", "gift", "a", "--split"},
+            {"--check", d, "--force"},
             {"--check", d, "--out", "x"},
             {"--excel=yes"},
             {"--e"},
@@ -367,6 +369,7 @@ TEST(CommandLine, ImportAndExportTakeTheirFormatFileAndOptions) {
         BankFormat format;
         std::string file;
         std::optional<std::string> output, title;
+        bool split = false, force = false;
     };
     for (const auto& c : std::vector<Case>{
              {{"--import", "gift", "bank.gift"}, Action::importBank, BankFormat::gift, "bank.gift", {}, {}},
@@ -388,6 +391,20 @@ TEST(CommandLine, ImportAndExportTakeTheirFormatFileAndOptions) {
               "dir/11.QZ",
               "x.gift",
               {}},
+             {{"--import", "xml", "-", "--split", "--out", "topics", "--force"},
+              Action::importBank,
+              BankFormat::xml,
+              "-",
+              "topics",
+              {},
+              true,
+              true},
+             {{"--export", "xml", "11.QZ", "--out", "-"},
+              Action::exportBank,
+              BankFormat::xml,
+              "11.QZ",
+              {},
+              {}},
          }) {
         std::vector<const char*> argv{"testoria"};
         for (const auto& a : c.args) argv.push_back(a.c_str());
@@ -399,6 +416,8 @@ TEST(CommandLine, ImportAndExportTakeTheirFormatFileAndOptions) {
         EXPECT_EQ(line.bankFile, c.file);
         EXPECT_EQ(line.output, c.output ? std::optional<std::filesystem::path>(*c.output) : std::nullopt);
         EXPECT_EQ(line.title, c.title);
+        EXPECT_EQ(line.split, c.split);
+        EXPECT_EQ(line.force, c.force);
     }
     // Wired: the topic file on standard output, the count on standard error.
     ContentDir dir;
@@ -406,7 +425,7 @@ TEST(CommandLine, ImportAndExportTakeTheirFormatFileAndOptions) {
     Outcome r = run({"--import", "aiken", (dir.path() / "bank.txt").string(), "--title", "T"});
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.out, "1\r\nT\r\n*1\r\n#1Q?\r\n?a\r\n$b\r\n*\r\n");
-    EXPECT_EQ(r.err, "1 question written\n");
+    EXPECT_EQ(r.err, "written 1 of 1\n");
 }
 
 TEST(CommandLine, ReportIsWiredWithItsExitStatus) {

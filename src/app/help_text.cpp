@@ -18,8 +18,11 @@ constexpr const char* synopsis =
     "       testoria --stats [DIR] [--topic T] [--group G] [--since D] [--until D]\n"
     "                [--first-attempt] [--format text|csv|html] [--excel]\n"
     "       testoria --watch [DIR] [--since D] [--group G]\n"
-    "       testoria --import gift|aiken FILE|- [--out TOPIC|-] [--title TITLE]\n"
-    "       testoria --export gift TOPIC|- [--out FILE|-]\n"
+    "       testoria --import gift|aiken|xml FILE|- [--out TOPIC|-] [--title TITLE]\n"
+    "                [--force]\n"
+    "       testoria --import gift|aiken|xml FILE|- --split [--out DIR]\n"
+    "                [--title BLOCK] [--force]\n"
+    "       testoria --export gift|xml TOPIC|- [--out FILE|-] [--force]\n"
     "       testoria --help | --version\n";
 
 struct OptionHelp {
@@ -60,17 +63,25 @@ const OptionHelp optionHelp[] = {
     {"--format F", trMark("text (a table, the default), csv or html (one page)")},
     {"--excel", trMark("CSV for a double-click in Excel or LibreOffice under a Russian locale: a byte-order "
                        "mark, ';' between fields and ',' in decimals")},
-    {"--import gift|aiken FILE",
-     trMark(
-         "make a topic file in code page 866 from a question bank of a learning platform, in Moodle's GIFT "
-         "or Aiken format (UTF-8): multiple choice and multiple response questions are taken; other kinds, "
-         "and what cannot be carried over, are named on standard error")},
-    {"--title TITLE", trMark("the title of the topic made by --import (default: the GIFT category, else the "
-                             "file's name)")},
-    {"--export gift TOPIC", trMark("write the questions of a topic file (such as DIR/11.QZ) in Moodle's GIFT "
-                                   "format, for a learning platform: every wording a student may see becomes "
-                                   "a question of its own")},
-    {"--out FILE", trMark("write what --import or --export makes to FILE instead of standard output")},
+    {"--import gift|aiken|xml FILE",
+     trMark("make a topic file in code page 866 from a question bank of a learning platform, in Moodle's "
+            "GIFT, Aiken or Moodle XML format: multiple choice and multiple response questions are taken, "
+            "true/false ones become two answers; other kinds, and what cannot be carried over, are named on "
+            "standard error, then what the file held and what was written")},
+    {"--title TITLE",
+     trMark("the title of the topic made by --import (default: the bank's category, else the "
+            "file's name); with --split, the name of the block")},
+    {"--split",
+     trMark("with --import: one topic file for each category of the bank, 11.QZ, 12.QZ, ... in the "
+            "folder --out names (default: the current directory), and their catalog lines on "
+            "standard output")},
+    {"--export gift|xml TOPIC",
+     trMark("write the questions of a topic file (such as DIR/11.QZ) in Moodle's GIFT or Moodle XML format, "
+            "for a learning platform: every wording a student may see becomes a question of its own; "
+            "imported again, the bank gives the same topic file")},
+    {"--out FILE", trMark("write what --import or --export makes to FILE instead of standard output; an "
+                          "existing FILE is not replaced")},
+    {"--force", trMark("let --out replace an existing file")},
     {"--help", trMark("show this help")},
     {"--version", trMark("show the version")},
 };

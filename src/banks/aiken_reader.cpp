@@ -1,9 +1,10 @@
 #include "banks/aiken_reader.h"
 
 #include <optional>
+#include <string>
 
+#include "banks/bank_lines.h"
 #include "messages/translate.h"
-#include "text/line_ends.h"
 
 namespace testoria {
 
@@ -25,12 +26,10 @@ std::optional<char> latinLetter(char c) {
     return std::nullopt;
 }
 
-// "B. text" or "B) text": the letter, with the text in `text`.
-std::optional<char> answerLetter(std::string_view line, std::string_view& text) {
-    if (line.size() < 3 || (line[1] != '.' && line[1] != ')') || !isBlank(line[2])) return std::nullopt;
-    auto letter = latinLetter(line[0]);
-    if (letter) text = trimmed(line.substr(2));
-    return letter;
+// "B. text", "B) text" or "B)text": the answer's text.
+std::optional<std::string_view> answerText(std::string_view line) {
+    if (line.size() < 3 || (line[1] != '.' && line[1] != ')') || !latinLetter(line[0])) return std::nullopt;
+    return trimmed(line.substr(2));
 }
 
 bool isAnswerKey(std::string_view line) {
@@ -43,84 +42,98 @@ bool isAnswerKey(std::string_view line) {
     return true;
 }
 
-// Reads line by line; a question ends at its ANSWER line or a blank line.
-class Reader {
-public:
-    explicit Reader(Bank& bank) : bank_(bank) {}
-
-    void line(std::string_view text, long number) {
-        if (text.empty()) return end();
-        if (isAnswerKey(text)) return key(trimmed(text.substr(7)), number);
-        if (!broken_) textOrAnswer(text, number);
-    }
-
-    // The question so far ends here without its ANSWER line.
-    void end() {
-        if (!current_.text.empty())
-            fail(current_.line, current_.answers.empty()
-                                    ? tr("a question without answers; skipped")
-                                    : tr("the question ends without its ANSWER line; skipped"));
-        reset();
-    }
-
-private:
-    void reset() {
-        current_ = BankQuestion{};
-        broken_ = false;
-    }
-
-    void fail(long line, std::string what) {
-        if (!broken_) bank_.notes.push_back({line, true, std::move(what)});
-        broken_ = true;
-    }
-
-    void key(std::string_view key, long number) {
-        auto letter = key.size() == 1 ? latinLetter(key[0]) : std::nullopt;
-        if (current_.answers.empty()) {
-            fail(number, tr("an ANSWER line without a question and answers before it; skipped"));
-        } else if (!letter || static_cast<std::size_t>(*letter - 'A') >= current_.answers.size()) {
-            fail(number, trf("ANSWER {1}: no answer has that letter; skipped", key));
-        } else if (!broken_) {
-            current_.answers[static_cast<std::size_t>(*letter - 'A')].correct = true;
-            bank_.questions.push_back(current_);
-        }
-        reset();
-    }
-
-    void textOrAnswer(std::string_view text, long number) {
-        std::string_view answer;
-        auto letter = answerLetter(text, answer);
-        if (current_.text.empty()) {
-            current_.line = number;
-            current_.text.emplace_back(text);
-        } else if (letter && *letter - 'A' == static_cast<int>(current_.answers.size())) {
-            current_.answers.push_back({std::string(answer), false});
-        } else if (current_.answers.empty()) {
-            current_.text.emplace_back(text);
-        } else if (letter) {
-            fail(number, trf("answer {1} where answer {2} should come; the question is skipped", *letter,
-                             static_cast<char>('A' + current_.answers.size())));
-        } else {
-            fail(number,
-                 tr("a line among the answers that is no answer (a letter, \". \" or \") \" and the text); "
-                    "the question is skipped"));
-        }
-    }
-
-    Bank& bank_;
-    BankQuestion current_;
-    bool broken_ = false;  // the current question has been given up; wait for its end
-};
-
 }  // namespace
 
+struct AikenReader::State {
+    explicit State(BankSink& s) : sink(s) {}
+
+    BankSink& sink;
+    BankLines lines;
+    long number = 0;
+    BankQuestion current;
+    bool open = false;  // a question has begun
+
+    void refuse(long line, std::string what) {
+        sink.note({line, true, std::move(what)});
+        sink.skipped(QuestionKind::broken, line);
+    }
+
+    void line(long lineNumber, std::string_view raw) {
+        number = lineNumber;
+        // Tabs and control characters show as blanks at the station.
+        std::string shown(raw);
+        for (char& c : shown)
+            if (static_cast<unsigned char>(c) < 32) c = ' ';
+        std::string_view text = trimmed(shown);
+        if (text.empty()) return;
+        if (isAnswerKey(text)) return key(trimmed(text.substr(7)));
+        auto answer = answerText(text);
+        if (!open) {
+            if (answer) return refuse(number, tr("an answer before its question; skipped"));
+            begin(text);
+        } else if (answer) {
+            current.answers.push_back({std::string(*answer), false});
+        } else if (current.answers.empty()) {
+            current.text.emplace_back(text);
+        } else {
+            refuse(current.line,
+                   trf("the question ends without its ANSWER line: a new question begins at line "
+                       "{1}; skipped",
+                       number));
+            begin(text);
+        }
+    }
+
+    void begin(std::string_view text) {
+        current = BankQuestion{};
+        current.kind = QuestionKind::multipleChoice;
+        current.line = number;
+        current.text.emplace_back(text);
+        open = true;
+    }
+
+    void key(std::string_view key) {
+        if (!open) return refuse(number, tr("an ANSWER line without a question before it; skipped"));
+        open = false;
+        auto letter = key.size() == 1 ? latinLetter(key[0]) : std::nullopt;
+        if (current.answers.size() < 2)
+            return refuse(number, tr("a question needs at least two answers; skipped"));
+        if (!letter || static_cast<std::size_t>(*letter - 'A') >= current.answers.size())
+            return refuse(number, trf("ANSWER {1}: no answer has that letter; skipped", key));
+        current.answers[static_cast<std::size_t>(*letter - 'A')].correct = true;
+        sink.question(std::move(current));
+    }
+
+    void end() {
+        if (open) refuse(current.line, tr("the question ends without its ANSWER line; skipped"));
+        open = false;
+    }
+};
+
+AikenReader::AikenReader(BankSink& sink) : state_(std::make_unique<State>(sink)) {}
+AikenReader::~AikenReader() = default;
+
+void AikenReader::feed(std::string_view bytes) {
+    State& s = *state_;
+    s.lines.feed(bytes, [&](long number, std::string_view line) { s.line(number, line); });
+}
+
+void AikenReader::finish() {
+    State& s = *state_;
+    s.lines.finish([&](long number, std::string_view line) { s.line(number, line); });
+    s.end();
+}
+
+void readAiken(std::string_view text, BankSink& sink) {
+    AikenReader reader(sink);
+    reader.feed(text);
+    reader.finish();
+}
+
 Bank readAiken(std::string_view text) {
-    if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
     Bank bank;
-    Reader reader(bank);
-    // Lines as every reader of the station splits them (a lone CR ends one too).
-    forEachLine(text, false, [&](long number, std::string_view line) { reader.line(trimmed(line), number); });
-    reader.end();
+    BankCollector collector(bank);
+    readAiken(text, collector);
     return bank;
 }
 

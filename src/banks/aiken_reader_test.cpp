@@ -42,15 +42,15 @@ TEST(AikenReader, QuestionsAnswersAndNotes) {
               "Q line 1\nline 2\nA. x\nB. y\nANSWER: B",
               {"1 Q line 1 line 2: -x +y"},
               {}},
-             {"Broken",
-              "Q1\nA. x\nB. y\n\nQ2\nA. x\nANSWER: C\n\nQ3\nA. x\nC. y\nANSWER: A\n\nQ4\nA. x\nnot an "
-              "answer\nANSWER: A\n\n"
-              "ANSWER: A\n\nQ5\n\nQ6\nA. x\nB. y\nANSWER: B\n\nQ7\nA. x",
-              {"23 Q6: -x +y"},
-              {"1 error the question ends without its ANSWER line",
-               "7 error ANSWER C: no answer has that letter", "11 error answer C where answer B should come",
-               "16 error a line among the answers", "19 error an ANSWER line without a question",
-               "21 error a question without answers", "28 error the question ends without its ANSWER line"}},
+             {"NoBlankAfterTheLetter", "Q\nA)one\nB.two\nANSWER: B", {"1 Q: -one +two"}, {}},
+             {"WhatMoodleRefuses",
+              "Q1\nA. x\nANSWER: A\n\nA. stray\n\nQ2\nA. x\nB. y\nANSWER: C\n\nANSWER: A\n\n"
+              "Q3\nA. x\nB. y\nQ4\nA. x\nB. y\nANSWER: B\n\nQ5\nA. x\nB. y",
+              {"17 Q4: -x +y"},
+              {"3 error a question needs at least two answers", "5 error an answer before its question",
+               "10 error ANSWER C: no answer has that letter", "12 error an ANSWER line without a question",
+               "14 error the question ends without its ANSWER line: a new question begins at line 17",
+               "22 error the question ends without its ANSWER line"}},
          }) {
         Bank bank = readAiken(c.aiken);
         std::vector<std::string> questions;

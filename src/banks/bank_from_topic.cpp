@@ -1,7 +1,12 @@
 #include "banks/bank_from_topic.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
 
+#include "banks/topic_from_bank.h"
+#include "console/file_opening.h"
 #include "console/text_files.h"
 #include "content/question_presentation.h"
 #include "messages/error_text.h"
@@ -26,7 +31,6 @@ struct Wording {
 // One record: the plain lines before its group, the group's wordings, the
 // answer lines.
 struct Record {
-    long line = 0;
     std::string header;
     std::vector<std::string> plain;
     int announced = -1;  // the group's count; -1 without a group
@@ -34,17 +38,11 @@ struct Record {
     std::vector<std::string> answers;
 };
 
-std::vector<Record> recordsOf(const std::vector<Line>& lines) {
-    std::vector<Record> records;
-    std::size_t i = 2;
-    while (i < lines.size() && firstOf(lines[i].text) != headerMark) ++i;
-    for (; i < lines.size(); ++i) {
-        const std::string& text = lines[i].text;
-        if (firstOf(text) == headerMark) {
-            records.push_back({lines[i].number, text, {}, -1, {}, {}});
-            continue;
-        }
-        Record& r = records.back();
+Record recordOf(const std::vector<std::string>& lines) {
+    Record r;
+    r.header = lines.front();
+    for (std::size_t i = 1; i < lines.size(); ++i) {
+        const std::string& text = lines[i];
         if (!r.answers.empty() || isAnswerLine(text)) {
             r.answers.push_back(text);
         } else if (firstOf(text) == wordingMark) {
@@ -56,7 +54,7 @@ std::vector<Record> recordsOf(const std::vector<Line>& lines) {
             r.plain.push_back(text);
         }
     }
-    return records;
+    return r;
 }
 
 // CP866 text as UTF-8 without the blanks around it.
@@ -77,7 +75,8 @@ std::vector<std::string> utf8Lines(const std::vector<std::string>& lines) {
 
 // The wordings the station may show: the only one of a group of one, else
 // numbers 2 up to the count (2 for a count of 0), as indexes.
-std::vector<std::size_t> shownWordings(const Record& r, const std::string& number, Bank& bank) {
+std::vector<std::size_t> shownWordings(const Record& r, const std::string& number, long line,
+                                       std::vector<BankNote>* notes) {
     std::vector<std::size_t> shown;
     if (r.announced == 1) {
         shown.push_back(0);
@@ -85,43 +84,83 @@ std::vector<std::size_t> shownWordings(const Record& r, const std::string& numbe
         int last = std::max(2, r.announced);
         for (int w = 2; w <= last && w <= static_cast<int>(r.wordings.size()); ++w)
             shown.push_back(static_cast<std::size_t>(w - 1));
-        if (static_cast<int>(r.wordings.size()) < last)
-            bank.notes.push_back({r.line, true,
-                                  trf("record {1}: its wording group counts {2} wordings but holds {3}; the "
-                                      "station reads on into the next records there",
-                                      number, last, r.wordings.size())});
+        if (static_cast<int>(r.wordings.size()) < last && notes)
+            notes->push_back({line, true,
+                              trf("record {1}: its wording group counts {2} wordings but holds {3}; the "
+                                  "station reads on into the next records there",
+                                  number, last, r.wordings.size())});
     }
     return shown;
 }
 
-// The record as one question, or one for each wording it may show.
-void addRecord(Bank& bank, const Record& r) {
+// Whether the file's lines end in CR LF (as its first line end tells) and
+// whether its last line has a line end: what the station's reading does not
+// say, from the file's first and last bytes.
+void lineEndsOf(const std::filesystem::path& path, TopicLayout& layout) {
+    int fd = -1;
+    try {
+        fd = openRegularFile(path, FileAccess::read, path.string());
+    } catch (const StationError&) {
+        return;
+    }
+    char buffer[65536];
+    ssize_t n = ::pread(fd, buffer, sizeof buffer, 0);
+    if (n > 0) {
+        std::string_view head(buffer, static_cast<std::size_t>(n));
+        auto lf = head.find('\n');
+        if (lf != std::string_view::npos) layout.crlf = lf > 0 && head[lf - 1] == '\r';
+    }
+    off_t size = ::lseek(fd, 0, SEEK_END);
+    char last = 0;
+    if (size > 0 && ::pread(fd, &last, 1, size - 1) == 1)
+        layout.endsWithLineEnd = last == '\n' || last == '\r';
+    ::close(fd);
+}
+
+std::string joined(const std::vector<std::string>& lines) {
+    std::string out;
+    for (const auto& l : lines) out += l + "\r\n";
+    return out;
+}
+
+}  // namespace
+
+std::vector<BankQuestion> questionsOfRecord(const std::vector<std::string>& cp866Lines, long line,
+                                            std::vector<BankNote>* notes) {
+    std::vector<BankQuestion> questions;
+    if (cp866Lines.empty()) return questions;
+    Record r = recordOf(cp866Lines);
     std::string number = trimmedUtf8(r.header.substr(1));
     if (r.answers.empty()) {
-        bank.notes.push_back(
-            {r.line, true,
-             trf("record {1} has no answer lines: the station runs it on into the next record; skipped",
-                 number)});
-        return;
+        if (notes)
+            notes->push_back(
+                {line, true,
+                 trf("record {1} has no answer lines: the station runs it on into the next record; skipped",
+                     number)});
+        return questions;
     }
     BankQuestion question;
-    question.line = r.line;
+    question.line = line;
     for (const auto& a : r.answers) {
         if (question.answers.size() == static_cast<std::size_t>(mostAnswers)) {
-            bank.notes.push_back(
-                {r.line, false,
-                 trf("record {1} has more than {2} answers: only the first {2} are shown and taken", number,
-                     mostAnswers)});
+            if (notes)
+                notes->push_back(
+                    {line, false,
+                     trf("record {1} has more than {2} answers: only the first {2} are shown and taken",
+                         number, mostAnswers)});
             break;
         }
-        question.answers.push_back({trimmedUtf8(a.substr(1)), firstOf(a) == correctMark});
+        question.answers.push_back({trimmedUtf8(a.empty() ? a : a.substr(1)), firstOf(a) == correctMark});
     }
+    std::size_t correct = 0;
+    for (const auto& a : question.answers) correct += a.correct ? 1 : 0;
+    question.kind = correct == 1 ? QuestionKind::multipleChoice : QuestionKind::multipleResponse;
     question.text = utf8Lines(r.plain);
     question.comment = trf("question {1}", number);
-    std::vector<std::size_t> shown = shownWordings(r, number, bank);
+    std::vector<std::size_t> shown = shownWordings(r, number, line, notes);
     if (shown.empty()) {
-        bank.questions.push_back(std::move(question));
-        return;
+        questions.push_back(std::move(question));
+        return questions;
     }
     for (std::size_t w : shown) {
         BankQuestion variant = question;
@@ -130,30 +169,72 @@ void addRecord(Bank& bank, const Record& r) {
             variant.comment =
                 trf("question {1}, wording {2}: the station shows one of wordings {3} to {4} at random",
                     number, w + 1, shown.front() + 1, shown.back() + 1);
-        bank.questions.push_back(std::move(variant));
+        questions.push_back(std::move(variant));
     }
+    return questions;
 }
-
-}  // namespace
 
 Bank bankFromTopic(const std::filesystem::path& dir, const std::string& name) {
     Bank bank;
     std::vector<Line> lines;
+    TopicLayout& layout = bank.layout;
     try {
         TextFiles files(dir);
-        files.open(name, 1, "I");
+        files.openContent(name, 1);
         while (!files.atEnd(1)) {
             std::string text = files.readLine(1);
             lines.push_back({std::move(text), files.lineNumber(1)});
         }
+        layout.encoding = files.encoding(1);
         files.close(1);
+        lineEndsOf(files.resolve(name), layout);
     } catch (const StationError& e) {
         bank.notes.push_back({e.line(), true, describe(e)});
         return bank;
     }
     if (lines.size() > 1) bank.title = cp866ToUtf8(lines[1].text);
-    if (!lines.empty()) lines.pop_back();  // never copied by the station
-    for (const Record& r : recordsOf(lines)) addRecord(bank, r);
+    layout.countLine = lines.empty() ? std::string() : cp866ToUtf8(lines[0].text);
+    layout.titleLine = bank.title;
+    std::size_t i = 2;
+    // The last line is never copied by the station: it is the closing line.
+    std::size_t end = lines.size() > 2 ? lines.size() - 1 : lines.size();
+    for (; i < end && firstOf(lines[i].text) != headerMark; ++i)
+        layout.before.push_back(cp866ToUtf8(lines[i].text));
+    if (lines.size() > 2) layout.closing.push_back(cp866ToUtf8(lines.back().text));
+    bool canonical = layout.encoding == ContentEncoding::cp866 && layout.crlf && layout.endsWithLineEnd &&
+                     layout.before.empty() && layout.closing == std::vector<std::string>{"*"};
+    int position = 0;
+    while (i < end) {
+        std::vector<std::string> record{lines[i].text};
+        long line = lines[i].number;
+        for (++i; i < end && firstOf(lines[i].text) != headerMark; ++i) record.push_back(lines[i].text);
+        ++layout.records;
+        std::vector<BankQuestion> questions = questionsOfRecord(record, line, &bank.notes);
+        if (questions.empty()) {
+            canonical = false;
+            continue;
+        }
+        ++position;
+        bool asImported = questions.size() == 1 &&
+                          joined(record) == topicRecord(questions.front(), position, nullptr, nullptr);
+        int parts = static_cast<int>(questions.size());
+        for (int part = 0; part < parts; ++part) {
+            BankQuestion& q = questions[static_cast<std::size_t>(part)];
+            q.category = bank.title;
+            if (!asImported) {
+                q.layout.parts = parts;
+                q.layout.part = part;
+                if (part == 0)
+                    for (const auto& l : record) q.layout.lines.push_back(cp866ToUtf8(l));
+            }
+            bank.questions.push_back(std::move(q));
+        }
+    }
+    std::string lost;
+    canonical = canonical && layout.countLine == std::to_string(position) &&
+                topicTitleLine(bank.title) == utf8ToCp866(layout.titleLine) &&
+                static_cast<long>(position) == layout.records;
+    layout.present = !canonical;
     return bank;
 }
 

@@ -1,14 +1,14 @@
 #include "banks/gift_reader.h"
 
 #include <algorithm>
-#include <array>
 #include <charconv>
 #include <cstddef>
 #include <optional>
-#include <utility>
 
+#include "banks/bank_lines.h"
+#include "banks/bank_texts.h"
+#include "banks/moodle_grades.h"
 #include "messages/translate.h"
-#include "text/line_ends.h"
 
 namespace testoria {
 
@@ -19,6 +19,8 @@ namespace {
 // again in the texts.
 constexpr std::string_view escapable = "~=#{}:\\";
 constexpr char firstEscape = '\x01';
+// The marks of the comments our export writes about the topic file.
+constexpr std::string_view layoutComment = "//@ ";
 
 bool isEscape(char c) {
     return c >= firstEscape && c < firstEscape + static_cast<char>(escapable.size());
@@ -49,17 +51,23 @@ std::string lowered(std::string_view s) {
 }
 
 // One question of the file: its text with escapes turned into their bytes,
-// and the source line of every byte.
+// and the source line where each of its lines begins.
 struct Block {
     std::string text;
-    std::vector<long> lineOf;
+    std::vector<std::pair<std::size_t, long>> lineStarts;  // offset in text, source line
     long lineAt(std::size_t pos) const {
-        if (lineOf.empty()) return 0;
-        return lineOf[std::min(pos, lineOf.size() - 1)];
+        auto it = std::upper_bound(lineStarts.begin(), lineStarts.end(), pos,
+                                   [](std::size_t p, const auto& start) { return p < start.first; });
+        return it == lineStarts.begin() ? 0 : std::prev(it)->second;
+    }
+    void clear() {
+        text.clear();
+        lineStarts.clear();
     }
 };
 
 void append(Block& block, std::string_view line, long number) {
+    block.lineStarts.emplace_back(block.text.size(), number);
     for (std::size_t i = 0; i < line.size(); ++i) {
         char c = line[i];
         if (c == '\\' && i + 1 < line.size()) {
@@ -76,102 +84,8 @@ void append(Block& block, std::string_view line, long number) {
             c = ' ';  // a control byte of the file itself
         }
         block.text += c;
-        block.lineOf.push_back(number);
     }
     block.text += '\n';
-    block.lineOf.push_back(number);
-}
-
-// The blocks between blank lines, without the comment lines.
-std::vector<Block> blocksOf(std::string_view text) {
-    if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
-    std::vector<Block> blocks;
-    Block current;
-    auto finish = [&] {
-        if (!current.text.empty()) blocks.push_back(std::move(current));
-        current = Block{};
-    };
-    // Lines as every reader of the station splits them (a lone CR ends one too).
-    forEachLine(text, false, [&](long number, std::string_view line) {
-        std::string_view content = trimmed(line);
-        if (content.empty()) {
-            finish();
-        } else if (!content.starts_with("//")) {
-            append(current, line, number);
-        }
-    });
-    finish();
-    return blocks;
-}
-
-// HTML of an [html] text as plain lines: <br> and paragraph ends break the
-// line, other tags go, the common entities become their characters.
-std::string plainFromHtml(std::string_view html) {
-    std::string out;
-    std::size_t i = 0;
-    while (i < html.size()) {
-        if (html[i] == '<') {
-            std::size_t close = html.find('>', i);
-            if (close == std::string_view::npos) break;
-            std::string tag = lowered(html.substr(i + 1, close - i - 1));
-            if (tag.starts_with("br") || tag == "/p" || tag == "/div" || tag.starts_with("/h") ||
-                tag == "/li")
-                out += '\n';
-            i = close + 1;
-            continue;
-        }
-        if (html[i] == '&') {
-            static constexpr std::array<std::pair<std::string_view, std::string_view>, 7> entities{{
-                {"&amp;", "&"},
-                {"&lt;", "<"},
-                {"&gt;", ">"},
-                {"&quot;", "\""},
-                {"&#39;", "'"},
-                {"&apos;", "'"},
-                {"&nbsp;", " "},
-            }};
-            bool found = false;
-            for (const auto& [name, value] : entities) {
-                if (html.substr(i).starts_with(name)) {
-                    out += value;
-                    i += name.size();
-                    found = true;
-                    break;
-                }
-            }
-            if (found) continue;
-        }
-        out += html[i++];
-    }
-    return out;
-}
-
-// Lines of a text, each trimmed and with runs of blanks made one; empty
-// lines go.
-std::vector<std::string> paragraphs(std::string_view text) {
-    std::vector<std::string> lines;
-    std::size_t pos = 0;
-    while (pos <= text.size()) {
-        std::size_t end = text.find('\n', pos);
-        if (end == std::string_view::npos) end = text.size();
-        std::string line;
-        for (char c : trimmed(text.substr(pos, end - pos))) {
-            if (isBlank(c)) {
-                if (!line.empty() && line.back() != ' ') line += ' ';
-            } else {
-                line += c;
-            }
-        }
-        if (!line.empty()) lines.push_back(std::move(line));
-        pos = end + 1;
-    }
-    return lines;
-}
-
-std::string oneLine(std::string_view text) {
-    std::string out;
-    for (const auto& p : paragraphs(text)) out += (out.empty() ? "" : " ") + p;
-    return out;
 }
 
 std::optional<double> weightValue(std::string_view text) {
@@ -183,48 +97,91 @@ std::optional<double> weightValue(std::string_view text) {
     return value;
 }
 
-// The text format a text begins with, if any.
-std::optional<std::string_view> formatAt(std::string_view text) {
-    for (std::string_view format : {"[html]", "[moodle]", "[plain]", "[markdown]"})
-        if (lowered(text.substr(0, format.size())) == format) return format;
+using Format = TextFormat;
+
+// The text format a text begins with, if any, and its length.
+std::optional<std::pair<Format, std::size_t>> formatAt(std::string_view text) {
+    static constexpr std::pair<std::string_view, Format> formats[] = {{"[html]", Format::html},
+                                                                      {"[moodle]", Format::moodle},
+                                                                      {"[plain]", Format::plain},
+                                                                      {"[markdown]", Format::markdown}};
+    for (const auto& [mark, format] : formats)
+        if (lowered(text.substr(0, mark.size())) == mark) return std::pair{format, mark.size()};
     return std::nullopt;
 }
 
-class Reader {
-public:
-    explicit Reader(Bank& bank) : bank_(bank) {}
+}  // namespace
 
-    void read(const Block& block) {
-        block_ = &block;
-        std::string_view s = block.text;
-        std::size_t pos = skipBlanks(0);
-        if (s.substr(pos).starts_with("$CATEGORY:")) {
-            std::size_t end = s.find('\n', pos);
-            category(s.substr(pos + 10, end - pos - 10));
-            pos = skipBlanks(end);
-            if (pos >= s.size()) return;
+struct GiftReader::State {
+    explicit State(BankSink& s) : sink(s) {}
+
+    BankSink& sink;
+    BankLines lines;
+    long lineNumber = 0;
+    Block block;
+    LayoutItems items;
+    bool topicTaken = false;
+    std::string category;
+    const Block* current = nullptr;
+
+    void line(long number, std::string_view text) {
+        lineNumber = number;
+        std::string_view content = trimmed(text);
+        if (content.empty()) return endBlock();
+        if (content.starts_with("//")) {
+            if (text.starts_with(layoutComment)) items.add(text.substr(layoutComment.size()));
+            return;
         }
-        question(pos);
+        append(block, text, lineNumber);
     }
 
-private:
-    std::size_t skipBlanks(std::size_t pos) const {
-        while (pos < block_->text.size() && isBlank(block_->text[pos])) ++pos;
-        return pos;
+    void endBlock() {
+        if (!block.text.empty()) read(block);
+        block.clear();
     }
 
     void note(std::size_t pos, bool error, std::string what) {
-        bank_.notes.push_back({block_->lineAt(pos), error, std::move(what)});
+        sink.note({current->lineAt(pos), error, std::move(what)});
     }
 
-    void skipped(std::size_t pos, const std::string& kind) {
+    void refuse(std::size_t pos, std::string what) {
+        note(pos, true, std::move(what));
+        sink.skipped(QuestionKind::broken, current->lineAt(pos));
+    }
+
+    void skip(std::size_t pos, QuestionKind kind, const std::string& name) {
         note(pos, false,
-             trf("a {1} question: the station asks only multiple choice questions; skipped", kind));
+             trf("a question of the kind {1}: the station asks only multiple choice and true/false "
+                 "questions; skipped",
+                 name));
+        sink.skipped(kind, current->lineAt(pos));
+    }
+
+    std::size_t skipBlanks(std::size_t pos) const {
+        while (pos < current->text.size() && isBlank(current->text[pos])) ++pos;
+        return pos;
+    }
+
+    void read(const Block& b) {
+        current = &b;
+        if (!topicTaken) {
+            topicTaken = true;
+            if (auto layout = items.takeTopic()) sink.topicLayout(std::move(*layout));
+        }
+        std::string_view s = b.text;
+        std::size_t pos = skipBlanks(0);
+        while (s.substr(pos).starts_with("$CATEGORY:")) {
+            std::size_t end = std::min(s.find('\n', pos), s.size());
+            setCategory(s.substr(pos + 10, end - pos - 10));
+            pos = skipBlanks(end);
+        }
+        if (pos < s.size()) question(pos);
+        items.takeRecord();  // comments of a block that held no question stay with it
     }
 
     // "$course$/top/Physics/Kinematics" gives "Kinematics"; "//" is a "/"
     // inside a name.
-    void category(std::string_view path) {
+    void setCategory(std::string_view path) {
         std::string text = unescaped(trimmed(path)), last;
         for (std::size_t i = 0; i < text.size(); ++i) {
             if (text[i] != '/') {
@@ -236,134 +193,205 @@ private:
                 last.clear();
             }
         }
-        if (!last.empty() && !last.starts_with("$")) bank_.title = oneLine(last);
+        std::string name(trimmed(last));
+        category = name.starts_with("$") ? std::string() : name;
     }
 
     void question(std::size_t pos) {
-        std::string_view s = block_->text;
+        std::string_view s = current->text;
         std::size_t start = pos;
         if (s.substr(pos).starts_with("::")) {
             std::size_t close = s.find("::", pos + 2);
-            if (close == std::string_view::npos) {
-                note(pos, true,
-                     tr("the question name opened with :: is not closed with ::; the question is skipped"));
-                return;
-            }
+            if (close == std::string_view::npos)
+                return refuse(pos, tr("the question name opened with :: is not closed with ::; the question "
+                                      "is skipped"));
             pos = skipBlanks(close + 2);
         }
-        bool html = false;
-        if (auto format = formatAt(s.substr(pos))) {
-            html = *format == "[html]";
-            pos += format->size();
+        Format format = Format::moodle;
+        if (auto f = formatAt(s.substr(pos))) {
+            format = f->first;
+            pos += f->second;
         }
         std::size_t open = s.find('{', pos);
         if (open == std::string_view::npos) {
-            if (s.find('}', pos) != std::string_view::npos) {
-                note(s.find('}', pos), true,
-                     tr("a } without its {: write \\} for the character itself; the question is skipped"));
-                return;
-            }
-            skipped(start, tr("description (a text without answers)"));
-            return;
+            if (s.find('}', pos) != std::string_view::npos)
+                return refuse(s.find('}', pos),
+                              tr("a } without its {: write \\} for the character itself; the question is "
+                                 "skipped"));
+            return skip(start, QuestionKind::description, tr("description (a text without answers)"));
         }
+        if (std::count(s.begin() + static_cast<std::ptrdiff_t>(open), s.end(), '{') > 1)
+            return runTogether(start);
         std::size_t close = s.find('}', open + 1);
-        std::size_t nested = s.find('{', open + 1);
-        if (close == std::string_view::npos) {
-            note(open, true, tr("the answers opened with { are not closed with }; the question is skipped"));
-            return;
-        }
-        if (nested < close) {
-            note(nested, true,
-                 tr("a { inside the answers: write \\{ for the character itself; the question is skipped"));
-            return;
-        }
-        if (s.find_first_of("{}", close + 1) != std::string_view::npos) {
-            note(s.find_first_of("{}", close + 1), true,
-                 tr("a second pair of braces: one question holds one set of answers; the question is "
-                    "skipped"));
-            return;
-        }
-        std::string before(s.substr(pos, open - pos)), after(trimmed(s.substr(close + 1)));
+        if (close == std::string_view::npos)
+            return refuse(open,
+                          tr("the answers opened with { are not closed with }; the question is skipped"));
+        if (s.find('}', close + 1) != std::string_view::npos)
+            return refuse(s.find('}', close + 1),
+                          tr("a } after the answers: write \\} for the character itself; the question is "
+                             "skipped"));
+        // Answers amid the text stand for a missing word.
+        std::string before(s.substr(pos, open - pos)), after(s.substr(close + 1));
         std::string text =
-            trimmed(before).empty() || after.empty() ? before + after : before + "_____ " + after;
-        answers(start, open, s.substr(open + 1, close - open - 1), text, html);
+            trimmed(before).empty() || trimmed(after).empty() ? before + after : before + "_____" + after;
+        answers(start, open, s.substr(open + 1, close - open - 1), linesOf(unescaped(text), format));
     }
 
-    // The kind of a question other than multiple choice, by its answers.
-    static std::optional<std::string> otherKind(std::string_view body) {
+    // Several questions in one block: Moodle takes them for one and refuses
+    // it; each is counted, and the fix is said.
+    void runTogether(std::size_t start) {
+        std::string_view s = current->text;
+        std::vector<long> lines;
+        for (std::size_t at = s.find('{', start); at != std::string_view::npos; at = s.find('{', at + 1))
+            lines.push_back(current->lineAt(at));
+        note(
+            start, true,
+            trf("{1} questions stand here without a blank line between them (lines {2} to {3}): Moodle takes "
+                "them for one question and refuses it; put a blank line after each question's closing }; "
+                "skipped",
+                lines.size(), current->lineAt(start), current->lineAt(s.size() - 1)));
+        for (long l : lines) sink.skipped(QuestionKind::broken, l);
+    }
+
+    // The kind of question the answers make.
+    static QuestionKind kindOf(std::string_view body) {
+        body = trimmed(body);
+        if (body.empty()) return QuestionKind::essay;
+        if (body.front() == '#') return QuestionKind::numerical;
         std::string head = lowered(trimmed(body.substr(0, body.find('#'))));
-        if (body.empty()) return tr("essay");
-        if (body.front() == '#') return tr("numerical");
-        if (head == "t" || head == "f" || head == "true" || head == "false") return tr("true/false");
-        if (body.find('~') != std::string_view::npos) return std::nullopt;
-        if (body.find("->") != std::string_view::npos) return tr("matching");
-        return tr("short answer");
+        if (head == "t" || head == "f" || head == "true" || head == "false") return QuestionKind::trueFalse;
+        // Any "~" answer makes a multiple choice question, whatever its texts hold.
+        if (body.find('~') != std::string_view::npos)
+            return body.find('=') != std::string_view::npos ? QuestionKind::multipleChoice
+                                                            : QuestionKind::multipleResponse;
+        if (body.find("->") != std::string_view::npos && body.front() == '=') return QuestionKind::matching;
+        if (body.front() == '=') return QuestionKind::shortAnswer;
+        return QuestionKind::broken;
+    }
+
+    void answers(std::size_t start, std::size_t open, std::string_view part, std::vector<std::string> text) {
+        if (auto general = part.find("####"); general != std::string_view::npos)
+            part = part.substr(0, general);
+        QuestionKind kind = kindOf(part);
+        switch (kind) {
+            case QuestionKind::essay:
+                return skip(open, kind, tr("essay"));
+            case QuestionKind::numerical:
+                return skip(open, kind, tr("numerical"));
+            case QuestionKind::matching:
+                return skip(open, kind, tr("matching"));
+            case QuestionKind::shortAnswer:
+                return skip(open, kind, tr("short answer"));
+            case QuestionKind::broken:
+                return refuse(open, tr("text before the first answer: begin every answer with = or ~; the "
+                                       "question is skipped"));
+            default:
+                break;
+        }
+        BankQuestion q;
+        q.line = current->lineAt(start);
+        q.text = std::move(text);
+        q.kind = kind;
+        q.category = category;
+        q.layout = items.takeRecord();
+        if (kind == QuestionKind::trueFalse) {
+            std::string head = lowered(trimmed(part.substr(0, part.find('#'))));
+            bool isTrue = head == "t" || head == "true";
+            auto [yes, no] = trueFalseWords(q.text);
+            q.answers = {{yes, isTrue}, {no, !isTrue}};
+            sink.question(std::move(q));
+            return;
+        }
+        std::string_view body = trimmed(part);
+        std::size_t offset = static_cast<std::size_t>(body.data() - current->text.data());
+        std::vector<WeightedAnswer> parsed;
+        for (std::size_t i = 0; i < body.size();) {
+            std::size_t end = std::min(body.find_first_of("~=", i + 1), body.size());
+            auto a = answer(body[i], body.substr(i + 1, end - i - 1), offset + i);
+            if (!a) return;
+            parsed.push_back(std::move(*a));
+            i = end;
+        }
+        if (parsed.size() < 2)
+            return refuse(open,
+                          tr("a multiple choice question with one answer: Moodle asks for at least two; "
+                             "skipped"));
+        if (kind == QuestionKind::multipleChoice)
+            takeSingleAnswer(q, parsed, sink);
+        else
+            for (const auto& a : parsed) q.answers.push_back({a.text, a.weight > 0});
+        bool anyCorrect =
+            std::any_of(q.answers.begin(), q.answers.end(), [](const auto& a) { return a.correct; });
+        if (!anyCorrect)
+            return refuse(open, tr("no answer of the question is worth anything (none weighs more than 0%); "
+                                   "skipped"));
+        sink.question(std::move(q));
     }
 
     // One answer: its mark ("=" or "~"), then "%weight%", the text and "#feedback".
-    std::optional<BankAnswer> answer(char mark, std::string_view text, std::size_t at, bool html) {
+    std::optional<WeightedAnswer> answer(char mark, std::string_view text, std::size_t at) {
         double weight = mark == '=' ? 100 : 0;
-        if (!text.empty() && text.front() == '%') {
-            std::size_t percent = text.find('%', 1);
+        std::string_view rest = trimmed(text);
+        if (!rest.empty() && rest.front() == '%') {
+            std::size_t percent = rest.find('%', 1);
             auto value =
-                percent == std::string_view::npos ? std::nullopt : weightValue(text.substr(1, percent - 1));
+                percent == std::string_view::npos ? std::nullopt : weightValue(rest.substr(1, percent - 1));
             if (!value) {
-                note(at, true,
-                     tr("an answer weight is not a number between two % signs, as in ~%50%; the question is "
-                        "skipped"));
+                refuse(at,
+                       tr("an answer weight is not a number between two % signs, as in ~%50%; the question "
+                          "is skipped"));
+                return std::nullopt;
+            }
+            if (!isMoodleGrade(*value)) {
+                refuse(at,
+                       trf("the weight {1} is not one of Moodle's grades (100, 90, 83.33333, 80, 75, 70, "
+                           "66.66667, 60, 50, 40, 33.33333, 30, 25, 20, 16.66667, 14.28571, 12.5, 11.11111, "
+                           "10, 5, 0 or the same below 0): Moodle refuses the question; skipped",
+                           rest.substr(1, percent - 1)));
                 return std::nullopt;
             }
             weight = *value;
-            text.remove_prefix(percent + 1);
+            rest.remove_prefix(percent + 1);
         }
-        text = trimmed(text.substr(0, text.find('#')));
-        if (auto format = formatAt(text)) {
-            text = text.substr(format->size());
-            html = *format == "[html]";
+        rest = trimmed(rest.substr(0, rest.find('#')));
+        Format format = Format::moodle;
+        if (auto f = formatAt(rest)) {
+            format = f->first;
+            rest.remove_prefix(f->second);
         }
-        std::string shown = oneLine(html ? plainFromHtml(unescaped(text)) : unescaped(text));
+        std::string shown = oneLine(linesOf(unescaped(rest), format));
         if (shown.empty()) {
-            note(at, true, tr("an answer without text; the question is skipped"));
+            refuse(at, tr("an answer without text; the question is skipped"));
             return std::nullopt;
         }
-        return BankAnswer{shown, weight > 0};
+        return WeightedAnswer{shown, weight, current->lineAt(at)};
     }
-
-    void answers(std::size_t start, std::size_t open, std::string_view part, const std::string& text,
-                 bool html) {
-        if (auto general = part.find("####"); general != std::string_view::npos)
-            part = part.substr(0, general);
-        std::string_view body = trimmed(part);
-        if (auto kind = otherKind(body)) return skipped(open, *kind);
-        std::size_t offset = static_cast<std::size_t>(body.data() - block_->text.data());
-        if (body.front() != '~' && body.front() != '=') {
-            note(offset, true,
-                 tr("text before the first answer: begin every answer with = or ~; the question is skipped"));
-            return;
-        }
-        BankQuestion question;
-        question.line = block_->lineAt(start);
-        question.text = paragraphs(html ? plainFromHtml(unescaped(text)) : unescaped(text));
-        for (std::size_t i = 0; i < body.size();) {
-            std::size_t end = std::min(body.find_first_of("~=", i + 1), body.size());
-            auto a = answer(body[i], body.substr(i + 1, end - i - 1), offset + i, html);
-            if (!a) return;
-            question.answers.push_back(std::move(*a));
-            i = end;
-        }
-        bank_.questions.push_back(std::move(question));
-    }
-
-    Bank& bank_;
-    const Block* block_ = nullptr;
 };
 
-}  // namespace
+GiftReader::GiftReader(BankSink& sink) : state_(std::make_unique<State>(sink)) {}
+GiftReader::~GiftReader() = default;
+
+void GiftReader::feed(std::string_view bytes) {
+    State& s = *state_;
+    s.lines.feed(bytes, [&](long number, std::string_view line) { s.line(number, line); });
+}
+
+void GiftReader::finish() {
+    State& s = *state_;
+    s.lines.finish([&](long number, std::string_view line) { s.line(number, line); });
+    s.endBlock();
+}
+
+void readGift(std::string_view text, BankSink& sink) {
+    GiftReader reader(sink);
+    reader.feed(text);
+    reader.finish();
+}
 
 Bank readGift(std::string_view text) {
     Bank bank;
-    Reader reader(bank);
-    for (const Block& block : blocksOf(text)) reader.read(block);
+    BankCollector collector(bank);
+    readGift(text, collector);
     return bank;
 }
 

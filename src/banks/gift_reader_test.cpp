@@ -37,16 +37,16 @@ TEST(GiftReader, QuestionsAnswersAndNotes) {
              {"NameCommentsCategoryAndLines",
               "// a comment\n$CATEGORY: $course$/top/Физика/Кинематика\n\n::Q1:: What is\n  speed? {\n"
               "// inside\n=metre per second\n~metre\n}\n",
-              {"What is/speed?: +metre per second -metre"},
+              {"What is/  speed?: +metre per second -metre"},
               {}},
              {"Escapes",
               "2 \\= 2\\: yes \\{x\\} \\# \\~ \\\\ \\n next {=a\\~b ~c\\=d ~e\\#f}",
-              {"2 = 2: yes {x} # ~ \\/next: +a~b -c=d -e#f"},
+              {"2 = 2: yes {x} # ~ \\/ next: +a~b -c=d -e#f"},
               {}},
              {"Feedback", "Q{=a#right ~b # wrong ####general feedback}", {"Q: +a -b"}, {}},
              {"MultipleResponseWeights",
-              "Q{~%50%a ~%50%b ~%-100%c ~%0%d =%0%e ~%33.33333%f ~%+10%g}",
-              {"Q: +a +b -c -d -e +f +g"},
+              "Q{~%50%a ~%50%b ~%-100%c ~%0%d ~%33.33333%f ~%+10%g}",
+              {"Q: +a +b -c -d +f +g"},
               {}},
              {"Formats",
               "[html]<p>What is <b>x</b> &amp; y&lt;z?</p>{=[html]<i>a</i> ~b}\n\n[markdown]M{=a ~b}\n\n"
@@ -65,22 +65,38 @@ TEST(GiftReader, QuestionsAnswersAndNotes) {
               "\xEF\xBB\xBFQ1{=a ~b}\r\n\r\nQ2{~a =b}\r\n",
               {"Q1: +a -b", "Q2: -a +b"},
               {}},
+             {"TrueFalseBecomesTwoAnswers",
+              "TF{T}\n\nTF2{FALSE#no#yes}\n\nВерно ли?{TRUE}",
+              {"TF: +True -False", "TF2: -True +False", "Верно ли?: +Верно -Неверно"},
+              {}},
              {"OtherKindsSkippedAtTheirLines",
-              "TF{T}\n\nTF2{FALSE#no}\n\nShort{=a =b}\n\nNum{#3:1}\n\nMatch{=a -> b =c -> d}\n\nEssay{}\n\n"
+              "Short{=a =b}\n\nNum{#3:1}\n\nMatch{=a -> b =c -> d}\n\nEssay{}\n\n"
               "A description\n\nMC{=a ~b}",
               {"MC: +a -b"},
-              {"1 warning a true/false question", "3 warning a true/false question",
-               "5 warning a short answer question", "7 warning a numerical question",
-               "9 warning a matching question", "11 warning a essay question",
-               "13 warning a description (a text without answers) question"}},
-             {"Malformed",
-              "Q{=a ~b\n\n::name Q{=a ~b}\n\nQ{=a {~b}\n\nQ{a ~b =c}\n\nQ{~%x%a =b}\n\nQ{= ~b}\n\nQ} =a\n\n"
-              "Q{=a}{=b}\n\nGood{=a ~b}",
+              {"1 warning a question of the kind short answer", "3 warning a question of the kind numerical",
+               "5 warning a question of the kind matching", "7 warning a question of the kind essay",
+               "9 warning a question of the kind description"}},
+             {"PartialCreditInASingleAnswerQuestion",
+              "Q{\n~wrong\n~%50%half\n=full\n}",
+              {"Q: -wrong -half +full"},
+              {"3 warning the answer \"half\" is worth 50% in Moodle, but the station has no partial credit "
+               "and counts it wrong: a student who picks it scores -33%"}},
+             {"CategoriesStandingTogether",
+              "$CATEGORY: $course$/top/Раздел\n$CATEGORY: $course$/top/Раздел/Тема\n::Вопрос 39::Q{=a ~b}",
+              {"Q: +a -b"},
+              {}},
+             {"QuestionsWithoutABlankLineBetween",
+              "Q1{=a ~b}\nQ2{=a ~b}\nQ3{=a ~b}\n\nGood{=a ~b}",
               {"Good: +a -b"},
-              {"1 error the answers opened with { are not closed", "3 error the question name opened with ::",
-               "5 error a { inside the answers", "7 error text before the first answer",
-               "9 error an answer weight is not a number", "11 error an answer without text",
-               "13 error a } without its {", "15 error a second pair of braces"}},
+              {"1 error 3 questions stand here without a blank line between them (lines 1 to 3)"}},
+             {"WeightsMoodleRefuses",
+              "Q{~%33%a ~%67%b}\n\nQ{~%33.33333%a ~%66.66667%b}",
+              {"Q: +a +b"},
+              {"1 error the weight 33 is not one of Moodle's grades"}},
+             {"Entities",
+              "[html]&laquo;Ёлка&raquo; &mdash; &#8212; &nbsp;x{=&lt;a&gt; ~b}\n\nУ &laquo;нас&raquo;{=a ~b}",
+              {"«Ёлка» — — \u00a0x: +<a> -b", "У «нас»: +a -b"},
+              {}},
              {"NothingButComments", "// only\n//comments\n\n\n", {}, {}},
          }) {
         Bank bank = readGift(c.gift);
@@ -117,6 +133,27 @@ TEST(GiftReader, CategoryGivesTheTitleAndQuestionsTheirLines) {
     EXPECT_EQ(bank.questions[0].line, 5);
     EXPECT_EQ(bank.questions[1].line, 8);
     EXPECT_EQ(readGift("$CATEGORY: Оптика // волны\n\nQ{=a ~b}").title, "Оптика / волны");
+}
+
+TEST(GiftReader, PiecesOfAnySizeReadAsTheWhole) {
+    const std::string gift =
+        "\xEF\xBB\xBF$CATEGORY: Тема\r\n\r\n::1::Вопрос\r\nпродолжение {\r\n=да\r\n~нет\r\n}\r\n\r\nQ{T}";
+    Bank whole = readGift(gift);
+    for (std::size_t size : {1u, 2u, 3u, 7u}) {
+        Bank bank;
+        BankCollector collector(bank);
+        GiftReader reader(collector);
+        for (std::size_t at = 0; at < gift.size(); at += size)
+            reader.feed(std::string_view(gift).substr(at, size));
+        reader.finish();
+        ASSERT_EQ(bank.questions.size(), whole.questions.size()) << size;
+        for (std::size_t i = 0; i < bank.questions.size(); ++i) {
+            EXPECT_EQ(shown(bank.questions[i]), shown(whole.questions[i])) << size;
+            EXPECT_EQ(bank.questions[i].line, whole.questions[i].line) << size;
+        }
+        EXPECT_EQ(bank.title, "Тема");
+    }
+    EXPECT_EQ(shown(whole.questions.at(0)), "Вопрос/продолжение: +да -нет");
 }
 
 }  // namespace

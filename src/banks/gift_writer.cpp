@@ -1,7 +1,8 @@
 #include "banks/gift_writer.h"
 
-#include <charconv>
+#include <algorithm>
 
+#include "banks/moodle_grades.h"
 #include "messages/translate.h"
 
 namespace testoria {
@@ -17,16 +18,9 @@ std::string escaped(std::string_view text) {
     return out;
 }
 
-// 100 / n with at most five decimals, as Moodle lists its grades: 50,
-// 33.33333, 12.5.
-std::string share(std::size_t n) {
-    char buffer[32];
-    auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, 100.0 / static_cast<double>(n),
-                                   std::chars_format::fixed, 5);
-    std::string text(buffer, ec == std::errc{} ? end : buffer);
-    while (text.ends_with('0')) text.pop_back();
-    if (text.ends_with('.')) text.pop_back();
-    return text;
+// A text Moodle would take for HTML or for a format mark is said to be plain.
+bool needsPlain(std::string_view text) {
+    return text.starts_with('[') || text.find_first_of("<&") != std::string_view::npos;
 }
 
 // A comment line: its text on one line.
@@ -34,6 +28,10 @@ std::string comment(std::string_view text) {
     std::string out = "// ";
     for (char c : text) out += c == '\n' || c == '\r' ? ' ' : c;
     return out + "\n";
+}
+
+void layoutComments(std::string& out, const std::vector<std::string>& items) {
+    for (const auto& item : items) out += "//@ " + item + "\n";
 }
 
 // The answers in braces: "=" and "~" with one correct answer, else weights.
@@ -46,20 +44,29 @@ std::string answersOf(const BankQuestion& q, std::size_t correct) {
             text += std::string(a.correct ? "\t=" : "\t~") +
                     (a.text.starts_with('%') ? (a.correct ? "%100%" : "%0%") : "");
         else
-            text += a.correct ? "\t~%" + share(correct) + "%" : "\t~%-" + share(wrong) + "%";
-        // As in a question's text, a "[" first would read as a format.
-        text += (a.text.starts_with('[') ? "[plain]" : "") + escaped(a.text) + "\n";
+            text += a.correct ? "\t~%" + gradeShare(correct) + "%" : "\t~%-" + gradeShare(wrong) + "%";
+        text += (needsPlain(a.text) ? "[plain]" : "") + escaped(a.text) + "\n";
     }
     return text + "}\n\n";
 }
 
-// The question named `number`, its text lines joined by \n.
+// The question named `number`, its text line by line.
 std::string questionOf(const BankQuestion& q, int number, std::size_t correct) {
     std::string text = q.comment.empty() ? "" : comment(q.comment);
+    layoutComments(text, layoutItems(q.layout));
     text += "::" + std::to_string(number) + "::";
-    // A text that begins with "[" would read as a format: it is said to be plain.
-    if (!q.text.empty() && q.text[0].starts_with('[')) text += "[plain]";
-    for (std::size_t i = 0; i < q.text.size(); ++i) text += (i ? "\\n" : "") + escaped(q.text[i]);
+    bool plain = false;
+    for (const auto& line : q.text) plain = plain || needsPlain(line);
+    if (plain) text += "[plain]";
+    for (std::size_t i = 0; i < q.text.size(); ++i) {
+        // A line that begins with // (after blanks) would read as a comment:
+        // it goes on the line before it after a \n.
+        std::string_view line = q.text[i];
+        bool joined =
+            i > 0 && line.substr(std::min(line.find_first_not_of(" \t"), line.size())).starts_with("//");
+        if (i > 0) text += joined ? "\\n" : "\n";
+        text += escaped(q.text[i]);
+    }
     return text + answersOf(q, correct);
 }
 
@@ -68,10 +75,12 @@ std::string questionOf(const BankQuestion& q, int number, std::size_t correct) {
 GiftText writeGift(const Bank& bank, const std::string& source) {
     GiftText gift;
     gift.text = comment(trf("Questions of {1}, written by testoria", source));
+    layoutComments(gift.text, layoutItems(bank.layout));
     if (!bank.title.empty()) {
-        // A "/" inside a category's name is written twice.
+        // A "/" inside a category's name is written twice; nothing else is
+        // escaped there, as Moodle takes the line as it stands.
         std::string category;
-        for (char c : escaped(bank.title)) category += c == '/' ? "//" : std::string(1, c);
+        for (char c : bank.title) category += c == '/' ? "//" : std::string(1, c);
         gift.text += "$CATEGORY: " + category + "\n";
     }
     gift.text += "\n";
@@ -84,10 +93,23 @@ GiftText writeGift(const Bank& bank, const std::string& source) {
                                      "needs one); left out")});
             continue;
         }
-        if (q.answers.size() == 1)
+        if (std::any_of(q.answers.begin(), q.answers.end(), [](const auto& a) { return a.text.empty(); })) {
             gift.notes.push_back(
                 {q.line, false,
-                 tr("a question with one answer: Moodle asks for at least two when it imports the file")});
+                 tr("a question with an empty answer cannot be written for Moodle, which takes an "
+                    "answer without text for none; left out")});
+            continue;
+        }
+        if (q.answers.size() < 2) {
+            gift.notes.push_back(
+                {q.line, false, tr("a question with one answer: Moodle asks for at least two; left out")});
+            continue;
+        }
+        if (q.answers.size() > 9) {
+            // A topic shows nine; the shares of more are not all among Moodle's grades.
+            gift.notes.push_back({q.line, false, tr("a question with more than nine answers; left out")});
+            continue;
+        }
         gift.text += questionOf(q, ++gift.questions, correct);
     }
     return gift;

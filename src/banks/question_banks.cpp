@@ -1,25 +1,23 @@
 #include "banks/question_banks.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <istream>
+#include <map>
+#include <memory>
 #include <ostream>
+#include <vector>
 
 #include "banks/aiken_reader.h"
+#include "banks/bank_files.h"
 #include "banks/bank_from_topic.h"
 #include "banks/gift_reader.h"
 #include "banks/gift_writer.h"
+#include "banks/moodle_xml.h"
 #include "banks/topic_from_bank.h"
-#include "console/file_opening.h"
-#include "messages/error_text.h"
 #include "messages/translate.h"
 #include "text/content_encoding.h"
-#include "text/station_error.h"
 
 namespace testoria {
 
@@ -27,85 +25,257 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The whole file, opened as the station opens its content files (a regular
-// file, never waited on, within the station's bound), or what is wrong in
-// `problem`.
-std::optional<std::string> readWhole(const fs::path& path, std::string& problem) {
-    int fd = -1;
-    try {
-        fd = openRegularFile(path, FileAccess::read, path.string());
-    } catch (const StationError& e) {
-        problem = describe(e);
-        return std::nullopt;
-    }
-    std::string text;
-    char buffer[65536];
-    for (;;) {
-        ssize_t n = ::read(fd, buffer, sizeof buffer);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) problem = std::strerror(errno);
-        if (n <= 0) break;
-        text.append(buffer, static_cast<std::size_t>(n));
-        if (text.size() > static_cast<std::size_t>(maxReadBytes)) {
-            problem = trf("larger than {1} MiB", maxReadBytes / (1024 * 1024));
-            break;
-        }
-    }
-    ::close(fd);
-    if (!problem.empty()) return std::nullopt;
-    return text;
+// The topics of a catalog: blocks 1 to 9 of topics 1 to 9.
+constexpr int topicsPerBlock = 9, mostTopics = 81;
+// Lines named in the summary for each kind; the rest are counted.
+constexpr std::size_t namedLines = 10;
+
+void report(std::ostream& err, const std::string& file, const BankNote& note) {
+    std::string where = note.line > 0 ? file + ":" + std::to_string(note.line) : file;
+    err << (note.error ? trf("{1}: error: {2}", where, note.what)
+                       : trf("{1}: warning: {2}", where, note.what))
+        << "\n";
 }
 
-// All of a standard input, within the same bound.
-std::optional<std::string> readWhole(std::istream& in, std::string& problem) {
-    std::string text;
-    char buffer[65536];
-    while (in.read(buffer, sizeof buffer) || in.gcount() > 0) {
-        text.append(buffer, static_cast<std::size_t>(in.gcount()));
-        if (text.size() > static_cast<std::size_t>(maxReadBytes)) {
-            problem = trf("larger than {1} MiB", maxReadBytes / (1024 * 1024));
-            return std::nullopt;
-        }
-    }
-    if (in.bad()) {
-        problem = tr("the standard input cannot be read");
-        return std::nullopt;
-    }
-    return text;
+bool isStandard(const std::optional<fs::path>& path) {
+    return !path || *path == standardStream;
 }
 
-// Replaces `path` by `bytes` in one step: a new file beside it, then a rename.
-bool writeReplacing(const fs::path& path, const std::string& bytes, std::string& problem) {
-    fs::path temporary = path;
-    temporary += ".new-" + std::to_string(::getpid());
-    int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
-    if (fd < 0) {
-        problem = std::strerror(errno);
-        return false;
-    }
-    std::size_t done = 0;
-    bool ok = true;
-    while (done < bytes.size()) {
-        ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) {
-            ok = false;
-            break;
+// The lines of the first byte that is not strict UTF-8, fed in pieces.
+class Utf8Watch {
+public:
+    void feed(std::string_view bytes) {
+        if (bad_) return;
+        std::string joined;
+        if (!tail_.empty()) {
+            joined = tail_ + std::string(bytes);
+            bytes = joined;
+            tail_.clear();
         }
-        done += static_cast<std::size_t>(n);
+        for (std::size_t i = 0; i < bytes.size();) {
+            Utf8Step step = utf8Step(bytes.substr(i));
+            if (step.kind == Utf8Step::incomplete) {
+                tail_ = std::string(bytes.substr(i));
+                return;
+            }
+            if (step.kind != Utf8Step::character) {
+                bad_ = line_;
+                return;
+            }
+            if (step.codePoint == U'\n') ++line_;
+            i += step.length;
+        }
     }
-    if (ok && ::fsync(fd) != 0) ok = false;
-    if (!ok) problem = std::strerror(errno);
-    if (::close(fd) != 0 && ok) {
-        problem = std::strerror(errno);
-        ok = false;
+    // The line of the first bad byte, or 0.
+    long finish() {
+        if (!bad_ && !tail_.empty()) bad_ = line_;
+        return bad_;
     }
-    if (ok && ::rename(temporary.c_str(), path.c_str()) != 0) {
-        problem = std::strerror(errno);
-        ok = false;
+
+private:
+    std::string tail_;
+    long line_ = 1, bad_ = 0;
+};
+
+// One topic on its way: its records wait in a scratch file until the count
+// that heads them is known.
+struct Topic {
+    std::string category;
+    TopicWriter writer;
+    ScratchBytes body;
+    std::string pending;  // records not yet in the scratch file
+};
+
+class ImportSink : public BankSink {
+public:
+    ImportSink(const BankImport& request, std::ostream& err, std::string file)
+        : request_(request), err_(err), file_(std::move(file)) {}
+
+    void question(BankQuestion q) override {
+        ++inFile_;
+        Topic* topic = topicFor(q.category, q.line);
+        if (!topic) return skipped(QuestionKind::other, q.line);
+        std::vector<BankNote> notes;
+        if (topic->writer.add(q, topic->pending, notes)) {
+            ++written_;
+            if (q.kind == QuestionKind::trueFalse) ++converted_;
+        } else {
+            tooMany_.push_back(q.line);
+        }
+        for (const auto& n : notes) note(n);
+        if (topic->pending.size() > 65536) {
+            topic->body.write(topic->pending);
+            topic->pending.clear();
+        }
     }
-    if (!ok) ::unlink(temporary.c_str());
+    void skipped(QuestionKind kind, long line) override {
+        ++inFile_;
+        skips_[kind].push_back(line);
+    }
+    void note(BankNote n) override {
+        errors_ = errors_ || n.error;
+        report(err_, file_, n);
+    }
+    void topicLayout(TopicLayout layout) override {
+        if (!request_.split) layout_ = std::move(layout);
+    }
+
+    // The topics, their records all written.
+    std::vector<std::unique_ptr<Topic>>& finish() {
+        for (auto& t : topics_) {
+            std::vector<BankNote> notes;
+            t->writer.finish(t->pending, notes);
+            for (const auto& n : notes) note(n);
+            t->body.write(t->pending);
+            t->pending.clear();
+            if (std::string warning = t->writer.tally().warning(); !warning.empty())
+                note({0, false, request_.split ? t->category + ": " + warning : warning});
+        }
+        return topics_;
+    }
+
+    const TopicLayout& layout() const { return layout_; }
+    bool errors() const { return errors_; }
+    int written() const { return written_; }
+    std::size_t categories() const { return categoriesSeen_.size(); }
+    const std::string& onlyCategory() const { return lastCategory_; }
+
+    // "written 39 of 52; 8 true/false converted; 5 short-answer skipped (lines ...)"
+    std::string summary() const {
+        std::string text = trf("written {1} of {2}", written_, inFile_);
+        if (converted_ > 0)
+            text += "; " + trn("{1} true/false converted", "{1} true/false converted", converted_);
+        for (const auto& [kind, lines] : skips_)
+            text += "; " +
+                    (kind == QuestionKind::broken ? refusedText(lines) : skippedText(kindName(kind), lines));
+        if (!tooMany_.empty()) text += "; " + skippedText(tr("with more than nine answers"), tooMany_);
+        return text;
+    }
+
+private:
+    static std::string kindName(QuestionKind kind) {
+        switch (kind) {
+            case QuestionKind::shortAnswer:
+                return tr("short-answer");
+            case QuestionKind::numerical:
+                return tr("numerical");
+            case QuestionKind::matching:
+                return tr("matching");
+            case QuestionKind::essay:
+                return tr("essay");
+            case QuestionKind::description:
+                return tr("description");
+            case QuestionKind::embedded:
+                return tr("embedded-answers");
+            default:
+                break;
+        }
+        return tr("other");
+    }
+
+    static std::string lineList(const std::vector<long>& lines) {
+        std::string list;
+        for (std::size_t i = 0; i < lines.size() && i < namedLines; ++i)
+            list += (i ? ", " : "") + std::to_string(lines[i]);
+        if (lines.size() > namedLines) list += ", ...";
+        return list;
+    }
+    static std::string skippedText(const std::string& kind, const std::vector<long>& lines) {
+        return trn("{1} {2} skipped (line {3})", "{1} {2} skipped (lines {3})", lines.size(), kind,
+                   lineList(lines));
+    }
+    static std::string refusedText(const std::vector<long>& lines) {
+        return trn("{1} refused as Moodle refuses it (line {2})",
+                   "{1} refused as Moodle refuses them (lines {2})", lines.size(), lineList(lines));
+    }
+
+    Topic* topicFor(const std::string& category, long line) {
+        if (categoriesSeen_.emplace(category, categoriesSeen_.size()).second) lastCategory_ = category;
+        std::size_t index = 0;
+        if (request_.split) {
+            index = categoriesSeen_[category];
+            if (index >= static_cast<std::size_t>(mostTopics)) {
+                if (!toldTooManyTopics_)
+                    note({line, true,
+                          trf("more than {1} categories: a catalog holds {2} blocks of {2} topics; the "
+                              "questions "
+                              "of the categories after them are skipped",
+                              mostTopics, topicsPerBlock)});
+                toldTooManyTopics_ = true;
+                return nullptr;
+            }
+        }
+        while (topics_.size() <= index) {
+            topics_.push_back(std::make_unique<Topic>());
+            topics_.back()->category = category;
+        }
+        return topics_[index].get();
+    }
+
+    const BankImport& request_;
+    std::ostream& err_;
+    std::string file_;
+    std::vector<std::unique_ptr<Topic>> topics_;
+    std::map<std::string, std::size_t> categoriesSeen_;
+    std::string lastCategory_;
+    TopicLayout layout_;
+    std::map<QuestionKind, std::vector<long>> skips_;
+    std::vector<long> tooMany_;
+    int inFile_ = 0, written_ = 0, converted_ = 0;
+    bool errors_ = false, toldTooManyTopics_ = false;
+};
+
+// Reads the bank into the sink; false when the file cannot be read (said on `err`).
+bool readBank(const BankImport& request, BankSink& sink, const std::string& file, std::ostream& err) {
+    InputFile input;
+    bool ok = input.open(request.input, request.standardInput);
+    if (ok && request.format == BankFormat::xml) {
+        // The XML parser asks for the pieces as it needs them.
+        readMoodleXml([&](char* buffer, std::size_t size) { return input.read(buffer, size); }, sink);
+        ok = input.problem().empty();
+    } else if (ok) {
+        Utf8Watch utf8;
+        std::unique_ptr<GiftReader> gift;
+        std::unique_ptr<AikenReader> aiken;
+        if (request.format == BankFormat::gift)
+            gift = std::make_unique<GiftReader>(sink);
+        else
+            aiken = std::make_unique<AikenReader>(sink);
+        std::vector<char> buffer(65536);
+        long n = 0;
+        while ((n = input.read(buffer.data(), buffer.size())) > 0) {
+            std::string_view piece(buffer.data(), static_cast<std::size_t>(n));
+            utf8.feed(piece);
+            if (gift) gift->feed(piece);
+            if (aiken) aiken->feed(piece);
+        }
+        ok = n == 0;
+        if (long line = utf8.finish(); ok && line) {
+            sink.note({line, true,
+                       tr("the file is not UTF-8 text: save it as UTF-8 (Unicode) and import it again")});
+            return false;
+        }
+        if (ok && gift) gift->finish();
+        if (ok && aiken) aiken->finish();
+    }
+    if (!ok) err << "testoria: " << trf("cannot read {1}: {2}", file, input.problem()) << "\n";
     return ok;
+}
+
+// The whole topic file, in pieces, to `write`.
+bool writeTopic(Topic& topic, const std::string& title, const TopicLayout& layout, bool titleGiven,
+                const std::function<bool(std::string_view)>& write, std::vector<BankNote>& notes) {
+    std::string heading = inLayoutEncoding(topic.writer.heading(title, layout, titleGiven, notes), layout);
+    if (layout.present && layout.encoding == ContentEncoding::utf8WithMark) heading.insert(0, utf8Mark);
+    if (!write(heading)) return false;
+    HeaderNumbers numbers;
+    bool renumber = !topic.writer.asBefore();
+    if (!topic.body.replay([&](std::string_view piece) {
+            return write(inLayoutEncoding(renumber ? numbers.feed(piece) : std::string(piece), layout));
+        }))
+        return false;
+    if (!write(inLayoutEncoding(numbers.finish(), layout))) return false;
+    return write(inLayoutEncoding(topic.writer.closing(layout), layout));
 }
 
 // A private folder that holds a topic file read from the standard input, so
@@ -114,18 +284,23 @@ class StandardInputTopic {
 public:
     static constexpr const char* name = "STDIN.QZ";
 
-    explicit StandardInputTopic(const std::string& bytes, std::string& problem) {
+    explicit StandardInputTopic(std::istream& in) {
         std::error_code ec;
         std::string pattern = (fs::temp_directory_path(ec) / "testoria-export-XXXXXX").string();
         if (ec || ::mkdtemp(pattern.data()) == nullptr) {
-            problem = ec ? ec.message() : std::strerror(errno);
+            problem_ = ec ? ec.message() : std::strerror(errno);
             return;
         }
         folder_ = pattern;
-        if (!writeReplacing(folder_ / name, bytes, problem)) {
-            fs::remove_all(folder_, ec);
-            folder_.clear();
-        }
+        InputFile input;
+        input.open(standardStream, &in);
+        PendingFile topic(folder_ / name);
+        std::vector<char> buffer(65536);
+        long n = 0;
+        while ((n = input.read(buffer.data(), buffer.size())) > 0)
+            topic.write(std::string_view(buffer.data(), static_cast<std::size_t>(n)));
+        problem_ = n < 0 ? input.problem() : topic.problem();
+        if (problem_.empty() && !topic.commit(false)) problem_ = topic.problem();
     }
     ~StandardInputTopic() {
         std::error_code ec;
@@ -135,116 +310,199 @@ public:
     StandardInputTopic& operator=(const StandardInputTopic&) = delete;
 
     const fs::path& folder() const { return folder_; }
+    const std::string& problem() const { return problem_; }
 
 private:
     fs::path folder_;
+    std::string problem_;
 };
 
-// The line of the first byte that is not strict UTF-8, or 0.
-long firstNonUtf8Line(std::string_view text) {
-    long line = 1;
-    for (std::size_t i = 0; i < text.size();) {
-        Utf8Step step = utf8Step(text.substr(i));
-        if (step.kind != Utf8Step::character) return line;
-        if (step.codePoint == U'\n') ++line;
-        i += step.length;
-    }
-    return 0;
-}
-
-void report(std::ostream& err, const std::string& file, const BankNote& note) {
-    std::string where = note.line > 0 ? file + ":" + std::to_string(note.line) : file;
-    err << (note.error ? trf("{1}: error: {2}", where, note.what)
-                       : trf("{1}: warning: {2}", where, note.what))
-        << "\n";
-}
-
-bool anyError(const std::vector<BankNote>& notes) {
-    for (const auto& n : notes)
-        if (n.error) return true;
-    return false;
-}
-
-// Writes `bytes` to the output file or to `out`.
-bool deliver(const std::optional<fs::path>& output, const std::string& bytes, std::ostream& out,
-             std::ostream& err) {
-    if (!output) {
-        out << bytes;
-        out.flush();
-        return static_cast<bool>(out);
-    }
-    std::string problem;
-    if (writeReplacing(*output, bytes, problem)) return true;
-    err << "testoria: " << trf("cannot write {1}: {2}", output->string(), problem) << "\n";
-    return false;
+std::string topicName(std::size_t index) {
+    return std::to_string(index / topicsPerBlock + 1) + std::to_string(index % topicsPerBlock + 1) + ".QZ";
 }
 
 }  // namespace
 
 int runImport(const BankImport& request, std::ostream& out, std::ostream& err) {
-    std::string file = request.input.string(), problem;
-    auto text = request.standardInput ? readWhole(*request.standardInput, problem)
-                                      : readWhole(request.input, problem);
-    if (!text) {
-        err << "testoria: " << trf("cannot read {1}: {2}", file, problem) << "\n";
+    std::string file = request.input.string();
+    if (!request.split && !isStandard(request.output) && !request.force && standsThere(*request.output)) {
+        err << "testoria: " << trf("{1} exists: give --force to replace it", request.output->string())
+            << "\n";
         return 1;
     }
-    if (long line = firstNonUtf8Line(*text)) {
-        report(
-            err, file,
-            {line, true, tr("the file is not UTF-8 text: save it as UTF-8 (Unicode) and import it again")});
-        return 1;
-    }
-    Bank bank = request.format == BankFormat::gift ? readGift(*text) : readAiken(*text);
-    std::string title = request.title ? *request.title : bank.title;
-    if (title.empty()) title = request.input.stem().string();
-    TopicFileText topic = topicFromBank(title, bank.questions);
-    auto notes = bank.notes;
-    notes.insert(notes.end(), topic.notes.begin(), topic.notes.end());
-    std::stable_sort(notes.begin(), notes.end(),
-                     [](const BankNote& a, const BankNote& b) { return a.line < b.line; });
-    for (const auto& n : notes) report(err, file, n);
-    if (topic.questions == 0) {
+    FileSizeLimitAsError sizeLimit;
+    ImportSink sink(request, err, file);
+    if (!readBank(request, sink, file, err)) return 1;
+    auto& topics = sink.finish();
+    if (sink.written() == 0) {
+        err << sink.summary() << "\n";
         err << "testoria: " << trf("{1} holds no question the station can ask: nothing written", file)
             << "\n";
         return 1;
     }
-    if (!deliver(request.output, topic.bytes, out, err)) return 1;
-    err << trn("{1} question written", "{1} questions written", topic.questions) << "\n";
-    return anyError(notes) ? 1 : 0;
+    std::vector<BankNote> notes;
+    auto tell = [&] {
+        for (const auto& n : notes) sink.note(n);
+        notes.clear();
+    };
+    if (!request.split) {
+        Topic& topic = *topics.front();
+        std::string title = request.title                                            ? *request.title
+                            : sink.categories() == 1 && !sink.onlyCategory().empty() ? sink.onlyCategory()
+                            : request.input == standardStream                        ? std::string()
+                                                              : request.input.stem().string();
+        if (sink.categories() > 1)
+            sink.note(
+                {0, false,
+                 trf("the bank holds {1} categories, all written into this one topic; --split writes a topic "
+                     "for each",
+                     sink.categories())});
+        bool ok = true;
+        if (isStandard(request.output)) {
+            ok = writeTopic(
+                topic, title, sink.layout(), request.title.has_value(),
+                [&](std::string_view piece) {
+                    return static_cast<bool>(
+                        out.write(piece.data(), static_cast<std::streamsize>(piece.size())));
+                },
+                notes);
+            out.flush();
+            ok = ok && static_cast<bool>(out);
+            tell();
+            if (!ok) err << "testoria: " << tr("cannot write to standard output") << "\n";
+        } else {
+            PendingFile target(*request.output);
+            ok = writeTopic(
+                     topic, title, sink.layout(), request.title.has_value(),
+                     [&](std::string_view piece) { return target.write(piece); }, notes) &&
+                 target.commit(request.force);
+            tell();
+            if (!ok)
+                err << "testoria: "
+                    << trf("cannot write {1}: {2}", request.output->string(), target.problem()) << "\n";
+        }
+        if (!ok) return 1;
+    } else {
+        fs::path dir = isStandard(request.output) ? fs::path(".") : *request.output;
+        if (!request.force)
+            for (std::size_t i = 0; i < topics.size(); ++i)
+                if (standsThere(dir / topicName(i))) {
+                    err << "testoria: "
+                        << trf("{1} exists: give --force to replace it", (dir / topicName(i)).string())
+                        << "\n";
+                    return 1;
+                }
+        std::vector<std::unique_ptr<PendingFile>> files;
+        for (std::size_t i = 0; i < topics.size(); ++i) {
+            Topic& topic = *topics[i];
+            if (topic.writer.records() == 0) continue;
+            std::string title = topic.category.empty() ? request.input.stem().string() : topic.category;
+            files.push_back(std::make_unique<PendingFile>(dir / topicName(i)));
+            PendingFile& target = *files.back();
+            bool ok = writeTopic(
+                topic, title, TopicLayout{}, false,
+                [&](std::string_view piece) { return target.write(piece); }, notes);
+            tell();
+            if (!ok) {
+                err << "testoria: "
+                    << trf("cannot write {1}: {2}", (dir / topicName(i)).string(), target.problem()) << "\n";
+                return 1;
+            }
+        }
+        for (std::size_t i = 0, f = 0; i < topics.size(); ++i) {
+            if (topics[i]->writer.records() == 0) continue;
+            if (!files[f]->commit(request.force)) {
+                err << "testoria: "
+                    << trf("cannot write {1}: {2}", (dir / topicName(i)).string(), files[f]->problem())
+                    << "\n";
+                return 1;
+            }
+            ++f;
+        }
+        // The catalog lines: the blocks, then each block's topics.
+        std::string block = request.title ? *request.title : request.input.stem().string();
+        std::size_t blocks = (topics.size() + topicsPerBlock - 1) / topicsPerBlock;
+        for (std::size_t b = 0; b < blocks; ++b)
+            out << b + 1 << " " << block << (blocks > 1 ? " " + std::to_string(b + 1) : std::string())
+                << "\n";
+        out << "#\n";
+        for (std::size_t i = 0; i < topics.size(); ++i) {
+            if (topics[i]->writer.records() > 0)
+                out << i % topicsPerBlock + 1 << " "
+                    << (topics[i]->category.empty() ? request.input.stem().string() : topics[i]->category)
+                    << "\n";
+            if (i % topicsPerBlock == topicsPerBlock - 1 || i + 1 == topics.size()) out << "#\n";
+        }
+        out.flush();
+    }
+    err << sink.summary() << "\n";
+    return sink.errors() ? 1 : 0;
 }
 
 int runExport(const BankExport& request, std::ostream& out, std::ostream& err) {
+    if (!isStandard(request.output) && !request.force && standsThere(*request.output)) {
+        err << "testoria: " << trf("{1} exists: give --force to replace it", request.output->string())
+            << "\n";
+        return 1;
+    }
     fs::path dir = request.topicFile.parent_path();
     if (dir.empty()) dir = ".";
     std::string name = request.topicFile.filename().string(), file = request.topicFile.string();
     std::optional<StandardInputTopic> piped;
     if (request.standardInput) {
-        std::string problem;
-        auto bytes = readWhole(*request.standardInput, problem);
-        if (bytes) piped.emplace(*bytes, problem);
-        if (!bytes || piped->folder().empty()) {
-            err << "testoria: " << trf("cannot read {1}: {2}", file, problem) << "\n";
+        piped.emplace(*request.standardInput);
+        if (!piped->problem().empty()) {
+            err << "testoria: " << trf("cannot read {1}: {2}", file, piped->problem()) << "\n";
             return 1;
         }
         dir = piped->folder();
         name = StandardInputTopic::name;
     }
     Bank bank = bankFromTopic(dir, name);
-    GiftText gift = writeGift(bank, name);
-    auto notes = bank.notes;
-    notes.insert(notes.end(), gift.notes.begin(), gift.notes.end());
+    std::string text;
+    int questions = 0;
+    std::vector<BankNote> notes = bank.notes;
+    if (request.format == BankFormat::xml) {
+        XmlText xml = writeMoodleXml(bank, name);
+        text = std::move(xml.text);
+        questions = xml.questions;
+        notes.insert(notes.end(), xml.notes.begin(), xml.notes.end());
+    } else {
+        GiftText gift = writeGift(bank, name);
+        text = std::move(gift.text);
+        questions = gift.questions;
+        notes.insert(notes.end(), gift.notes.begin(), gift.notes.end());
+    }
     std::stable_sort(notes.begin(), notes.end(),
                      [](const BankNote& a, const BankNote& b) { return a.line < b.line; });
-    for (const auto& n : notes) report(err, file, n);
-    if (gift.questions == 0) {
-        err << "testoria: " << trf("{1} holds no question that can be written in GIFT: nothing written", file)
+    bool errors = false;
+    for (const auto& n : notes) {
+        report(err, file, n);
+        errors = errors || n.error;
+    }
+    if (questions == 0) {
+        err << "testoria: " << trf("{1} holds no question that can be written: nothing written", file)
             << "\n";
         return 1;
     }
-    if (!deliver(request.output, gift.text, out, err)) return 1;
-    err << trn("{1} question written", "{1} questions written", gift.questions) << "\n";
-    return anyError(notes) ? 1 : 0;
+    FileSizeLimitAsError sizeLimit;
+    if (isStandard(request.output)) {
+        out << text;
+        out.flush();
+        if (!out) {
+            err << "testoria: " << tr("cannot write to standard output") << "\n";
+            return 1;
+        }
+    } else {
+        PendingFile target(*request.output);
+        if (!target.write(text) || !target.commit(request.force)) {
+            err << "testoria: " << trf("cannot write {1}: {2}", request.output->string(), target.problem())
+                << "\n";
+            return 1;
+        }
+    }
+    err << trn("{1} question written", "{1} questions written", questions) << "\n";
+    return errors ? 1 : 0;
 }
 
 }  // namespace testoria

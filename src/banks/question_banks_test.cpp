@@ -1,11 +1,14 @@
 #include "banks/question_banks.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <sstream>
 
 #include "banks/bank_from_topic.h"
-#include "banks/gift_reader.h"
 #include "support/bank_fixtures.h"
 #include "support/check_fixtures.h"
 #include "support/content_test_dir.h"
@@ -30,7 +33,7 @@ Outcome import(const BankImport& request) {
     return r;
 }
 
-Outcome exportGift(const BankExport& request) {
+Outcome exportBank(const BankExport& request) {
     std::ostringstream out, err;
     Outcome r;
     r.status = runExport(request, out, err);
@@ -39,106 +42,264 @@ Outcome exportGift(const BankExport& request) {
     return r;
 }
 
-// Questions as "text | +correct -wrong ..." lines.
-std::string shown(const Bank& bank) {
-    std::string out;
-    for (const auto& q : bank.questions) {
-        for (const auto& t : q.text) out += t + " ";
-        out += "|";
-        for (const auto& a : q.answers) out += std::string(" ") + (a.correct ? "+" : "-") + a.text;
-        out += "\n";
-    }
-    return out;
+BankImport importOf(BankFormat format, fs::path input, std::optional<fs::path> output) {
+    BankImport request;
+    request.format = format;
+    request.input = std::move(input);
+    request.output = std::move(output);
+    return request;
 }
 
-TEST(QuestionBanks, ExportWritesEveryWordingAsAQuestionOfItsOwn) {
+// The files of a folder whose names begin with `prefix`.
+std::vector<std::string> filesStartingWith(const fs::path& dir, const std::string& prefix) {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(dir))
+        if (entry.path().filename().string().starts_with(prefix))
+            names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// Topic files of every shape the station reads, as bytes.
+struct TopicCase {
+    const char* name;
+    std::string bytes;
+};
+
+std::vector<TopicCase> topicCases() {
+    using fixtures::question1, fixtures::question2, fixtures::question3, fixtures::topicHead;
+    const std::string topic = fixtures::topic;
+    std::string longAnswer(90, 'x');
+    std::vector<TopicCase> cases{
+        {"AsTheImportWritesIt",
+         utf8ToCp866("2\r\nТема\r\n*1\r\n#1Вопрос?\r\n$да\r\n?нет\r\n*2\r\nСтрока 1\r\n"
+                     "Строка 2\r\n?a\r\n$b\r\n$c\r\n*\r\n")},
+        {"GroupAndIgnoredLine", utf8ToCp866(topic)},
+        {"RecordsOutOfOrderBlanksAndMarks",
+         utf8ToCp866(
+             "3\r\nТема с  двумя пробелами\r\n*3\r\n  отступ и хвост  \r\n$ответ  с пробелами\r\n-тире\r\n"
+             "*1\r\n#1Одна формулировка\r\nпродолжение\r\n$да\r\n?нет\r\n"
+             "*2\r\n#2\r\n#2вторая\r\n$a\r\n?b\r\n*999999\r\n")},
+        {"LongAnswerAndNoClosingLine", "1\r\nT\r\n*1\r\nQ\r\n$" + longAnswer + "\r\n?short\r\n?last"},
+        {"LastLineWithoutItsEnd", utf8ToCp866(topicHead + question1 + question2 + question3 + "*")},
+        {"CountAndTitleOnLineOne", utf8ToCp866("1 Кинематика\r\nигнор\r\n*1\r\n#1Q\r\n$a\r\n?b\r\n*\r\n")},
+    };
+    // Every one also saved in UTF-8 with LF lines, and with the mark and CR LF lines.
+    std::size_t n = cases.size();
+    for (std::size_t i = 0; i < n; ++i) {
+        std::string lf, crlf = std::string(utf8Mark);
+        std::string_view bytes = cases[i].bytes;
+        for (std::size_t pos = 0; pos < bytes.size();) {
+            std::size_t end = std::min(bytes.find("\r\n", pos), bytes.size());
+            std::string line = cp866ToUtf8(bytes.substr(pos, end - pos));
+            bool ended = end < bytes.size();
+            lf += line + (ended ? "\n" : "");
+            crlf += line + (ended ? "\r\n" : "");
+            pos = end + 2;
+        }
+        cases.push_back({cases[i].name, lf});
+        cases.push_back({cases[i].name, crlf});
+    }
+    return cases;
+}
+
+TEST(QuestionBanks, TopicToGiftToTopicAndTopicToXmlToTopicAreTheSameFileByteForByte) {
+    std::vector<TopicCase> cases = topicCases();
+    // The sample content of the repository too.
+    for (const char* name : {"11.QZ", "12.QZ", "21.QZ", "22.QZ"})
+        cases.push_back({name, ContentDir::readBytes(fs::path(TESTORIA_SOURCE_DIR) / "examples" / name)});
+    for (const auto& c : cases)
+        for (BankFormat format : {BankFormat::gift, BankFormat::xml}) {
+            ContentDir dir;
+            ContentDir::writeBytes(dir.path() / "11.QZ", c.bytes);
+            BankExport request;
+            request.format = format;
+            request.topicFile = dir.path() / "11.QZ";
+            request.output = dir.path() / "bank";
+            Outcome exported = exportBank(request);
+            ASSERT_EQ(exported.status, 0) << c.name << ": " << exported.err;
+            Outcome imported = import(importOf(format, dir.path() / "bank", dir.path() / "again.QZ"));
+            ASSERT_EQ(imported.status, 0) << c.name << ": " << imported.err;
+            EXPECT_EQ(ContentDir::readBytes(dir.path() / "again.QZ"), c.bytes)
+                << c.name << (format == BankFormat::xml ? " through XML\n" : " through GIFT\n")
+                << ContentDir::readBytes(dir.path() / "bank");
+        }
+}
+
+TEST(QuestionBanks, ABankWrittenFromAnImportedTopicHoldsNoLayoutComments) {
     ContentDir dir;
-    dir.write("11.QZ", fixtures::topic);
-    Outcome r = exportGift({dir.path() / "11.QZ", std::nullopt});
-    EXPECT_EQ(r.status, 0) << r.err;
+    ContentDir::writeBytes(dir.path() / "11.QZ", topicCases().front().bytes);
+    Outcome r = exportBank({BankFormat::gift, dir.path() / "11.QZ", std::nullopt, false});
+    EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.out,
               "// Questions of 11.QZ, written by testoria\n"
-              "$CATEGORY: Кинематика\n"
+              "$CATEGORY: Тема\n"
               "\n"
               "// question 1\n"
-              "::1::Что изучает кинематика? {\n"
-              "\t=Движение тел без учёта его причин\n"
-              "\t~Причины движения тел\n"
-              "\t~Равновесие тел\n"
+              "::1::Вопрос? {\n"
+              "\t=да\n"
+              "\t~нет\n"
               "}\n"
               "\n"
-              "// question 2, wording 2: the station shows one of wordings 2 to 3 at random\n"
-              "::2::Какова единица скорости? {\n"
-              "\t=метр в секунду\n"
-              "\t~метр\n"
-              "}\n"
-              "\n"
-              "// question 2, wording 3: the station shows one of wordings 2 to 3 at random\n"
-              "::3::В чём измеряют скорость? {\n"
-              "\t=метр в секунду\n"
-              "\t~метр\n"
-              "}\n"
-              "\n"
-              "// question 3\n"
-              "::4::Ускорение - это {\n"
-              "\t~скорость тела\n"
-              "\t=изменение скорости за единицу времени\n"
+              "// question 2\n"
+              "::2::Строка 1\n"
+              "Строка 2 {\n"
+              "\t~%-100%a\n"
+              "\t~%50%b\n"
+              "\t~%50%c\n"
               "}\n"
               "\n");
-    EXPECT_EQ(r.err, "4 questions written\n");
+    EXPECT_EQ(r.err, "2 questions written\n");
 }
 
-TEST(QuestionBanks, ExportThenImportGivesTheSameQuestionsAndAnswers) {
+TEST(QuestionBanks, WhatMoodleCannotTakeIsLeftOutOfTheExportWithANote) {
     ContentDir dir;
-    // The worked example, a multiple response question with two of four
-    // correct, one with three of five, marks to escape, a long text, texts
-    // that begin with a format's name.
-    std::string longText;
-    for (int i = 0; i < 12; ++i) longText += "длинный текст вопроса ";
-    dir.write("11.QZ", fixtures::topicHead + fixtures::question1 + fixtures::question2 + fixtures::question3 +
-                           "*4\r\nКакие единицы - единицы скорости {м/с}?\r\n$метр в секунду\r\n?метр\r\n"
-                           "$километр в час\r\n?час\r\n"
-                           "*5\r\n" +
-                           longText +
-                           "\r\n$a = b\r\n$c ~ d\r\n$e # f\r\n?g: h\r\n?%i\r\n"
-                           // Texts that begin like a GIFT format mark.
-                           "*6\r\n[html] в начале\r\n$[html]<b>j</b>\r\n?[markdown]*k*\r\n*\r\n");
-    Outcome exported = exportGift({dir.path() / "11.QZ", dir.path() / "bank.gift"});
-    ASSERT_EQ(exported.status, 0) << exported.err;
-    EXPECT_EQ(exported.out, "");
-    std::string gift = ContentDir::readBytes(dir.path() / "bank.gift");
-    EXPECT_NE(gift.find("\t~%50%метр в секунду\n\t~%-50%метр\n"), std::string::npos) << gift;
-    EXPECT_NE(gift.find("\t~%33.33333%a \\= b\n\t~%33.33333%c \\~ d\n\t~%33.33333%e \\# f\n\t~%-50%g\\: h\n"
-                        "\t~%-50%%i\n"),
-              std::string::npos)
-        << gift;
-    EXPECT_NE(gift.find("\\{м/с\\}"), std::string::npos) << gift;
-
-    ContentDir again;
-    Outcome imported =
-        import({BankFormat::gift, dir.path() / "bank.gift", again.path() / "11.QZ", std::nullopt});
-    ASSERT_EQ(imported.status, 0) << imported.err;
-    Bank before = bankFromTopic(dir.path(), "11.QZ"), after = bankFromTopic(again.path(), "11.QZ");
-    EXPECT_EQ(after.title, before.title);
-    EXPECT_EQ(shown(after), shown(before));
-    EXPECT_EQ(after.questions.size(), 7u);  // the group of two wordings gives two
-    EXPECT_TRUE(after.notes.empty());
+    // An empty answer line (which once ended the export with an uncaught
+    // exception), one answer only, no correct answer; then one that goes.
+    dir.write("11.QZ",
+              "4\r\nT\r\n*1\r\n#1Q1\r\n$a\r\n\r\n*2\r\n#1Q2\r\n$a\r\n*3\r\n#1Q3\r\n?a\r\n?b\r\n"
+              "*4\r\n#1Q4\r\n$a\r\n?b\r\n*\r\n");
+    for (BankFormat format : {BankFormat::gift, BankFormat::xml}) {
+        Outcome r = exportBank({format, dir.path() / "11.QZ", std::nullopt, false});
+        EXPECT_EQ(r.status, 0) << r.err;
+        std::string path = (dir.path() / "11.QZ").string();
+        EXPECT_EQ(r.err,
+                  path +
+                      ":3: warning: a question with an empty answer cannot be written for Moodle, which "
+                      "takes an answer without text for none; left out\n" +
+                      path +
+                      ":7: warning: a question with one answer: Moodle asks for at least two; left out\n" +
+                      path + ":10: warning: a question without a correct answer cannot be written in " +
+                      (format == BankFormat::gift ? "GIFT" : "Moodle XML") +
+                      " (Moodle needs one); left out\n1 question written\n");
+    }
 }
 
-TEST(QuestionBanks, ImportWritesToStandardOutputAndReplacesTheOutputFileWhole) {
+TEST(QuestionBanks, AQuestionEditedInTheBankIsWrittenAfresh) {
+    ContentDir dir;
+    dir.write("11.QZ", fixtures::topic);
+    ASSERT_EQ(exportBank({BankFormat::gift, dir.path() / "11.QZ", dir.path() / "bank.gift", false}).status,
+              0);
+    std::string gift = ContentDir::readBytes(dir.path() / "bank.gift");
+    // The teacher changes a wording of the group in the bank.
+    auto at = gift.find("::3::В чём измеряют скорость?");
+    ASSERT_NE(at, std::string::npos) << gift;
+    gift.replace(at, std::string("::3::В чём измеряют скорость?").size(), "::3::Чем измеряют скорость?");
+    ContentDir::writeBytes(dir.path() / "bank.gift", gift);
+    Outcome r = import(importOf(BankFormat::gift, dir.path() / "bank.gift", dir.path() / "again.QZ"));
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(
+        ContentDir::readBytes(dir.path() / "again.QZ"),
+        utf8ToCp866("4\r\nКинематика\r\nВопросы составлены для первого курса\r\n" + fixtures::question1 +
+                    "*2\r\n#1Какова единица скорости?\r\n$метр в секунду\r\n?метр\r\n"
+                    "*3\r\n#1Чем измеряют скорость?\r\n$метр в секунду\r\n?метр\r\n"
+                    "*4\r\nУскорение - это\r\n?скорость тела\r\n$изменение скорости за единицу времени\r\n"
+                    "*\r\n"));
+}
+
+TEST(QuestionBanks, StandardInputAndOutputAndNoFileReplacedUnasked) {
     ContentDir dir;
     ContentDir::writeBytes(dir.path() / "bank.gift", "::a::Q{=yes ~no}\n");
-    Outcome toOut = import({BankFormat::gift, dir.path() / "bank.gift", std::nullopt, "Тема"});
-    EXPECT_EQ(toOut.status, 0);
+    // "-" is standard input.
+    int saved = ::dup(STDIN_FILENO);
+    int fd = ::open((dir.path() / "bank.gift").c_str(), O_RDONLY);
+    ASSERT_GE(fd, 0);
+    ::dup2(fd, STDIN_FILENO);
+    ::close(fd);
+    BankImport fromStdin = importOf(BankFormat::gift, "-", fs::path("-"));
+    fromStdin.title = "Тема";
+    Outcome toOut = import(fromStdin);
+    ::dup2(saved, STDIN_FILENO);
+    ::close(saved);
+    EXPECT_EQ(toOut.status, 0) << toOut.err;
     EXPECT_EQ(toOut.out, utf8ToCp866("1\r\nТема\r\n*1\r\n#1Q\r\n$yes\r\n?no\r\n*\r\n"));
-    EXPECT_EQ(toOut.err, "1 question written\n");
+    EXPECT_EQ(toOut.err, "written 1 of 1\n");
+    EXPECT_FALSE(fs::exists(dir.path() / "-"));
 
+    // An existing topic stays unless --force is given.
     dir.write("11.QZ", fixtures::topic);
-    Outcome toFile = import({BankFormat::gift, dir.path() / "bank.gift", dir.path() / "11.QZ", std::nullopt});
-    EXPECT_EQ(toFile.status, 0);
+    Outcome refused = import(importOf(BankFormat::gift, dir.path() / "bank.gift", dir.path() / "11.QZ"));
+    EXPECT_EQ(refused.status, 1);
+    EXPECT_EQ(refused.err,
+              "testoria: " + (dir.path() / "11.QZ").string() + " exists: give --force to replace it\n");
+    EXPECT_EQ(ContentDir::readBytes(dir.path() / "11.QZ"), utf8ToCp866(fixtures::topic));
+    BankImport forced = importOf(BankFormat::gift, dir.path() / "bank.gift", dir.path() / "11.QZ");
+    forced.force = true;
+    EXPECT_EQ(import(forced).status, 0);
     EXPECT_EQ(ContentDir::readBytes(dir.path() / "11.QZ"), "1\r\nbank\r\n*1\r\n#1Q\r\n$yes\r\n?no\r\n*\r\n");
-    for (const auto& entry : fs::directory_iterator(dir.path()))
-        EXPECT_FALSE(entry.path().filename().string().starts_with("11.QZ.")) << entry.path();
+    EXPECT_EQ(filesStartingWith(dir.path(), "11.QZ."), std::vector<std::string>{});
+    Outcome exportRefused =
+        exportBank({BankFormat::xml, dir.path() / "11.QZ", dir.path() / "bank.gift", false});
+    EXPECT_EQ(exportRefused.status, 1);
+    EXPECT_EQ(ContentDir::readBytes(dir.path() / "bank.gift"), "::a::Q{=yes ~no}\n");
+}
+
+TEST(QuestionBanks, AFailedImportLeavesNothingBehindEvenUnderAFileSizeLimit) {
+    ContentDir dir;
+    std::string gift;
+    for (int i = 0; i < 2000; ++i) gift += "::q::Вопрос номер " + std::to_string(i) + "{=да ~нет}\n\n";
+    ContentDir::writeBytes(dir.path() / "bank.gift", gift);
+    pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        rlimit limit{4096, 4096};
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+        std::ostringstream out, err;
+        int status =
+            runImport(importOf(BankFormat::gift, dir.path() / "bank.gift", dir.path() / "11.QZ"), out, err);
+        ::_exit(status == 1 && err.str().find("cannot write") != std::string::npos ? 0 : 3);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    EXPECT_EQ(filesStartingWith(dir.path(), "11.QZ"), std::vector<std::string>{});
+}
+
+TEST(QuestionBanks, SplitWritesATopicForEachCategoryWithItsCatalogLines) {
+    ContentDir dir;
+    std::string gift;
+    for (int c = 1; c <= 10; ++c)
+        gift += "$CATEGORY: $course$/top/Курс/Раздел " + std::to_string(c) + "\n\nQ" + std::to_string(c) +
+                "{=a ~b}\n\n";
+    gift += "$CATEGORY: $course$/top/Курс/Раздел 1\n\nQ1b{=a ~b}\n";
+    ContentDir::writeBytes(dir.path() / "course.gift", gift);
+    fs::create_directories(dir.path() / "topics");
+    BankImport request = importOf(BankFormat::gift, dir.path() / "course.gift", dir.path() / "topics");
+    request.split = true;
+    Outcome r = import(request);
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(
+        r.out,
+        "1 course 1\n2 course 2\n#\n1 Раздел 1\n2 Раздел 2\n3 Раздел 3\n4 Раздел 4\n5 Раздел 5\n6 Раздел 6\n"
+        "7 Раздел 7\n8 Раздел 8\n9 Раздел 9\n#\n1 Раздел 10\n#\n");
+    EXPECT_EQ(r.err, "written 11 of 11\n");
+    EXPECT_EQ(filesStartingWith(dir.path() / "topics", ""),
+              (std::vector<std::string>{"11.QZ", "12.QZ", "13.QZ", "14.QZ", "15.QZ", "16.QZ", "17.QZ",
+                                        "18.QZ", "19.QZ", "21.QZ"}));
+    EXPECT_EQ(ContentDir::readBytes(dir.path() / "topics" / "11.QZ"),
+              utf8ToCp866("2\r\nРаздел 1\r\n*1\r\n#1Q1\r\n$a\r\n?b\r\n*2\r\n#1Q1b\r\n$a\r\n?b\r\n*\r\n"));
+    // Again: the topics stand there now.
+    Outcome again = import(request);
+    EXPECT_EQ(again.status, 1);
+    EXPECT_NE(again.err.find("exists: give --force"), std::string::npos) << again.err;
+}
+
+TEST(QuestionBanks, TheSummaryCountsWhatTheFileHeld) {
+    ContentDir dir;
+    ContentDir::writeBytes(dir.path() / "bank.gift",
+                           "Q1{=a ~b}\n\nTF{T}\n\nS1{=a}\n\nS2{=a =b}\n\nN{#1}\n\nQ2{=a ~b}\nQ3{=a ~b}\n\n"
+                           "Q4{~%50%a ~%50%b ~c}\n");
+    Outcome r = import(importOf(BankFormat::gift, dir.path() / "bank.gift", std::nullopt));
+    EXPECT_EQ(r.status, 1);
+    std::string last = r.err.substr(r.err.rfind('\n', r.err.size() - 2) + 1);
+    EXPECT_EQ(
+        last,
+        "written 3 of 8; 1 true/false converted; 2 short-answer skipped (lines 5, 7); 1 numerical skipped "
+        "(line 9); 2 refused as Moodle refuses them (lines 11, 12)\n");
+    EXPECT_NE(
+        r.err.find(":11: error: 2 questions stand here without a blank line between them (lines 11 to 12)"),
+        std::string::npos)
+        << r.err;
 }
 
 TEST(QuestionBanks, WhatCannotBeImportedIsNamedWithItsLine) {
@@ -152,28 +313,43 @@ TEST(QuestionBanks, WhatCannotBeImportedIsNamedWithItsLine) {
         bool written;
     };
     for (const auto& c : std::vector<Case>{
-             {"SkippedKindIsAWarning", BankFormat::gift, "Q{=a ~b}\n\nTF{TRUE}\n", 0,
-              ":3: warning: a true/false question", true},
+             {"SkippedKindIsAWarning", BankFormat::gift, "Q{=a ~b}\n\nS{=a}\n", 0,
+              ":3: warning: a question of the kind short answer", true},
              {"MalformedIsAnError", BankFormat::gift, "Q{=a ~b}\n\nQ{=a ~b\n", 1,
               ":3: error: the answers opened with {", true},
              {"NotUtf8", BankFormat::gift, "Q{=a ~b}\n\nВопрос{=\xE4\xE0 ~b}\n", 1,
               ":3: error: the file is not UTF-8", false},
              {"NothingToWrite", BankFormat::aiken, "Q\nA. a\n", 1, ":1: error: the question ends", false},
+             {"BrokenXml", BankFormat::xml, "<quiz><question type=\"truefalse\">", 1,
+              ":1: error: the XML is broken", false},
+             {"NotAQuiz", BankFormat::xml, "<?xml version=\"1.0\"?>\n<html/>", 1,
+              ":2: error: the XML is broken here (a Moodle XML file holds <quiz>)", false},
+             {"NoExternalEntities", BankFormat::xml,
+              "<?xml version=\"1.0\"?>\n<!DOCTYPE quiz [<!ENTITY x SYSTEM \"file:///etc/passwd\">]>\n<quiz>"
+              "<question type=\"multichoice\"><questiontext><text>&x;?</text></questiontext>"
+              "<answer fraction=\"100\"><text>a</text></answer><answer fraction=\"0\"><text>b</text></answer>"
+              "</question></quiz>",
+              0, "", true},
          }) {
         fs::path input = dir.path() / "bank.txt", output = dir.path() / "out.QZ";
         fs::remove(output);
         ContentDir::writeBytes(input, c.bytes);
-        Outcome r = import({c.format, input, output, std::nullopt});
-        EXPECT_EQ(r.status, c.status) << c.name;
-        EXPECT_TRUE(r.err.starts_with(input.string() + c.err)) << c.name << ": " << r.err;
+        Outcome r = import(importOf(c.format, input, output));
+        EXPECT_EQ(r.status, c.status) << c.name << ": " << r.err;
+        if (!c.err.empty()) {
+            EXPECT_TRUE(r.err.starts_with(input.string() + c.err)) << c.name << ": " << r.err;
+        }
         EXPECT_EQ(fs::exists(output), c.written) << c.name;
+        if (c.written) {
+            EXPECT_EQ(ContentDir::readBytes(output).find("root:"), std::string::npos) << c.name;
+        }
     }
-    Outcome missing = import({BankFormat::gift, dir.path() / "none.gift", std::nullopt, std::nullopt});
+    Outcome missing = import(importOf(BankFormat::gift, dir.path() / "none.gift", std::nullopt));
     EXPECT_EQ(missing.status, 1);
     EXPECT_TRUE(missing.err.starts_with("testoria: cannot read ")) << missing.err;
-    Outcome directory = import({BankFormat::gift, dir.path(), std::nullopt, std::nullopt});
+    Outcome directory = import(importOf(BankFormat::xml, dir.path(), std::nullopt));
     EXPECT_EQ(directory.status, 1);
-    Outcome noTopic = exportGift({dir.path() / "99.QZ", std::nullopt});
+    Outcome noTopic = exportBank({BankFormat::gift, dir.path() / "99.QZ", std::nullopt, false});
     EXPECT_EQ(noTopic.status, 1);
     EXPECT_EQ(noTopic.out, "");
 }

@@ -1,5 +1,6 @@
 #include "banks/topic_from_bank.h"
 
+#include "banks/bank_from_topic.h"
 #include "content/question_presentation.h"
 #include "messages/translate.h"
 #include "screen/text_rows.h"
@@ -17,43 +18,75 @@ constexpr std::size_t titleRoom = 75;
 // The rows above the status line.
 constexpr int firstTextRow = 5, lastTextRow = 18;
 
-// Lines of at most `room` characters, broken at blanks (a longer word is
-// cut), none beginning with a record's, wording's or answer's mark.
-std::vector<std::string> wrapped(const std::string& text, std::size_t room) {
-    std::vector<std::string> lines;
-    std::string line;
+bool isMark(char c) {
+    return c == headerMark || c == wordingMark || c == correctMark || c == incorrectMark;
+}
+
+// A line as rows of at most `room` characters: broken at the last blank that
+// fits (a word longer than a row is cut), nothing else changed. Each piece is
+// looked at once, so a line of any length takes time in proportion to it.
+void breakLine(const std::string& line, std::size_t room, std::vector<std::string>& rows) {
     std::size_t pos = 0;
-    auto flush = [&] {
-        if (!line.empty()) lines.push_back(line);
-        line.clear();
-    };
-    while (pos < text.size()) {
-        std::size_t end = text.find(' ', pos);
-        if (end == std::string::npos) end = text.size();
-        std::string word = text.substr(pos, end - pos);
-        pos = end + 1;
-        if (word.empty()) continue;
-        std::size_t lead = line.empty() ? 0 : 1;
-        if (line.size() + lead + word.size() <= room) {
-            line += (lead ? " " : "") + word;
+    while (line.size() - pos > room) {
+        std::size_t cut = pos + room;
+        while (cut > pos && line[cut] != ' ') --cut;
+        if (cut == pos) {
+            rows.push_back(line.substr(pos, room));
+            pos += room;
             continue;
         }
-        flush();
-        while (word.size() > room) {
-            lines.push_back(word.substr(0, room));
-            word.erase(0, room);
-        }
-        line = word;
+        std::size_t end = cut;
+        while (end > pos && line[end - 1] == ' ') --end;
+        if (end > pos) rows.push_back(line.substr(pos, end - pos));
+        pos = cut + 1;
     }
-    flush();
-    for (auto& l : lines) {
-        char c = firstOf(l);
-        if (c == headerMark || c == wordingMark || c == correctMark || c == incorrectMark) {
-            l.insert(0, 1, ' ');
-            if (l.size() > room) l.resize(room);  // rare: a long word behind the mark
-        }
+    if (pos < line.size()) rows.push_back(line.substr(pos));
+}
+
+// The rows of a text, none beginning with a record's, wording's or answer's mark.
+std::vector<std::string> textRows(const std::vector<std::string>& text) {
+    std::vector<std::string> rows;
+    for (std::string line : text) {
+        while (!line.empty() && line.back() == ' ') line.pop_back();
+        if (line.empty()) continue;
+        std::size_t first = rows.size();
+        // A line that begins with a mark is shown a column further on.
+        bool marked = !line.empty() && isMark(line.front());
+        breakLine(marked ? " " + line : line, textRoom, rows);
+        for (std::size_t i = first + 1; i < rows.size(); ++i)
+            if (isMark(rows[i].front())) {
+                rows[i].insert(0, 1, ' ');
+                if (rows[i].size() > textRoom) rows[i].resize(textRoom);  // rare: a long word behind the mark
+            }
     }
-    return lines;
+    return rows;
+}
+
+void addLine(std::string& to, const std::string& text) {
+    to += text;
+    to += "\r\n";
+}
+
+// The text of a record; returns the row its first answer will be shown on.
+int writeText(std::string& record, const std::vector<std::string>& text) {
+    if (text.size() == 1 && rowsTaken(soleWordingColumn, text[0]) == 1) {
+        addLine(record, std::string(1, wordingMark) + "1" + text[0]);
+        return firstTextRow + 1;
+    }
+    int row = text.empty() ? firstTextRow : firstTextRow + 1;  // plain text starts a row lower
+    for (const auto& l : textRows(text)) {
+        addLine(record, l);
+        ++row;
+    }
+    return row;
+}
+
+bool sameQuestion(const BankQuestion& a, const BankQuestion& b) {
+    if (a.text != b.text || a.answers.size() != b.answers.size()) return false;
+    for (std::size_t i = 0; i < a.answers.size(); ++i)
+        if (a.answers[i].text != b.answers[i].text || a.answers[i].correct != b.answers[i].correct)
+            return false;
+    return true;
 }
 
 }  // namespace
@@ -85,84 +118,228 @@ std::string cp866For(std::string_view utf8, std::string& lost) {
     return out;
 }
 
-namespace {
-
-void addLine(std::string& to, const std::string& text) {
-    to += text + "\r\n";
+std::string CutTally::warning() const {
+    if (correctCut <= wrongCut) return {};
+    return trf(
+        "the cuts fall on {1} of {2} correct answers but on only {3} of {4} wrong ones: a student learns "
+        "to pick the cut answer; shorten the correct answers to {5} characters",
+        correctCut, correct, wrongCut, wrong, answerRoom);
 }
 
-// The text of a record; returns the row its first answer will be shown on.
-int writeText(std::string& record, const std::vector<std::string>& text) {
-    if (text.size() == 1 && rowsTaken(soleWordingColumn, text[0]) == 1) {
-        addLine(record, std::string(1, wordingMark) + "1" + text[0]);
-        return firstTextRow + 1;
-    }
-    int row = text.empty() ? firstTextRow : firstTextRow + 1;  // plain text starts a row lower
-    for (const auto& paragraph : text)
-        for (const auto& l : wrapped(paragraph, textRoom)) {
-            addLine(record, l);
-            ++row;
-        }
-    return row;
-}
-
-// One question's record, numbered `number`, with its notes.
-std::string recordOf(const BankQuestion& q, int number, std::vector<BankNote>& notes) {
+std::string topicRecord(const BankQuestion& q, int number, std::vector<BankNote>* notes, CutTally* tally) {
     std::string lost;
     std::vector<std::string> text;
-    for (const auto& paragraph : q.text) text.push_back(cp866For(paragraph, lost));
+    for (const auto& line : q.text) text.push_back(cp866For(line, lost));
     std::string record = std::string(1, headerMark) + std::to_string(number) + "\r\n";
     int row = writeText(record, text);
+    int correctCut = 0, wrongCut = 0;
     for (const BankAnswer& a : q.answers) {
         std::string answer = cp866For(a.text, lost);
         if (answer.size() > answerRoom) {
-            notes.push_back({q.line, false,
-                             trf("an answer longer than {1} characters is cut to them: \"{2}\"", answerRoom,
-                                 cp866ToUtf8(answer.substr(0, answerRoom)))});
             answer.resize(answerRoom);
+            ++(a.correct ? correctCut : wrongCut);
         }
+        if (tally) ++(a.correct ? tally->correct : tally->wrong);
         addLine(record, std::string(1, a.correct ? correctMark : incorrectMark) + answer);
     }
+    if (tally) {
+        tally->correctCut += correctCut;
+        tally->wrongCut += wrongCut;
+    }
     row += static_cast<int>(q.answers.size());
-    if (!lost.empty()) notes.push_back({q.line, false, trf("code page 866 has no {1}: shown as ?", lost)});
+    if (!notes) return record;
+    if (int cut = correctCut + wrongCut; cut > 0) {
+        std::string what =
+            trn("an answer is longer than the {2} characters a row shows and is cut",
+                "{1} answers are longer than the {2} characters a row shows and are cut", cut, answerRoom);
+        if (correctCut > wrongCut)
+            what +=
+                tr("; the cut falls on the correct answers more than on the wrong ones, which gives them "
+                   "away: shorten them");
+        notes->push_back({q.line, false, std::move(what)});
+    }
+    if (!lost.empty()) notes->push_back({q.line, false, trf("code page 866 has no {1}: shown as ?", lost)});
     if (row - 1 > lastTextRow)
-        notes.push_back({q.line, false,
-                         tr("the question and its answers need more rows than the screen has above the "
-                            "status line: shorten it")});
+        notes->push_back({q.line, false,
+                          tr("the question and its answers need more rows than the screen has above the "
+                             "status line: shorten it")});
     return record;
 }
 
-}  // namespace
-
-TopicFileText topicFromBank(const std::string& title, const std::vector<BankQuestion>& questions) {
-    TopicFileText file;
-    std::string body;
-    for (const BankQuestion& q : questions) {
-        if (q.answers.size() > static_cast<std::size_t>(mostAnswers)) {
-            file.notes.push_back({q.line, false,
-                                  trf("{1} answers: the station shows at most {2}; the question is skipped",
-                                      q.answers.size(), mostAnswers)});
-            continue;
-        }
-        if (file.questions == mostQuestions) {
-            file.notes.push_back(
-                {q.line, false,
-                 trf("a topic file holds at most {1} questions; the rest are skipped", mostQuestions)});
-            break;
-        }
-        body += recordOf(q, ++file.questions, file.notes);
-    }
+std::string topicTitleLine(const std::string& title, std::vector<BankNote>* notes) {
     std::string lost;
     std::string heading = cp866For(title, lost);
     if (heading.size() > titleRoom) {
-        file.notes.push_back({0, false, trf("the title is cut to the {1} characters that fit", titleRoom)});
+        if (notes)
+            notes->push_back({0, false, trf("the title is cut to the {1} characters that fit", titleRoom)});
         heading.resize(titleRoom);
     }
-    if (!lost.empty()) file.notes.push_back({0, false, trf("code page 866 has no {1}: shown as ?", lost)});
-    addLine(file.bytes, std::to_string(file.questions));
-    addLine(file.bytes, heading);
-    file.bytes += body;
-    addLine(file.bytes, std::string(1, headerMark));
+    // Blanks around it would move it off the centre of the message line.
+    heading.erase(0, std::min(heading.find_first_not_of(' '), heading.size()));
+    while (!heading.empty() && heading.back() == ' ') heading.pop_back();
+    if (!lost.empty() && notes)
+        notes->push_back({0, false, trf("code page 866 has no {1}: shown as ?", lost)});
+    return heading;
+}
+
+void TopicWriter::fresh(const BankQuestion& q, std::string& out, std::vector<BankNote>& notes) {
+    out += topicRecord(q, ++records_, &notes, &tally_);
+}
+
+void TopicWriter::writeRecord(const std::vector<std::string>& lines, const BankQuestion& q,
+                              std::string& out) {
+    ++records_;
+    for (const auto& a : q.answers) ++(a.correct ? tally_.correct : tally_.wrong);
+    for (const auto& l : lines) addLine(out, l);
+}
+
+void TopicWriter::flushPending(std::string& out, std::vector<BankNote>& notes) {
+    if (pending_.empty()) return;
+    Pending p = std::move(pending_.front());
+    pending_.clear();
+    asBefore_ = false;
+    for (const auto& q : p.received) fresh(q, out, notes);
+}
+
+bool TopicWriter::add(const BankQuestion& q, std::string& out, std::vector<BankNote>& notes) {
+    if (q.answers.size() > static_cast<std::size_t>(mostAnswers)) {
+        notes.push_back({q.line, false,
+                         trf("{1} answers: the station shows at most {2}; the question is skipped",
+                             q.answers.size(), mostAnswers)});
+        asBefore_ = false;
+        return false;
+    }
+    if (records_ + static_cast<int>(pending_.empty() ? 0 : 1) >= mostQuestions) {
+        if (!toldFull_)
+            notes.push_back(
+                {q.line, false,
+                 trf("a topic file holds at most {1} questions; the rest are skipped", mostQuestions)});
+        toldFull_ = true;
+        asBefore_ = false;
+        return false;
+    }
+    if (!pending_.empty()) {
+        Pending& p = pending_.front();
+        std::size_t next = p.received.size();
+        if (q.layout.part == static_cast<int>(next) && sameQuestion(q, p.expected[next])) {
+            p.received.push_back(q);
+            if (p.received.size() == p.expected.size()) {
+                writeRecord(p.lines, p.expected.front(), out);
+                pending_.clear();
+            }
+            return true;
+        }
+        flushPending(out, notes);
+    }
+    if (!q.layout.lines.empty() && q.layout.part == 0) {
+        std::vector<std::string> lines;
+        for (const auto& l : q.layout.lines) lines.push_back(utf8ToCp866(l));
+        if (firstOf(lines.front()) == headerMark) {
+            std::vector<BankQuestion> expected = questionsOfRecord(lines, q.line);
+            if (static_cast<int>(expected.size()) == q.layout.parts && sameQuestion(q, expected.front())) {
+                if (expected.size() == 1) {
+                    writeRecord(lines, q, out);
+                } else {
+                    pending_.push_back({std::move(lines), std::move(expected), {q}});
+                }
+                return true;
+            }
+        }
+    }
+    if (!q.layout.lines.empty() || q.layout.part > 0) asBefore_ = false;
+    fresh(q, out, notes);
+    return true;
+}
+
+void TopicWriter::finish(std::string& out, std::vector<BankNote>& notes) {
+    flushPending(out, notes);
+}
+
+std::string TopicWriter::heading(const std::string& title, const TopicLayout& layout, bool titleGiven,
+                                 std::vector<BankNote>& notes) const {
+    std::string out;
+    if (layout.present && asBefore_ && records_ == layout.records && !titleGiven) {
+        addLine(out, utf8ToCp866(layout.countLine));
+        addLine(out, utf8ToCp866(layout.titleLine));
+    } else {
+        addLine(out, std::to_string(records_));
+        addLine(out, topicTitleLine(title, &notes));
+    }
+    if (layout.present)
+        for (const auto& l : layout.before) addLine(out, utf8ToCp866(l));
+    return out;
+}
+
+std::string TopicWriter::closing(const TopicLayout& layout) const {
+    std::string out;
+    bool kept = layout.present && !layout.closing.empty() &&
+                (asBefore_ || firstOf(utf8ToCp866(layout.closing.front())) == headerMark);
+    if (!kept) {
+        addLine(out, std::string(1, headerMark));
+        return out;
+    }
+    for (const auto& l : layout.closing) addLine(out, utf8ToCp866(l));
+    if (!layout.endsWithLineEnd) out.resize(out.size() - 2);
+    return out;
+}
+
+std::string HeaderNumbers::feed(std::string_view records) {
+    carry_.append(records);
+    std::string out;
+    std::size_t pos = 0;
+    for (std::size_t end; (end = carry_.find("\r\n", pos)) != std::string::npos; pos = end + 2) {
+        if (carry_[pos] == headerMark)
+            out += std::string(1, headerMark) + std::to_string(++next_);
+        else
+            out.append(carry_, pos, end - pos);
+        out += "\r\n";
+    }
+    carry_.erase(0, pos);
+    return out;
+}
+
+std::string HeaderNumbers::finish() {
+    std::string rest;
+    rest.swap(carry_);
+    return rest;
+}
+
+std::string inLayoutEncoding(std::string_view cp866, const TopicLayout& layout) {
+    bool utf8 = layout.present && layout.encoding != ContentEncoding::cp866;
+    bool lf = layout.present && !layout.crlf;
+    if (!utf8 && !lf) return std::string(cp866);
+    std::string out;
+    out.reserve(cp866.size() + cp866.size() / 2);
+    std::size_t pos = 0;
+    while (pos < cp866.size()) {
+        std::size_t end = cp866.find("\r\n", pos);
+        if (end == std::string_view::npos) end = cp866.size();
+        std::string_view line = cp866.substr(pos, end - pos);
+        out += utf8 ? cp866ToUtf8(line) : std::string(line);
+        if (end < cp866.size()) out += lf ? "\n" : "\r\n";
+        pos = end + 2;
+    }
+    return out;
+}
+
+TopicFileText topicFromBank(const std::string& title, const std::vector<BankQuestion>& questions,
+                            const TopicLayout& layout) {
+    TopicFileText file;
+    TopicWriter writer;
+    std::string body;
+    for (const BankQuestion& q : questions) writer.add(q, body, file.notes);
+    writer.finish(body, file.notes);
+    std::string heading = writer.heading(title, layout, false, file.notes);
+    if (!writer.asBefore()) {
+        HeaderNumbers numbers;
+        body = numbers.feed(body) + numbers.finish();
+    }
+    std::string bytes = heading + body + writer.closing(layout);
+    file.bytes = inLayoutEncoding(bytes, layout);
+    if (layout.present && layout.encoding == ContentEncoding::utf8WithMark) file.bytes.insert(0, utf8Mark);
+    file.questions = writer.records();
+    if (std::string warning = writer.tally().warning(); !warning.empty())
+        file.notes.push_back({0, false, warning});
     return file;
 }
 

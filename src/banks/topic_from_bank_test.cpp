@@ -8,7 +8,11 @@ namespace testoria {
 namespace {
 
 BankQuestion question(std::vector<std::string> text, std::vector<BankAnswer> answers, long line = 0) {
-    return {std::move(text), std::move(answers), line, {}};
+    BankQuestion q;
+    q.text = std::move(text);
+    q.answers = std::move(answers);
+    q.line = line;
+    return q;
 }
 
 TEST(TopicFromBank, RecordsAsTheStationReadsThem) {
@@ -51,10 +55,61 @@ TEST(TopicFromBank, LongTextsWrapAndLongAnswersAreCut) {
     EXPECT_EQ(lines[4], std::string(78, 'x'));
     EXPECT_EQ(lines[5], std::string(22, 'x'));
     EXPECT_EQ(lines[6], "$" + std::string(74, 'a'));
-    ASSERT_EQ(file.notes.size(), 2u);
+    // The cut said once for the question, the title, and the cut that gives
+    // the correct answer away, loudly at the end.
+    ASSERT_EQ(file.notes.size(), 3u);
     EXPECT_EQ(file.notes[0].line, 7);
-    EXPECT_NE(file.notes[0].what.find("74"), std::string::npos) << file.notes[0].what;
-    EXPECT_EQ(file.notes[1].line, 0);  // the title
+    EXPECT_NE(file.notes[0].what.find("gives them away"), std::string::npos) << file.notes[0].what;
+    EXPECT_EQ(file.notes[1].line, 0);
+    EXPECT_NE(file.notes[1].what.find("title"), std::string::npos) << file.notes[1].what;
+    EXPECT_EQ(
+        file.notes[2].what,
+        "the cuts fall on 1 of 1 correct answers but on only 0 of 0 wrong ones: a student learns to pick "
+        "the cut answer; shorten the correct answers to 74 characters");
+}
+
+TEST(TopicFromBank, LinesAndBlanksStayAsTheBankHasThem) {
+    // Code-like text: runs of blanks and its own line breaks are kept; only a
+    // line longer than a row is broken, at its last blank that fits.
+    std::string row(70, 'c');
+    TopicFileText file = topicFromBank(
+        "T",
+        {question({"if (a  ==  b)", "    return;", row + " tail of it", "*star", "#hash"}, {{"a", true}})});
+    EXPECT_EQ(file.bytes, "1\r\nT\r\n*1\r\nif (a  ==  b)\r\n    return;\r\n" + row +
+                              " tail of\r\nit\r\n *star\r\n "
+                              "#hash\r\n$a\r\n*\r\n");
+    EXPECT_TRUE(file.notes.empty());
+}
+
+TEST(TopicFromBank, CutsAreSaidOncePerQuestionAndLoudlyWhenTheyFallOnCorrectAnswers) {
+    std::string longer(80, 'x');
+    // Two questions, each with one long wrong and one long correct answer:
+    // the cuts fall evenly, one note each, no warning at the end.
+    TopicFileText even =
+        topicFromBank("T", {question({"Q1"}, {{longer, true}, {longer, false}, {longer, false}}, 1),
+                            question({"Q2"}, {{longer, true}, {"short", false}}, 5)});
+    ASSERT_EQ(even.notes.size(), 2u);
+    EXPECT_EQ(even.notes[0].what, "3 answers are longer than the 74 characters a row shows and are cut");
+    EXPECT_EQ(even.notes[0].line, 1);
+    EXPECT_NE(even.notes[1].what.find("gives them away"), std::string::npos);
+    EXPECT_EQ(even.notes[1].line, 5);
+    // Only the correct ones cut: the warning that the cut gives them away.
+    TopicFileText cue =
+        topicFromBank("T", {question({"Q1"}, {{longer, true}, {"a", false}}, 1),
+                            question({"Q2"}, {{longer, true}, {"b", false}, {"c", false}}, 5)});
+    ASSERT_EQ(cue.notes.size(), 3u);
+    EXPECT_NE(cue.notes[2].what.find("the cuts fall on 2 of 2 correct answers but on only 0 of 3 wrong"),
+              std::string::npos)
+        << cue.notes[2].what;
+}
+
+TEST(TopicFromBank, AnUnbrokenWordOfAMegabyteIsCutIntoRows) {
+    // A megabyte without a blank: rows of 78, as many as it takes.
+    std::string word(1 << 20, 'w');
+    TopicFileText file = topicFromBank("T", {question({word}, {{"a", true}})});
+    std::size_t rows = (word.size() + 77) / 78;
+    EXPECT_EQ(file.bytes.size(), std::string("1\r\nT\r\n*1\r\n").size() + word.size() + rows * 2 +
+                                     std::string("$a\r\n*\r\n").size());
 }
 
 TEST(TopicFromBank, TooManyAnswersSkipTheQuestion) {

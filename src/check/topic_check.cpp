@@ -145,6 +145,9 @@ private:
         // A lost record header or question text met among the answers: the
         // lines after it are that question's, not mistakes of their own.
         bool lostQuestion = false;
+        // Answers longer than a row, which the screen cuts: correct and wrong ones.
+        int correctCut = 0, wrongCut = 0;
+        long firstCutLine = 0;
     };
     using Part = RecordReading::Part;
 
@@ -189,13 +192,47 @@ private:
         if (g.answers > mostAnswers) return;
         if (g.answers > 1 && !t.empty() && !isAnswerLine(t) && !g.lostQuestion)
             reportUnmarkedAnswer(r, line, g);
-        if (firstOf(t) == correctMark) g.correct = true;
-        if (t.size() > answerRoom + 1)
-            findings_.warning(
-                name_, line.line,
-                trf("the answer is {1} characters long: the screen shows its first 74", t.size() - 1));
+        bool correct = firstOf(t) == correctMark;
+        if (correct) g.correct = true;
+        ++(correct ? correctAnswers_ : wrongAnswers_);
+        if (t.size() > answerRoom + 1) {
+            ++(correct ? g.correctCut : g.wrongCut);
+            if (g.firstCutLine == 0) g.firstCutLine = line.line;
+        }
     }
 
+    // Cut answers, once for each question that has them.
+    void reportCuts(const Record& r, const RecordReading& g) {
+        int cut = g.correctCut + g.wrongCut;
+        if (cut == 0) return;
+        correctCut_ += g.correctCut;
+        wrongCut_ += g.wrongCut;
+        std::string what =
+            trn("question {2}: an answer is longer than the {3} characters a row shows and is cut",
+                "question {2}: {1} answers are longer than the {3} characters a row shows and are "
+                "cut",
+                cut, r.number, answerRoom);
+        if (g.correctCut > g.wrongCut)
+            what +=
+                tr("; the cut falls on the correct answers more than on the wrong ones, which gives them "
+                   "away: shorten them");
+        findings_.warning(name_, g.firstCutLine, what);
+    }
+
+public:
+    // After every record: loudly, when the cuts fall on the correct answers
+    // more than on the wrong ones, which a student learns to pick.
+    void reportCutsOverall() {
+        if (correctCut_ <= wrongCut_) return;
+        findings_.warning(
+            name_, 0,
+            trf("the cuts fall on {1} of {2} correct answers but on only {3} of {4} wrong ones: a "
+                "student learns to pick the cut answer; shorten the correct answers to {5} "
+                "characters",
+                correctCut_, correctAnswers_, wrongCut_, wrongAnswers_, answerRoom));
+    }
+
+private:
     void reportRecord(const Record& r, const RecordReading& g, const FileRead* lost) {
         long headerLine = reads_[r.header].line;
         bool answered = g.part == Part::answers || (lost && isAnswerLine(lost->text));
@@ -224,6 +261,7 @@ private:
                                                "what follows",
                                                g.wordings));
         if (r.grouped && g.wordings >= needed) reportWordings(r, g);
+        reportCuts(r, g);
         if (g.answers > 0 && !g.correct)
             findings_.warning(name_, headerLine,
                               trf("question {1} has no correct answer ($): no marking rates it 100%, and "
@@ -369,6 +407,7 @@ private:
     const std::string& name_;
     const std::vector<FileRead>& reads_;
     Findings& findings_;
+    int correctAnswers_ = 0, wrongAnswers_ = 0, correctCut_ = 0, wrongCut_ = 0;
 };
 
 // Line 1 and the lines after it, read as openTopic reads them.
@@ -572,6 +611,7 @@ void checkTopicFile(const std::filesystem::path& dir, const std::string& name, s
                 records.back().number));
     for (Record& r : records)
         if (r.drawable) topic.analyse(r, lost && &r == &records.back() ? &lastLine : nullptr);
+    topic.reportCutsOverall();
 
     if (count.usable) checkQuestionCount(name, records, numbered, count, testLength, findings);
 

@@ -21,6 +21,7 @@ struct Case {
     const char* name;
     BankFormat format;
     std::string bank;
+    int questions;  // all of them drawn
     // Every question is left without a mark, which rates it 0.
     const char* finalRating;
     std::set<std::string> firstRows;  // what row 5 may show for the first question
@@ -31,22 +32,35 @@ TEST(ImportedBank, PassesTheCheckAndCarriesAWholeVisit) {
              {"Gift",
               BankFormat::gift,
               fixtures::giftBank,
+              4,
               "                    =  0%",
-              {"  Что изучает кинематика?", "  Какие из единиц - единицы скорости?", "  Ускорение = это"}},
+              {"  Что изучает кинематика?", "  Какие из единиц - единицы скорости?", "  Ускорение = это",
+               "  Ускорение всегда направлено по скорости."}},
              {"Aiken",
               BankFormat::aiken,
               fixtures::aikenBank,
+              3,
               "                    =  0%",
               {"  Какова единица скорости?", "  Что изучает кинематика?", "  Ускорение - это"}},
+             {"MoodleXml",
+              BankFormat::xml,
+              fixtures::xmlBank,
+              3,
+              "                    =  0%",
+              {"  Что изучает \"кинематика\"?", "  Какие из единиц - единицы скорости?",
+               "  Ускорение всегда направлено по скорости."}},
          }) {
         ContentDir dir;
-        dir.write("CONFIG.QZ", "1\r\n3\r\n1\r\n30\r\nABC\r\n0\r\n");
+        dir.write("CONFIG.QZ", "1\r\n" + std::to_string(c.questions) + "\r\n1\r\n30\r\nABC\r\n0\r\n");
         dir.write("CATALOG.QZ", "1 Физика\r\n#\r\n1 Кинематика\r\n#\r\n");
         ContentDir::writeBytes(dir.path() / "bank.txt", c.bank);
         std::ostringstream out, err;
-        ASSERT_EQ(
-            runImport({c.format, dir.path() / "bank.txt", dir.path() / "11.QZ", std::nullopt}, out, err), 0)
-            << c.name << ": " << err.str();
+        BankImport request;
+        request.format = c.format;
+        request.input = dir.path() / "bank.txt";
+        request.output = dir.path() / "11.QZ";
+        // The essay of the XML bank is named as skipped, which is not a failure.
+        ASSERT_EQ(runImport(request, out, err), 0) << c.name << ": " << err.str();
         CheckReport report = checkContent(dir.path());
         EXPECT_EQ(report.errors(), 0) << c.name;
         EXPECT_EQ(report.warnings(), 0) << c.name;
@@ -65,13 +79,13 @@ TEST(ImportedBank, PassesTheCheckAndCarriesAWholeVisit) {
             EXPECT_NE(console.row(19).find("Оставшееся время"), std::string::npos)
                 << c.name;  // the status line
         }
-        // The whole visit: three questions, each left without a mark.
+        // The whole visit: every question, each left without a mark.
         VirtualConsole console(dir.path(), dir.work());
         Station st(console);
         console.type("x");
         console.type("\r", 1);
         console.type("bdfyjd\r101\rabp\r1\r1\r", 1);
-        for (int q = 0; q < 3; ++q) {
+        for (int q = 0; q < c.questions; ++q) {
             console.press(keys::enter, 0.5);
             console.type("\r", 1);
         }
@@ -80,11 +94,12 @@ TEST(ImportedBank, PassesTheCheckAndCarriesAWholeVisit) {
         EXPECT_EQ(console.row(11), c.finalRating) << c.name;
         std::string protocol = ContentDir::readBytes(dir.path() / "PROTOCOL.QZ");
         EXPECT_TRUE(protocol.ends_with(utf8ToCp866("/ИВАНОВ/101ФИЗ 0/") + "\r\n")) << c.name;
-        // All three questions were drawn, each whole.
+        // All the questions were drawn, each whole.
         ASSERT_EQ(dir.workingFiles().size(), 1u) << c.name;
         std::string working = ContentDir::readBytes(dir.workingFiles().front());
         std::string topic = ContentDir::readBytes(dir.path() / "11.QZ");
-        for (const char* header : {"*1\r\n", "*2\r\n", "*3\r\n"}) {
+        for (int q = 1; q <= c.questions; ++q) {
+            std::string header = "*" + std::to_string(q) + "\r\n";
             auto at = topic.find(header);
             auto end = topic.find("\r\n*", at + 1);
             EXPECT_NE(working.find(topic.substr(at, end + 2 - at)), std::string::npos)

@@ -32,7 +32,7 @@ for p in build-essential cmake pkg-config libncurses-dev libsdl2-dev libsdl2-2.0
   has_line "$test_list" "$p" || fail "the test list lacks $p"
 done
 grep -qx 'libclang-rt-[0-9]*-dev' <<<"$test_list" || fail "the test list lacks clang's fuzzer runtime"
-for p in build-essential cmake pkg-config libncurses-dev libsdl2-dev; do
+for p in build-essential cmake pkg-config libncurses-dev libsdl2-dev libxml2-dev; do
   has_line "$run_list" "$p" || fail "the run list lacks $p"
 done
 for p in libgtest-dev libbenchmark-dev libvterm-dev clang; do

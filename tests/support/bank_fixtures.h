@@ -7,8 +7,8 @@
 namespace testoria::fixtures {
 
 // Moodle's GIFT: a category, names, comments, feedback, a multiple response
-// question with weights, an HTML text, an escape, and a true/false question
-// that the station cannot ask.
+// question with weights, an HTML text, an escape, and a true/false question,
+// which becomes two answers: four questions.
 inline const std::string giftBank =
     "// Кинематика, первый курс\n"
     "$CATEGORY: $course$/top/Физика/Кинематика\n"
@@ -47,5 +47,38 @@ inline const std::string aikenBank =
     "A. скорость тела\n"
     "B. изменение скорости за единицу времени\n"
     "ANSWER: B\n";
+
+// Moodle XML as Moodle exports it: a category, an HTML text in CDATA with
+// entities, a single-answer and a multiple-answer question, a true/false one
+// and an essay the station cannot ask: three questions.
+inline const std::string xmlBank =
+    "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+    "<quiz>\n"
+    "  <question type=\"category\"><category><text>$course$/top/Физика/Кинематика</text></category>"
+    "</question>\n"
+    "  <question type=\"multichoice\">\n"
+    "    <name><text>Предмет</text></name>\n"
+    "    <questiontext format=\"html\"><text><![CDATA[<p>Что изучает &laquo;кинематика&raquo;?</p>]]></text>"
+    "</questiontext>\n"
+    "    <single>true</single>\n"
+    "    <answer fraction=\"100\" format=\"html\"><text>&lt;p&gt;Движение тел без учёта его причин&lt;/p&gt;"
+    "</text></answer>\n"
+    "    <answer fraction=\"0\" format=\"html\"><text>Причины движения тел</text></answer>\n"
+    "  </question>\n"
+    "  <question type=\"multichoice\">\n"
+    "    <questiontext format=\"moodle_auto_format\"><text>Какие из единиц &#8212; единицы скорости?</text>"
+    "</questiontext>\n"
+    "    <single>false</single>\n"
+    "    <answer fraction=\"50\"><text>метр в секунду</text></answer>\n"
+    "    <answer fraction=\"50\"><text>километр в час</text></answer>\n"
+    "    <answer fraction=\"-100\"><text>метр</text></answer>\n"
+    "  </question>\n"
+    "  <question type=\"truefalse\">\n"
+    "    <questiontext format=\"html\"><text>Ускорение всегда направлено по скорости.</text></questiontext>\n"
+    "    <answer fraction=\"0\"><text>true</text></answer>\n"
+    "    <answer fraction=\"100\"><text>false</text></answer>\n"
+    "  </question>\n"
+    "  <question type=\"essay\"><questiontext><text>Опишите опыт.</text></questiontext></question>\n"
+    "</quiz>\n";
 
 }  // namespace testoria::fixtures

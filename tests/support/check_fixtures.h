@@ -356,6 +356,13 @@ inline std::vector<Fixture> all() {
         {"LongAnswer",
          {{"11.QZ", replaced(topic, "?скорость тела", "?скорость тела" + std::string(62, '.'))}},
          {{"11.QZ", 17, W}}},
+        // Only correct answers cut: each question says so, and the file loudly.
+        {"CutsGiveTheCorrectAnswersAway",
+         {{"11.QZ", replaced(replaced(topic, "$Движение тел без учёта его причин",
+                                      "$Движение тел без учёта его причин" + std::string(50, '.')),
+                             "$изменение скорости за единицу времени",
+                             "$изменение скорости за единицу времени" + std::string(50, '.'))}},
+         {{"11.QZ", 0, W}, {"11.QZ", 6, W}, {"11.QZ", 18, W}}},
         {"QuestionTooTall",
          {{"11.QZ", replaced(topic, "Ускорение - это\r\n", lines("Ускорение - это", 12))}},
          {{"11.QZ", 15, W}}},
