@@ -96,4 +96,19 @@ void takeSingleAnswer(BankQuestion& q, const std::vector<WeightedAnswer>& answer
     }
 }
 
+std::optional<std::string> whyMoodleCannotTake(const BankQuestion& q, const char* format) {
+    if (std::none_of(q.answers.begin(), q.answers.end(), [](const auto& a) { return a.correct; }))
+        return trf(
+            "a question without a correct answer cannot be written in {1} (Moodle needs one); left out",
+            format);
+    if (std::any_of(q.answers.begin(), q.answers.end(), [](const auto& a) { return a.text.empty(); }))
+        return tr(
+            "a question with an empty answer cannot be written for Moodle, which takes an answer without "
+            "text for none; left out");
+    if (q.answers.size() < 2) return tr("a question with one answer: Moodle asks for at least two; left out");
+    // A topic shows nine; the shares of more are not all among Moodle's grades.
+    if (q.answers.size() > 9) return tr("a question with more than nine answers; left out");
+    return std::nullopt;
+}
+
 }  // namespace testoria

@@ -4,6 +4,7 @@
 // partial credit.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -35,5 +36,10 @@ struct WeightedAnswer {
 // partial credit counts as wrong, which the teacher is told at its line with
 // what a student who picks it scores at the station.
 void takeSingleAnswer(BankQuestion& q, const std::vector<WeightedAnswer>& answers, BankSink& sink);
+
+// Why a writer for Moodle leaves the question out (`format` names the file's
+// format in the note): no correct answer, an empty answer, fewer than two or
+// more than nine answers; nothing when it can be written.
+std::optional<std::string> whyMoodleCannotTake(const BankQuestion& q, const char* format);
 
 }  // namespace testoria

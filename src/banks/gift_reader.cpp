@@ -166,7 +166,7 @@ struct GiftReader::State {
         current = &b;
         if (!topicTaken) {
             topicTaken = true;
-            if (auto layout = items.takeTopic()) sink.topicLayout(std::move(*layout));
+            if (auto layout = items.takeTopic()) sink.topicLayout(*layout);
         }
         std::string_view s = b.text;
         std::size_t pos = skipBlanks(0);

@@ -1,7 +1,6 @@
 #include "banks/gift_writer.h"
 
-#include <algorithm>
-
+#include "banks/bank_texts.h"
 #include "banks/moodle_grades.h"
 #include "messages/translate.h"
 
@@ -87,27 +86,8 @@ GiftText writeGift(const Bank& bank, const std::string& source) {
     for (const BankQuestion& q : bank.questions) {
         std::size_t correct = 0;
         for (const auto& a : q.answers) correct += a.correct ? 1 : 0;
-        if (correct == 0) {
-            gift.notes.push_back({q.line, false,
-                                  tr("a question without a correct answer cannot be written in GIFT (Moodle "
-                                     "needs one); left out")});
-            continue;
-        }
-        if (std::any_of(q.answers.begin(), q.answers.end(), [](const auto& a) { return a.text.empty(); })) {
-            gift.notes.push_back(
-                {q.line, false,
-                 tr("a question with an empty answer cannot be written for Moodle, which takes an "
-                    "answer without text for none; left out")});
-            continue;
-        }
-        if (q.answers.size() < 2) {
-            gift.notes.push_back(
-                {q.line, false, tr("a question with one answer: Moodle asks for at least two; left out")});
-            continue;
-        }
-        if (q.answers.size() > 9) {
-            // A topic shows nine; the shares of more are not all among Moodle's grades.
-            gift.notes.push_back({q.line, false, tr("a question with more than nine answers; left out")});
+        if (auto why = whyMoodleCannotTake(q, "GIFT")) {
+            gift.notes.push_back({q.line, false, *why});
             continue;
         }
         gift.text += questionOf(q, ++gift.questions, correct);

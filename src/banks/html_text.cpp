@@ -114,25 +114,30 @@ std::vector<std::string> plainLinesOfHtml(std::string_view html, int* images) {
     return lines.take();
 }
 
+namespace {
+
+bool isLetter(char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
+
+// "&name;" or "&#123;" at text[at].
+bool entityAt(std::string_view text, std::size_t at) {
+    std::size_t semi = text.find(';', at + 1);
+    if (semi == std::string_view::npos || semi - at > 10 || semi == at + 1) return false;
+    for (std::size_t k = at + 1; k < semi; ++k) {
+        char n = text[k];
+        if (!isLetter(n) && !(n >= '0' && n <= '9') && !(k == at + 1 && n == '#')) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
 bool looksLikeHtml(std::string_view text) {
     for (std::size_t i = 0; i + 1 < text.size(); ++i) {
         char c = text[i], next = text[i + 1];
-        if (c == '<' &&
-            ((next >= 'a' && next <= 'z') || (next >= 'A' && next <= 'Z') || next == '/' || next == '!'))
-            return true;
-        if (c == '&') {
-            std::size_t semi = text.find(';', i + 1);
-            if (semi != std::string_view::npos && semi - i <= 10 && semi > i + 1) {
-                bool name = true;
-                for (std::size_t k = i + 1; k < semi; ++k) {
-                    char n = text[k];
-                    if (!((n >= 'a' && n <= 'z') || (n >= 'A' && n <= 'Z') || (n >= '0' && n <= '9') ||
-                          (k == i + 1 && n == '#')))
-                        name = false;
-                }
-                if (name) return true;
-            }
-        }
+        if (c == '<' && (isLetter(next) || next == '/' || next == '!')) return true;
+        if (c == '&' && entityAt(text, i)) return true;
     }
     return false;
 }

@@ -39,6 +39,11 @@ const std::string thanksgiving =
     "+fourth";
 const std::string twoPeople =
     "What two people are entombed in Grant's tomb?: -No one +Grant +Grant's wife -Grant's father";
+const std::string twoLines =
+    "The American holiday of Thanksgiving is/celebrated on the _____ Thursday of November.: -second -third "
+    "+fourth";
+const std::string feedback =
+    "What's the answer to this multiple-choice question?: -wrong answer -another wrong answer +right answer";
 const std::string difficult = "wrong answer -half credit answer +full credit answer";
 
 const std::vector<MoodleFile> moodleFiles{
@@ -57,10 +62,8 @@ const std::vector<MoodleFile> moodleFiles{
       "Japanese characters originally came from what country?: -India +China -Korea -Egypt",
       "Grant is buried in Grant's tomb.: -True +False",
       "The sun rises in the east.: +True -False",
-      "The American holiday of Thanksgiving is/celebrated on the _____ Thursday of November.: -second -third "
-      "+fourth",
-      "What's the answer to this multiple-choice question?: -wrong answer -another wrong answer +right "
-      "answer",
+      twoLines,
+      feedback,
       buriedFalse,
       "Difficult question.: -" + difficult,
       "Jesus Christ was from _____.: -Jerusalem -Bethlehem -Galilee +Nazareth",

@@ -128,7 +128,7 @@ public:
         long line = xmlGetLineNo(node);
         if (!topicTaken_) {
             topicTaken_ = true;
-            if (auto layout = items_.takeTopic()) sink_.topicLayout(std::move(*layout));
+            if (auto layout = items_.takeTopic()) sink_.topicLayout(*layout);
         }
         RecordLayout layout = items_.takeRecord();
         std::string type = attribute(node, "type");
@@ -177,7 +177,7 @@ public:
     }
 
     // An error of the XML itself: nothing after it can be read.
-    void broken(long line, std::string what) {
+    void broken(long line, const std::string& what) {
         sink_.note({line, true, trf("the XML is broken here ({1}); nothing after it is read", what)});
     }
 
@@ -365,6 +365,37 @@ std::string joinedLines(const std::vector<std::string>& lines) {
     return out;
 }
 
+// One question as "multichoice", numbered `number`.
+void writeQuestion(Writer& w, const BankQuestion& q, int number, std::size_t correct) {
+    if (!q.comment.empty()) w.comment(commentText(q.comment));
+    for (const auto& item : layoutItems(q.layout)) w.comment("@ " + xmlCommentText(item));
+    w.start("question");
+    w.attribute("type", "multichoice");
+    w.start("name");
+    w.element("text", std::to_string(number));
+    w.end();
+    w.text("questiontext", joinedLines(q.text));
+    w.element("defaultgrade", "1");
+    w.element("penalty", "0.3333333");
+    w.element("hidden", "0");
+    bool single = correct == 1;
+    w.element("single", single ? "true" : "false");
+    w.element("shuffleanswers", "true");
+    w.element("answernumbering", "none");
+    std::size_t wrong = q.answers.size() - correct;
+    for (const auto& a : q.answers) {
+        w.start("answer");
+        std::string fraction =
+            single ? (a.correct ? "100" : "0") : (a.correct ? gradeShare(correct) : "-" + gradeShare(wrong));
+        w.attribute("fraction", fraction);
+        w.attribute("format", "plain_text");
+        w.element("text", a.text);
+        w.text("feedback", "");
+        w.end();
+    }
+    w.end();
+}
+
 }  // namespace
 
 XmlText writeMoodleXml(const Bank& bank, const std::string& source) {
@@ -387,57 +418,11 @@ XmlText writeMoodleXml(const Bank& bank, const std::string& source) {
     for (const BankQuestion& q : bank.questions) {
         std::size_t correct = 0;
         for (const auto& a : q.answers) correct += a.correct ? 1 : 0;
-        if (correct == 0) {
-            xml.notes.push_back({q.line, false,
-                                 tr("a question without a correct answer cannot be written in Moodle XML "
-                                    "(Moodle needs one); left out")});
+        if (auto why = whyMoodleCannotTake(q, "Moodle XML")) {
+            xml.notes.push_back({q.line, false, *why});
             continue;
         }
-        if (std::any_of(q.answers.begin(), q.answers.end(), [](const auto& a) { return a.text.empty(); })) {
-            xml.notes.push_back(
-                {q.line, false,
-                 tr("a question with an empty answer cannot be written for Moodle, which takes an "
-                    "answer without text for none; left out")});
-            continue;
-        }
-        if (q.answers.size() < 2) {
-            xml.notes.push_back(
-                {q.line, false, tr("a question with one answer: Moodle asks for at least two; left out")});
-            continue;
-        }
-        if (q.answers.size() > 9) {
-            // A topic shows nine; the shares of more are not all among Moodle's grades.
-            xml.notes.push_back({q.line, false, tr("a question with more than nine answers; left out")});
-            continue;
-        }
-        int number = ++xml.questions;
-        if (!q.comment.empty()) w.comment(commentText(q.comment));
-        for (const auto& item : layoutItems(q.layout)) w.comment("@ " + xmlCommentText(item));
-        w.start("question");
-        w.attribute("type", "multichoice");
-        w.start("name");
-        w.element("text", std::to_string(number));
-        w.end();
-        w.text("questiontext", joinedLines(q.text));
-        w.element("defaultgrade", "1");
-        w.element("penalty", "0.3333333");
-        w.element("hidden", "0");
-        bool single = correct == 1;
-        w.element("single", single ? "true" : "false");
-        w.element("shuffleanswers", "true");
-        w.element("answernumbering", "none");
-        std::size_t wrong = q.answers.size() - correct;
-        for (const auto& a : q.answers) {
-            w.start("answer");
-            std::string fraction = single ? (a.correct ? "100" : "0")
-                                          : (a.correct ? gradeShare(correct) : "-" + gradeShare(wrong));
-            w.attribute("fraction", fraction);
-            w.attribute("format", "plain_text");
-            w.element("text", a.text);
-            w.text("feedback", "");
-            w.end();
-        }
-        w.end();
+        writeQuestion(w, q, ++xml.questions, correct);
     }
     w.end();
     xml.text = w.finish();

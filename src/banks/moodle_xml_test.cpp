@@ -42,6 +42,18 @@ TEST(MoodleXml, QuestionsAnswersAndNotes) {
         std::string title = {};
     };
     const std::string twoAnswers = answer("100", "a") + answer("0", "b");
+    const std::string plainText =
+        "<question type=\"multichoice\"><questiontext format=\"plain_text\"><text>if (a  &lt; b)\n"
+        "    return;</text></questiontext>";
+    const std::string autoFormat =
+        "<question type=\"multichoice\"><questiontext format=\"moodle_auto_format\"><text>line one\nline "
+        "&lt;b&gt;two&lt;/b&gt;</text></questiontext>";
+    std::string formats = plainText;
+    formats += twoAnswers;
+    formats += "</question>\n";
+    formats += autoFormat;
+    formats += twoAnswers;
+    formats += "</question>\n";
     for (const auto& c : std::vector<Case>{
              {"CdataAndEntities",
               quiz(multichoice("<![CDATA[<p>&laquo;Ёлка&raquo; &mdash; &#8212; &amp; x&nbsp;y</p>]]>",
@@ -80,13 +92,7 @@ TEST(MoodleXml, QuestionsAnswersAndNotes) {
               {},
               "Оптика"},
              {"FormatsOfTheText",
-              quiz("<question type=\"multichoice\"><questiontext format=\"plain_text\"><text>if (a  &lt; b)\n"
-                   "    return;</text></questiontext>" +
-                   twoAnswers +
-                   "</question>\n<question type=\"multichoice\"><questiontext "
-                   "format=\"moodle_auto_format\"><text>line one\nline &lt;b&gt;two&lt;/b&gt;</text>"
-                   "</questiontext>" +
-                   twoAnswers + "</question>\n"),
+              quiz(formats),
               {"if (a  < b)/    return;: +a -b", "line one/line two: +a -b"},
               {}},
              {"OtherKindsSkippedAtTheirLines",

@@ -66,7 +66,7 @@ public:
     virtual void skipped(QuestionKind kind, long line) = 0;
     virtual void note(BankNote note) = 0;
     // The topic file a bank written by our export came from.
-    virtual void topicLayout(TopicLayout) {}
+    virtual void topicLayout(const TopicLayout&) {}
 };
 
 // A whole bank in memory, for the tests and the export.
@@ -91,7 +91,7 @@ public:
     }
     void skipped(QuestionKind kind, long line) override { bank_.skips.push_back({kind, line}); }
     void note(BankNote n) override { bank_.notes.push_back(std::move(n)); }
-    void topicLayout(TopicLayout layout) override { bank_.layout = std::move(layout); }
+    void topicLayout(const TopicLayout& layout) override { bank_.layout = layout; }
 
 private:
     Bank& bank_;

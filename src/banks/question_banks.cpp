@@ -18,6 +18,7 @@
 #include "banks/topic_from_bank.h"
 #include "messages/translate.h"
 #include "text/content_encoding.h"
+#include "text/topic_records.h"
 
 namespace testoria {
 
@@ -96,11 +97,17 @@ public:
         Topic* topic = topicFor(q.category, q.line);
         if (!topic) return skipped(QuestionKind::other, q.line);
         std::vector<BankNote> notes;
-        if (topic->writer.add(q, topic->pending, notes)) {
-            ++written_;
-            if (q.kind == QuestionKind::trueFalse) ++converted_;
-        } else {
-            tooMany_.push_back(q.line);
+        switch (topic->writer.add(q, topic->pending, notes)) {
+            case TopicWriter::Taken::written:
+                ++written_;
+                if (q.kind == QuestionKind::trueFalse) ++converted_;
+                break;
+            case TopicWriter::Taken::tooManyAnswers:
+                tooMany_.push_back(q.line);
+                break;
+            case TopicWriter::Taken::topicFull:
+                beyondFull_.push_back(q.line);
+                break;
         }
         for (const auto& n : notes) note(n);
         if (topic->pending.size() > 65536) {
@@ -116,8 +123,8 @@ public:
         errors_ = errors_ || n.error;
         report(err_, file_, n);
     }
-    void topicLayout(TopicLayout layout) override {
-        if (!request_.split) layout_ = std::move(layout);
+    void topicLayout(const TopicLayout& layout) override {
+        if (!request_.split) layout_ = layout;
     }
 
     // The topics, their records all written.
@@ -149,6 +156,13 @@ public:
             text += "; " +
                     (kind == QuestionKind::broken ? refusedText(lines) : skippedText(kindName(kind), lines));
         if (!tooMany_.empty()) text += "; " + skippedText(tr("with more than nine answers"), tooMany_);
+        if (!beyondFull_.empty())
+            text += "; " +
+                    trn("{1} past the {2} questions a topic holds skipped (line {3}; --split makes a topic "
+                        "for each category)",
+                        "{1} past the {2} questions a topic holds skipped (lines {3}; --split makes a "
+                        "topic for each category)",
+                        beyondFull_.size(), mostQuestions, lineList(beyondFull_));
         return text;
     }
 
@@ -220,7 +234,7 @@ private:
     std::string lastCategory_;
     TopicLayout layout_;
     std::map<QuestionKind, std::vector<long>> skips_;
-    std::vector<long> tooMany_;
+    std::vector<long> tooMany_, beyondFull_;
     int inFile_ = 0, written_ = 0, converted_ = 0;
     bool errors_ = false, toldTooManyTopics_ = false;
 };
@@ -323,6 +337,99 @@ std::string topicName(std::size_t index) {
 
 }  // namespace
 
+namespace {
+
+using Topics = std::vector<std::unique_ptr<Topic>>;
+
+// The bank's one topic to the output file or to standard output.
+bool writeOneTopic(const BankImport& request, ImportSink& sink, Topic& topic, std::ostream& out,
+                   std::ostream& err) {
+    std::string title = request.title                                            ? *request.title
+                        : sink.categories() == 1 && !sink.onlyCategory().empty() ? sink.onlyCategory()
+                        : request.input == standardStream                        ? std::string()
+                                                          : request.input.stem().string();
+    if (sink.categories() > 1)
+        sink.note(
+            {0, false,
+             trf("the bank holds {1} categories, all written into this one topic; --split writes a topic "
+                 "for each",
+                 sink.categories())});
+    std::vector<BankNote> notes;
+    bool ok = true;
+    if (isStandard(request.output)) {
+        auto write = [&](std::string_view piece) {
+            return static_cast<bool>(out.write(piece.data(), static_cast<std::streamsize>(piece.size())));
+        };
+        ok = writeTopic(topic, title, sink.layout(), request.title.has_value(), write, notes);
+        out.flush();
+        ok = ok && static_cast<bool>(out);
+        if (!ok) err << "testoria: " << tr("cannot write to standard output") << "\n";
+    } else {
+        PendingFile target(*request.output);
+        auto write = [&](std::string_view piece) { return target.write(piece); };
+        ok = writeTopic(topic, title, sink.layout(), request.title.has_value(), write, notes) &&
+             target.commit(request.force);
+        if (!ok)
+            err << "testoria: " << trf("cannot write {1}: {2}", request.output->string(), target.problem())
+                << "\n";
+    }
+    for (const auto& n : notes) sink.note(n);
+    return ok;
+}
+
+// The catalog lines of the split topics: the blocks, then each block's topics.
+void catalogLines(const BankImport& request, const Topics& topics, std::ostream& out) {
+    std::string stem = request.input.stem().string();
+    std::string block = request.title ? *request.title : stem;
+    std::size_t blocks = (topics.size() + topicsPerBlock - 1) / topicsPerBlock;
+    for (std::size_t b = 0; b < blocks; ++b)
+        out << b + 1 << " " << block << (blocks > 1 ? " " + std::to_string(b + 1) : std::string()) << "\n";
+    out << "#\n";
+    for (std::size_t i = 0; i < topics.size(); ++i) {
+        if (topics[i]->writer.records() > 0)
+            out << i % topicsPerBlock + 1 << " " << (topics[i]->category.empty() ? stem : topics[i]->category)
+                << "\n";
+        if (i % topicsPerBlock == topicsPerBlock - 1 || i + 1 == topics.size()) out << "#\n";
+    }
+    out.flush();
+}
+
+// A topic for each category, all written before any is put in place.
+bool writeSplitTopics(const BankImport& request, ImportSink& sink, Topics& topics, std::ostream& out,
+                      std::ostream& err) {
+    fs::path dir = isStandard(request.output) ? fs::path(".") : *request.output;
+    auto cannot = [&](std::size_t i, const std::string& problem) {
+        err << "testoria: " << trf("cannot write {1}: {2}", (dir / topicName(i)).string(), problem) << "\n";
+        return false;
+    };
+    for (std::size_t i = 0; i < topics.size() && !request.force; ++i)
+        if (standsThere(dir / topicName(i))) {
+            err << "testoria: "
+                << trf("{1} exists: give --force to replace it", (dir / topicName(i)).string()) << "\n";
+            return false;
+        }
+    std::vector<std::pair<std::size_t, std::unique_ptr<PendingFile>>> files;
+    for (std::size_t i = 0; i < topics.size(); ++i) {
+        Topic& topic = *topics[i];
+        if (topic.writer.records() == 0) continue;
+        std::string title = topic.category.empty() ? request.input.stem().string() : topic.category;
+        files.emplace_back(i, std::make_unique<PendingFile>(dir / topicName(i)));
+        PendingFile& target = *files.back().second;
+        std::vector<BankNote> notes;
+        bool ok = writeTopic(
+            topic, title, TopicLayout{}, false, [&](std::string_view piece) { return target.write(piece); },
+            notes);
+        for (const auto& n : notes) sink.note(n);
+        if (!ok) return cannot(i, target.problem());
+    }
+    for (auto& [i, file] : files)
+        if (!file->commit(request.force)) return cannot(i, file->problem());
+    catalogLines(request, topics, out);
+    return true;
+}
+
+}  // namespace
+
 int runImport(const BankImport& request, std::ostream& out, std::ostream& err) {
     std::string file = request.input.string();
     if (!request.split && !isStandard(request.output) && !request.force && standsThere(*request.output)) {
@@ -333,108 +440,16 @@ int runImport(const BankImport& request, std::ostream& out, std::ostream& err) {
     FileSizeLimitAsError sizeLimit;
     ImportSink sink(request, err, file);
     if (!readBank(request, sink, file, err)) return 1;
-    auto& topics = sink.finish();
+    Topics& topics = sink.finish();
     if (sink.written() == 0) {
         err << sink.summary() << "\n";
         err << "testoria: " << trf("{1} holds no question the station can ask: nothing written", file)
             << "\n";
         return 1;
     }
-    std::vector<BankNote> notes;
-    auto tell = [&] {
-        for (const auto& n : notes) sink.note(n);
-        notes.clear();
-    };
-    if (!request.split) {
-        Topic& topic = *topics.front();
-        std::string title = request.title                                            ? *request.title
-                            : sink.categories() == 1 && !sink.onlyCategory().empty() ? sink.onlyCategory()
-                            : request.input == standardStream                        ? std::string()
-                                                              : request.input.stem().string();
-        if (sink.categories() > 1)
-            sink.note(
-                {0, false,
-                 trf("the bank holds {1} categories, all written into this one topic; --split writes a topic "
-                     "for each",
-                     sink.categories())});
-        bool ok = true;
-        if (isStandard(request.output)) {
-            ok = writeTopic(
-                topic, title, sink.layout(), request.title.has_value(),
-                [&](std::string_view piece) {
-                    return static_cast<bool>(
-                        out.write(piece.data(), static_cast<std::streamsize>(piece.size())));
-                },
-                notes);
-            out.flush();
-            ok = ok && static_cast<bool>(out);
-            tell();
-            if (!ok) err << "testoria: " << tr("cannot write to standard output") << "\n";
-        } else {
-            PendingFile target(*request.output);
-            ok = writeTopic(
-                     topic, title, sink.layout(), request.title.has_value(),
-                     [&](std::string_view piece) { return target.write(piece); }, notes) &&
-                 target.commit(request.force);
-            tell();
-            if (!ok)
-                err << "testoria: "
-                    << trf("cannot write {1}: {2}", request.output->string(), target.problem()) << "\n";
-        }
-        if (!ok) return 1;
-    } else {
-        fs::path dir = isStandard(request.output) ? fs::path(".") : *request.output;
-        if (!request.force)
-            for (std::size_t i = 0; i < topics.size(); ++i)
-                if (standsThere(dir / topicName(i))) {
-                    err << "testoria: "
-                        << trf("{1} exists: give --force to replace it", (dir / topicName(i)).string())
-                        << "\n";
-                    return 1;
-                }
-        std::vector<std::unique_ptr<PendingFile>> files;
-        for (std::size_t i = 0; i < topics.size(); ++i) {
-            Topic& topic = *topics[i];
-            if (topic.writer.records() == 0) continue;
-            std::string title = topic.category.empty() ? request.input.stem().string() : topic.category;
-            files.push_back(std::make_unique<PendingFile>(dir / topicName(i)));
-            PendingFile& target = *files.back();
-            bool ok = writeTopic(
-                topic, title, TopicLayout{}, false,
-                [&](std::string_view piece) { return target.write(piece); }, notes);
-            tell();
-            if (!ok) {
-                err << "testoria: "
-                    << trf("cannot write {1}: {2}", (dir / topicName(i)).string(), target.problem()) << "\n";
-                return 1;
-            }
-        }
-        for (std::size_t i = 0, f = 0; i < topics.size(); ++i) {
-            if (topics[i]->writer.records() == 0) continue;
-            if (!files[f]->commit(request.force)) {
-                err << "testoria: "
-                    << trf("cannot write {1}: {2}", (dir / topicName(i)).string(), files[f]->problem())
-                    << "\n";
-                return 1;
-            }
-            ++f;
-        }
-        // The catalog lines: the blocks, then each block's topics.
-        std::string block = request.title ? *request.title : request.input.stem().string();
-        std::size_t blocks = (topics.size() + topicsPerBlock - 1) / topicsPerBlock;
-        for (std::size_t b = 0; b < blocks; ++b)
-            out << b + 1 << " " << block << (blocks > 1 ? " " + std::to_string(b + 1) : std::string())
-                << "\n";
-        out << "#\n";
-        for (std::size_t i = 0; i < topics.size(); ++i) {
-            if (topics[i]->writer.records() > 0)
-                out << i % topicsPerBlock + 1 << " "
-                    << (topics[i]->category.empty() ? request.input.stem().string() : topics[i]->category)
-                    << "\n";
-            if (i % topicsPerBlock == topicsPerBlock - 1 || i + 1 == topics.size()) out << "#\n";
-        }
-        out.flush();
-    }
+    bool ok = request.split ? writeSplitTopics(request, sink, topics, out, err)
+                            : writeOneTopic(request, sink, *topics.front(), out, err);
+    if (!ok) return 1;
     err << sink.summary() << "\n";
     return sink.errors() ? 1 : 0;
 }

@@ -162,16 +162,17 @@ TEST(QuestionBanks, WhatMoodleCannotTakeIsLeftOutOfTheExportWithANote) {
     for (BankFormat format : {BankFormat::gift, BankFormat::xml}) {
         Outcome r = exportBank({format, dir.path() / "11.QZ", std::nullopt, false});
         EXPECT_EQ(r.status, 0) << r.err;
-        std::string path = (dir.path() / "11.QZ").string();
-        EXPECT_EQ(r.err,
-                  path +
-                      ":3: warning: a question with an empty answer cannot be written for Moodle, which "
-                      "takes an answer without text for none; left out\n" +
-                      path +
-                      ":7: warning: a question with one answer: Moodle asks for at least two; left out\n" +
-                      path + ":10: warning: a question without a correct answer cannot be written in " +
-                      (format == BankFormat::gift ? "GIFT" : "Moodle XML") +
-                      " (Moodle needs one); left out\n1 question written\n");
+        std::string path = (dir.path() / "11.QZ").string(), expected;
+        expected +=
+            path +
+            ":3: warning: a question with an empty answer cannot be written for Moodle, which takes an "
+            "answer without text for none; left out\n";
+        expected +=
+            path + ":7: warning: a question with one answer: Moodle asks for at least two; left out\n";
+        expected += path + ":10: warning: a question without a correct answer cannot be written in ";
+        expected += format == BankFormat::gift ? "GIFT" : "Moodle XML";
+        expected += " (Moodle needs one); left out\n1 question written\n";
+        EXPECT_EQ(r.err, expected);
     }
 }
 
@@ -300,6 +301,21 @@ TEST(QuestionBanks, TheSummaryCountsWhatTheFileHeld) {
         r.err.find(":11: error: 2 questions stand here without a blank line between them (lines 11 to 12)"),
         std::string::npos)
         << r.err;
+}
+
+TEST(QuestionBanks, QuestionsPastWhatATopicHoldsAreCountedApartAndSaidOnce) {
+    ContentDir dir;
+    std::string gift;
+    for (int i = 0; i < 32770; ++i) gift += "Q{=a ~b}\n\n";
+    ContentDir::writeBytes(dir.path() / "bank.gift", gift);
+    Outcome r = import(importOf(BankFormat::gift, dir.path() / "bank.gift", dir.path() / "11.QZ"));
+    EXPECT_EQ(r.status, 0);
+    std::string file = (dir.path() / "bank.gift").string();
+    EXPECT_EQ(r.err,
+              file + ":65535: warning: a topic file holds at most 32767 questions; the rest are skipped\n" +
+                  "written 32767 of 32770; 3 past the 32767 questions a topic holds skipped (lines 65535, "
+                  "65537, 65539; --split makes a topic for each category)\n");
+    EXPECT_TRUE(ContentDir::readBytes(dir.path() / "11.QZ").starts_with("32767\r\nbank\r\n*1\r\n"));
 }
 
 TEST(QuestionBanks, WhatCannotBeImportedIsNamedWithItsLine) {

@@ -201,13 +201,13 @@ void TopicWriter::flushPending(std::string& out, std::vector<BankNote>& notes) {
     for (const auto& q : p.received) fresh(q, out, notes);
 }
 
-bool TopicWriter::add(const BankQuestion& q, std::string& out, std::vector<BankNote>& notes) {
+TopicWriter::Taken TopicWriter::add(const BankQuestion& q, std::string& out, std::vector<BankNote>& notes) {
     if (q.answers.size() > static_cast<std::size_t>(mostAnswers)) {
         notes.push_back({q.line, false,
                          trf("{1} answers: the station shows at most {2}; the question is skipped",
                              q.answers.size(), mostAnswers)});
         asBefore_ = false;
-        return false;
+        return Taken::tooManyAnswers;
     }
     if (records_ + static_cast<int>(pending_.empty() ? 0 : 1) >= mostQuestions) {
         if (!toldFull_)
@@ -216,7 +216,7 @@ bool TopicWriter::add(const BankQuestion& q, std::string& out, std::vector<BankN
                  trf("a topic file holds at most {1} questions; the rest are skipped", mostQuestions)});
         toldFull_ = true;
         asBefore_ = false;
-        return false;
+        return Taken::topicFull;
     }
     if (!pending_.empty()) {
         Pending& p = pending_.front();
@@ -227,7 +227,7 @@ bool TopicWriter::add(const BankQuestion& q, std::string& out, std::vector<BankN
                 writeRecord(p.lines, p.expected.front(), out);
                 pending_.clear();
             }
-            return true;
+            return Taken::written;
         }
         flushPending(out, notes);
     }
@@ -242,13 +242,13 @@ bool TopicWriter::add(const BankQuestion& q, std::string& out, std::vector<BankN
                 } else {
                     pending_.push_back({std::move(lines), std::move(expected), {q}});
                 }
-                return true;
+                return Taken::written;
             }
         }
     }
     if (!q.layout.lines.empty() || q.layout.part > 0) asBefore_ = false;
     fresh(q, out, notes);
-    return true;
+    return Taken::written;
 }
 
 void TopicWriter::finish(std::string& out, std::vector<BankNote>& notes) {

@@ -44,9 +44,12 @@ std::string topicTitleLine(const std::string& title, std::vector<BankNote>* note
 // within the memory of its largest record.
 class TopicWriter {
 public:
+    // What became of a question.
+    enum class Taken { written, tooManyAnswers, topicFull };
     // Appends the question's record to `out` (or keeps it while the rest of
-    // its record is to come); false when the question is skipped.
-    bool add(const BankQuestion& q, std::string& out, std::vector<BankNote>& notes);
+    // its record is to come), unless it has more than nine answers or the
+    // topic is full.
+    Taken add(const BankQuestion& q, std::string& out, std::vector<BankNote>& notes);
     // After the last question: what is still kept.
     void finish(std::string& out, std::vector<BankNote>& notes);
     int records() const { return records_; }
