@@ -22,42 +22,36 @@ bool isMark(char c) {
     return c == headerMark || c == wordingMark || c == correctMark || c == incorrectMark;
 }
 
-// A line as rows of at most `room` characters: broken at the last blank that
-// fits (a word longer than a row is cut), nothing else changed. Each piece is
-// looked at once, so a line of any length takes time in proportion to it.
-void breakLine(const std::string& line, std::size_t room, std::vector<std::string>& rows) {
+// Appends `line` to the record as rows of at most `room` characters: broken
+// at the last blank that fits (a word longer than a row is cut), a row that
+// would begin with a record's, wording's or answer's mark shown a column
+// further on, nothing else changed. Returns the rows. Each character is
+// looked at once or twice and copied once, so a line of any length takes
+// time and memory in proportion to it.
+int addRows(std::string& record, std::string_view line, std::size_t room) {
+    int rows = 0;
     std::size_t pos = 0;
-    while (line.size() - pos > room) {
-        std::size_t cut = pos + room;
-        while (cut > pos && line[cut] != ' ') --cut;
-        if (cut == pos) {
-            rows.push_back(line.substr(pos, room));
-            pos += room;
-            continue;
-        }
-        std::size_t end = cut;
-        while (end > pos && line[end - 1] == ' ') --end;
-        if (end > pos) rows.push_back(line.substr(pos, end - pos));
-        pos = cut + 1;
-    }
-    if (pos < line.size()) rows.push_back(line.substr(pos));
-}
-
-// The rows of a text, none beginning with a record's, wording's or answer's mark.
-std::vector<std::string> textRows(const std::vector<std::string>& text) {
-    std::vector<std::string> rows;
-    for (std::string line : text) {
-        while (!line.empty() && line.back() == ' ') line.pop_back();
-        if (line.empty()) continue;
-        std::size_t first = rows.size();
-        // A line that begins with a mark is shown a column further on.
-        bool marked = !line.empty() && isMark(line.front());
-        breakLine(marked ? " " + line : line, textRoom, rows);
-        for (std::size_t i = first + 1; i < rows.size(); ++i)
-            if (isMark(rows[i].front())) {
-                rows[i].insert(0, 1, ' ');
-                if (rows[i].size() > textRoom) rows[i].resize(textRoom);  // rare: a long word behind the mark
+    while (pos < line.size()) {
+        bool marked = isMark(line[pos]);
+        std::size_t fits = marked ? room - 1 : room;
+        std::size_t end = line.size(), next = line.size();
+        if (line.size() - pos > fits) {
+            std::size_t cut = pos + fits;
+            while (cut > pos && line[cut] != ' ') --cut;
+            if (cut == pos) {
+                end = next = pos + fits;
+            } else {
+                for (end = cut; end > pos && line[end - 1] == ' ';) --end;
+                next = cut + 1;
             }
+        }
+        if (end > pos) {
+            if (marked) record += ' ';
+            record.append(line.substr(pos, end - pos));
+            record += "\r\n";
+            ++rows;
+        }
+        pos = next;
     }
     return rows;
 }
@@ -74,9 +68,10 @@ int writeText(std::string& record, const std::vector<std::string>& text) {
         return firstTextRow + 1;
     }
     int row = text.empty() ? firstTextRow : firstTextRow + 1;  // plain text starts a row lower
-    for (const auto& l : textRows(text)) {
-        addLine(record, l);
-        ++row;
+    for (const auto& l : text) {
+        std::string_view line = l;
+        while (!line.empty() && line.back() == ' ') line.remove_suffix(1);
+        row += addRows(record, line, textRoom);
     }
     return row;
 }

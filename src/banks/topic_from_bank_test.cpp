@@ -81,6 +81,15 @@ TEST(TopicFromBank, LinesAndBlanksStayAsTheBankHasThem) {
     EXPECT_TRUE(file.notes.empty());
 }
 
+TEST(TopicFromBank, ARowThatWouldBeginWithAMarkLosesNoCharacter) {
+    // A word longer than a row, cut where a mark follows: the next row is
+    // shown a column further on, and the cut falls a character earlier.
+    std::string word = std::string(78, 'x') + "*" + std::string(76, 'y') + "$z";
+    TopicFileText file = topicFromBank("T", {question({"Q", word}, {{"a", true}})});
+    EXPECT_EQ(file.bytes, "1\r\nT\r\n*1\r\nQ\r\n" + std::string(78, 'x') + "\r\n *" + std::string(76, 'y') +
+                              "\r\n $z\r\n$a\r\n*\r\n");
+}
+
 TEST(TopicFromBank, CutsAreSaidOncePerQuestionAndLoudlyWhenTheyFallOnCorrectAnswers) {
     std::string longer(80, 'x');
     // Two questions, each with one long wrong and one long correct answer:
