@@ -116,7 +116,7 @@ struct GiftReader::State {
     explicit State(BankSink& s) : sink(s) {}
 
     BankSink& sink;
-    BankLines lines;
+    BankLines fileLines;
     long lineNumber = 0;
     Block block;
     LayoutItems items;
@@ -373,12 +373,12 @@ GiftReader::~GiftReader() = default;
 
 void GiftReader::feed(std::string_view bytes) {
     State& s = *state_;
-    s.lines.feed(bytes, [&](long number, std::string_view line) { s.line(number, line); });
+    s.fileLines.feed(bytes, [&](long number, std::string_view line) { s.line(number, line); });
 }
 
 void GiftReader::finish() {
     State& s = *state_;
-    s.lines.finish([&](long number, std::string_view line) { s.line(number, line); });
+    s.fileLines.finish([&](long number, std::string_view line) { s.line(number, line); });
     s.endBlock();
 }
 

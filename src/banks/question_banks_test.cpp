@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <optional>
 #include <sstream>
 
 #include "banks/bank_from_topic.h"
@@ -60,6 +61,43 @@ std::vector<std::string> filesStartingWith(const fs::path& dir, const std::strin
     return names;
 }
 
+// A CP866 line in Windows-1251, for lines of Russian letters and ASCII only.
+std::optional<std::string> windows1251Line(std::string_view cp866) {
+    std::string utf8 = cp866ToUtf8(cp866), out;
+    for (std::size_t i = 0; i < utf8.size();) {
+        auto c = static_cast<unsigned char>(utf8[i]);
+        if (c < 0x80) {
+            out += utf8[i++];
+            continue;
+        }
+        if (i + 1 >= utf8.size() || (c & 0xE0) != 0xC0) return std::nullopt;
+        char32_t cp = ((c & 0x1F) << 6) | (static_cast<unsigned char>(utf8[i + 1]) & 0x3F);
+        if (cp >= 0x410 && cp <= 0x44F)
+            out += static_cast<char>(0xC0 + (cp - 0x410));
+        else if (cp == 0x401)
+            out += '\xA8';
+        else if (cp == 0x451)
+            out += '\xB8';
+        else
+            return std::nullopt;
+        i += 2;
+    }
+    return out;
+}
+
+// A CP866 topic file with CR LF lines in Windows-1251, when it can be.
+std::optional<std::string> windows1251Of(std::string_view cp866) {
+    std::string out;
+    for (std::size_t pos = 0; pos < cp866.size();) {
+        std::size_t end = std::min(cp866.find("\r\n", pos), cp866.size());
+        auto line = windows1251Line(cp866.substr(pos, end - pos));
+        if (!line) return std::nullopt;
+        out += *line + (end < cp866.size() ? "\r\n" : "");
+        pos = end + 2;
+    }
+    return out;
+}
+
 // Topic files of every shape the station reads, as bytes.
 struct TopicCase {
     const char* name;
@@ -84,8 +122,9 @@ std::vector<TopicCase> topicCases() {
         {"LastLineWithoutItsEnd", utf8ToCp866(topicHead + question1 + question2 + question3 + "*")},
         {"CountAndTitleOnLineOne", utf8ToCp866("1 Кинематика\r\nигнор\r\n*1\r\n#1Q\r\n$a\r\n?b\r\n*\r\n")},
     };
-    // Every one also saved in UTF-8 with LF lines, and with the mark and CR LF lines.
-    std::size_t n = cases.size();
+    // Every one also saved in UTF-8 with LF lines, and with the mark and CR LF
+    // lines; those of Russian letters and ASCII in Windows-1251 too.
+    std::size_t n = cases.size(), inWindows1251 = 0;
     for (std::size_t i = 0; i < n; ++i) {
         std::string lf, crlf = std::string(utf8Mark);
         std::string_view bytes = cases[i].bytes;
@@ -99,7 +138,12 @@ std::vector<TopicCase> topicCases() {
         }
         cases.push_back({cases[i].name, lf});
         cases.push_back({cases[i].name, crlf});
+        if (auto windows = windows1251Of(cases[i].bytes)) {
+            cases.push_back({cases[i].name, *windows});
+            ++inWindows1251;
+        }
     }
+    EXPECT_GE(inWindows1251, 4u);
     return cases;
 }
 

@@ -1,5 +1,7 @@
 #include "banks/topic_from_bank.h"
 
+#include <array>
+
 #include "banks/bank_from_topic.h"
 #include "content/question_presentation.h"
 #include "messages/translate.h"
@@ -299,10 +301,36 @@ std::string HeaderNumbers::finish() {
     return rest;
 }
 
+namespace {
+
+// CP866 bytes in a one-byte code page: each character as that page has it,
+// "?" where it has not.
+std::string inCodePage(std::string_view cp866, ContentEncoding encoding) {
+    static const auto table = [](ContentEncoding e) {
+        std::array<char, 256> bytes{};
+        for (int b = 0; b < 256; ++b)
+            bytes[static_cast<std::size_t>(b)] = b < 128 ? static_cast<char>(b) : '?';
+        for (int b = 128; b < 256; ++b)
+            if (auto cp = codePointOf(e, static_cast<unsigned char>(b))) {
+                int code = cp866ByteFor(*cp);
+                if (code >= 128) bytes[static_cast<std::size_t>(code)] = static_cast<char>(b);
+            }
+        return bytes;
+    };
+    static const std::array<char, 256> windows1251 = table(ContentEncoding::windows1251),
+                                       koi8r = table(ContentEncoding::koi8r);
+    const auto& bytes = encoding == ContentEncoding::koi8r ? koi8r : windows1251;
+    std::string out(cp866);
+    for (char& c : out) c = bytes[static_cast<unsigned char>(c)];
+    return out;
+}
+
+}  // namespace
+
 std::string inLayoutEncoding(std::string_view cp866, const TopicLayout& layout) {
-    bool utf8 = layout.present && layout.encoding != ContentEncoding::cp866;
+    ContentEncoding encoding = layout.present ? layout.encoding : ContentEncoding::cp866;
     bool lf = layout.present && !layout.crlf;
-    if (!utf8 && !lf) return std::string(cp866);
+    if (encoding == ContentEncoding::cp866 && !lf) return std::string(cp866);
     std::string out;
     out.reserve(cp866.size() + cp866.size() / 2);
     std::size_t pos = 0;
@@ -310,7 +338,19 @@ std::string inLayoutEncoding(std::string_view cp866, const TopicLayout& layout) 
         std::size_t end = cp866.find("\r\n", pos);
         if (end == std::string_view::npos) end = cp866.size();
         std::string_view line = cp866.substr(pos, end - pos);
-        out += utf8 ? cp866ToUtf8(line) : std::string(line);
+        switch (encoding) {
+            case ContentEncoding::utf8:
+            case ContentEncoding::utf8WithMark:
+                out += cp866ToUtf8(line);
+                break;
+            case ContentEncoding::windows1251:
+            case ContentEncoding::koi8r:
+                out += inCodePage(line, encoding);
+                break;
+            case ContentEncoding::cp866:
+                out += line;
+                break;
+        }
         if (end < cp866.size()) out += lf ? "\n" : "\r\n";
         pos = end + 2;
     }

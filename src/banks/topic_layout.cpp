@@ -13,16 +13,25 @@ constexpr std::string_view topicItem = "topic ", countItem = "count ", titleItem
                            beforeItem = "before ", closingItem = "closing ", recordItem = "record ",
                            lineItem = "line ", partItem = "part ";
 
-std::string_view encodingName(ContentEncoding e) {
-    switch (e) {
-        case ContentEncoding::utf8:
-            return "utf-8";
-        case ContentEncoding::utf8WithMark:
-            return "utf-8-mark";
-        case ContentEncoding::cp866:
-            break;
-    }
+// The encodings' names in the items.
+constexpr std::pair<ContentEncoding, std::string_view> layoutNames[] = {
+    {ContentEncoding::cp866, "cp866"},
+    {ContentEncoding::utf8, "utf-8"},
+    {ContentEncoding::utf8WithMark, "utf-8-mark"},
+    {ContentEncoding::windows1251, "windows-1251"},
+    {ContentEncoding::koi8r, "koi8-r"},
+};
+
+std::string_view layoutName(ContentEncoding e) {
+    for (const auto& [encoding, name] : layoutNames)
+        if (encoding == e) return name;
     return "cp866";
+}
+
+std::optional<ContentEncoding> layoutEncoding(std::string_view name) {
+    for (const auto& [encoding, n] : layoutNames)
+        if (n == name) return encoding;
+    return std::nullopt;
 }
 
 std::optional<long> numberOf(std::string_view text) {
@@ -45,7 +54,7 @@ std::string_view firstWord(std::string_view text, std::string_view& rest) {
 std::vector<std::string> layoutItems(const TopicLayout& layout) {
     std::vector<std::string> items;
     if (!layout.present) return items;
-    items.push_back(std::string(topicItem) + std::string(encodingName(layout.encoding)) +
+    items.push_back(std::string(topicItem) + std::string(layoutName(layout.encoding)) +
                     (layout.crlf ? " crlf " : " lf ") + std::to_string(layout.records) +
                     (layout.endsWithLineEnd ? "" : " open"));
     items.push_back(std::string(countItem) + layout.countLine);
@@ -77,13 +86,10 @@ std::optional<TopicLayout> LayoutItems::takeTopic() {
     auto records = numberOf(firstWord(rest, last));
     if (!last.empty() && last != "open") return std::nullopt;
     layout.endsWithLineEnd = last.empty();
-    if ((encoding != "cp866" && encoding != "utf-8" && encoding != "utf-8-mark") ||
-        (ends != "crlf" && ends != "lf") || !records)
-        return std::nullopt;
+    auto known = layoutEncoding(encoding);
+    if (!known || (ends != "crlf" && ends != "lf") || !records) return std::nullopt;
     layout.present = true;
-    layout.encoding = encoding == "cp866"   ? ContentEncoding::cp866
-                      : encoding == "utf-8" ? ContentEncoding::utf8
-                                            : ContentEncoding::utf8WithMark;
+    layout.encoding = *known;
     layout.crlf = ends == "crlf";
     layout.records = *records;
     std::size_t i = 1;
