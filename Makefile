@@ -1,8 +1,8 @@
 # make run: set up what is missing, build the station alone, start it on examples/.
-# make test: the test set-up, the format, include and clang-tidy checks, a sanitizer
-#   build with warnings as errors, every test, and the tests of the terminal
-#   backend (the audio thread's among them), of the statistics (the journal
-#   read on threads) and of the check once more under ThreadSanitizer.
+# make test: the test set-up, the format, include, clang-tidy and signal-handler
+#   checks, a sanitizer build with warnings as errors, every test, the tests that
+#   start threads (label "threads") once more under ThreadSanitizer, and the
+#   planted faults that each of these gates must catch (scripts/check-gates).
 # make bench: an optimised build of the benchmarks, run side by side with dialog.
 # INSTALL_DEPS= (empty) skips the package check, for machines set up by other means.
 JOBS ?= $(shell nproc)
@@ -67,17 +67,17 @@ test: deps-test
 	  -DTESTORIA_TESTS=ON -DTESTORIA_BENCH=ON -DTESTORIA_FUZZ=OFF
 	cmake --build $(TEST) -j $(JOBS)
 	JOBS=$(JOBS) scripts/check-tidy $(TEST)
+	scripts/check-signal-handlers $(TEST)
 	cmake -S . -B $(FUZZ) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \
 	  -DTESTORIA_SANITIZE=ON -DTESTORIA_WERROR=ON -DTESTORIA_TESTS=ON -DTESTORIA_BENCH=OFF -DTESTORIA_FUZZ=ON
 	cmake --build $(FUZZ) -j $(JOBS) --target fuzz_targets
 	cmake -S . -B $(TSAN) -DCMAKE_BUILD_TYPE=Debug -DTESTORIA_TSAN=ON -DTESTORIA_WERROR=ON \
 	  -DTESTORIA_TESTS=ON -DTESTORIA_BENCH=OFF -DTESTORIA_FUZZ=OFF
-	cmake --build $(TSAN) -j $(JOBS) --target testoria_terminal_test testoria_stats_test testoria_check_test
+	cmake --build $(TSAN) -j $(JOBS) --target thread_tests
 	ctest --test-dir $(TEST) --output-on-failure -j $(JOBS) --timeout 600
 	ctest --test-dir $(FUZZ) --output-on-failure -R _short_run -j $(JOBS)
-	TSAN_OPTIONS=halt_on_error=1 $(TSAN)/src/testoria_terminal_test --gtest_brief=1
-	TSAN_OPTIONS=halt_on_error=1 $(TSAN)/src/testoria_stats_test --gtest_brief=1
-	TSAN_OPTIONS=halt_on_error=1 $(TSAN)/src/testoria_check_test --gtest_brief=1
+	TSAN_OPTIONS=halt_on_error=1 ctest --test-dir $(TSAN) --output-on-failure -L threads -j $(JOBS) --timeout 600
+	JOBS=$(JOBS) scripts/check-gates
 
 bench: deps-test
 	cmake -S . -B $(BENCH) -DCMAKE_BUILD_TYPE=Release -DTESTORIA_TESTS=OFF -DTESTORIA_BENCH=ON \

@@ -32,10 +32,12 @@ struct Desk {
         s.firstAnswerRow = firstRow;
         for (int i = 1; i <= q.answers; ++i) {
             s.answerText[i] = (q.correct.count(i) ? "$answer " : "?answer ") + std::to_string(i);
-            s.answerMark[i] = q.marked.count(i) ? 1 : 0;
+            // A tenth answer has no mark: the station marks nine at most.
+            const bool marked = i < static_cast<int>(s.answerMark.size()) && q.marked.count(i);
+            if (i < static_cast<int>(s.answerMark.size())) s.answerMark[i] = marked ? 1 : 0;
             console.moveCursor(firstRow + i - 1, 2);
-            console.writeText(std::string(1, i == 1 ? pointerSign : ' ') +
-                              (s.answerMark[i] ? markSign : ' ') + "-answer " + std::to_string(i));
+            console.writeText(std::string(1, i == 1 ? pointerSign : ' ') + (marked ? markSign : ' ') +
+                              "-answer " + std::to_string(i));
         }
     }
 };

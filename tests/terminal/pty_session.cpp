@@ -94,7 +94,7 @@ PtySession::PtySession(Launch launch) {
                                      "HOME=" + sessionDir_.string(), "SDL_AUDIODRIVER=" + launch.audioDriver})
         if (!given(entry.substr(0, entry.find('=')))) env.push_back(entry);
     env.insert(env.end(), launch.environment.begin(), launch.environment.end());
-    for (const char* keep : {"PATH", "ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS"})
+    for (const char* keep : {"PATH", "ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS", "TSAN_OPTIONS"})
         if (const char* v = std::getenv(keep); v && !given(keep)) env.push_back(std::string(keep) + "=" + v);
     std::vector<char*> argv, envp;
     for (auto& a : args) argv.push_back(a.data());
