@@ -391,7 +391,8 @@ int reportUsageProblem(const std::string& problem, std::ostream& err) {
     return exitUsage;
 }
 
-int runTool(const CommandLine& commandLine, std::ostream& out, std::ostream& err, std::istream& in) {
+int runTool(const CommandLine& commandLine, std::ostream& out, std::ostream& err, std::istream& in,
+            const std::filesystem::path& scratch) {
     switch (commandLine.action) {
         case Action::help:
             out << helpText();
@@ -400,7 +401,7 @@ int runTool(const CommandLine& commandLine, std::ostream& out, std::ostream& err
             out << "testoria " << TESTORIA_VERSION << "\n";
             return exitSuccess;
         case Action::check:
-            return runContentCheck(commandLine.directory, out, err);
+            return runContentCheck(commandLine.directory, out, err, scratch);
         case Action::report: {
             const TextFiles files(commandLine.directory);
             const int status =

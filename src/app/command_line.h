@@ -18,8 +18,8 @@
 //                                         a topic file as a question bank
 //   testoria --help | --version
 //
-// DIR is the current directory when not given. Exit statuses are named here
-// once: 0 done, 1 an error (or errors found), 2 a wrong command line or a
+// DIR is the current directory when not given. The exit statuses (text/exit_status.h):
+// 0 done, 1 an error (or errors found), 2 a wrong command line or a
 // directory that cannot be read.
 #pragma once
 
@@ -31,12 +31,9 @@
 
 #include "banks/question_banks.h"
 #include "stats/stats_command.h"
+#include "text/exit_status.h"
 
 namespace testoria {
-
-inline constexpr int exitSuccess = 0;
-inline constexpr int exitError = 1;
-inline constexpr int exitUsage = 2;
 
 enum class Action { station, check, report, stats, watch, importBank, exportBank, help, version };
 
@@ -69,8 +66,10 @@ std::variant<CommandLine, std::string> parseCommandLine(int argc, const char* co
 int reportUsageProblem(const std::string& problem, std::ostream& err);
 
 // Runs every action but the station and the view (which need the terminal)
-// and returns its exit status; `in` is
-// the standard input of a FILE or TOPIC given as "-".
-int runTool(const CommandLine& commandLine, std::ostream& out, std::ostream& err, std::istream& in);
+// and returns its exit status; `in` is the standard input of a FILE or TOPIC
+// given as "-", `scratch` the folder --check keeps its private folders in
+// (the system's temporary folder when empty).
+int runTool(const CommandLine& commandLine, std::ostream& out, std::ostream& err, std::istream& in,
+            const std::filesystem::path& scratch = {});
 
 }  // namespace testoria

@@ -1,6 +1,6 @@
 // testoria: the classroom testing station on a text terminal.
 //
-// The command line and its exit statuses: app/command_line.h.
+// The command line: app/command_line.h; the exit statuses: text/exit_status.h.
 //
 // Exit status: 0 when the station ends, also when it is told to end by
 // SIGTERM, SIGHUP or SIGINT (the visit is dropped, the terminal put back);
@@ -167,7 +167,9 @@ int main(int argc, char** argv) {
             dropGroupAccess();
             speakTeachersLanguage();  // with the user's own rights now
             if (options.action == Action::check)
-                return runRemovingScratch([&] { return runTool(options, std::cout, std::cerr, std::cin); });
+                return runRemovingScratch([&](const std::filesystem::path& scratch) {
+                    return runTool(options, std::cout, std::cerr, std::cin, scratch);
+                });
             return runTool(options, std::cout, std::cerr, std::cin);
         }
         if (!groupAccessActive())

@@ -18,6 +18,7 @@
 #include "banks/topic_from_bank.h"
 #include "messages/translate.h"
 #include "text/content_encoding.h"
+#include "text/exit_status.h"
 #include "text/topic_records.h"
 
 namespace testoria {
@@ -435,30 +436,30 @@ int runImport(const BankImport& request, std::ostream& out, std::ostream& err) {
     if (!request.split && !isStandard(request.output) && !request.force && standsThere(*request.output)) {
         err << "testoria: " << trf("{1} exists: give --force to replace it", request.output->string())
             << "\n";
-        return 1;
+        return exitError;
     }
     FileSizeLimitAsError sizeLimit;
     ImportSink sink(request, err, file);
-    if (!readBank(request, sink, file, err)) return 1;
+    if (!readBank(request, sink, file, err)) return exitError;
     Topics& topics = sink.finish();
     if (sink.written() == 0) {
         err << sink.summary() << "\n";
         err << "testoria: " << trf("{1} holds no question the station can ask: nothing written", file)
             << "\n";
-        return 1;
+        return exitError;
     }
     bool ok = request.split ? writeSplitTopics(request, sink, topics, out, err)
                             : writeOneTopic(request, sink, *topics.front(), out, err);
-    if (!ok) return 1;
+    if (!ok) return exitError;
     err << sink.summary() << "\n";
-    return sink.errors() ? 1 : 0;
+    return sink.errors() ? exitError : exitSuccess;
 }
 
 int runExport(const BankExport& request, std::ostream& out, std::ostream& err) {
     if (!isStandard(request.output) && !request.force && standsThere(*request.output)) {
         err << "testoria: " << trf("{1} exists: give --force to replace it", request.output->string())
             << "\n";
-        return 1;
+        return exitError;
     }
     fs::path dir = request.topicFile.parent_path();
     if (dir.empty()) dir = ".";
@@ -468,7 +469,7 @@ int runExport(const BankExport& request, std::ostream& out, std::ostream& err) {
         piped.emplace(*request.standardInput);
         if (!piped->problem().empty()) {
             err << "testoria: " << trf("cannot read {1}: {2}", file, piped->problem()) << "\n";
-            return 1;
+            return exitError;
         }
         dir = piped->folder();
         name = StandardInputTopic::name;
@@ -498,7 +499,7 @@ int runExport(const BankExport& request, std::ostream& out, std::ostream& err) {
     if (questions == 0) {
         err << "testoria: " << trf("{1} holds no question that can be written: nothing written", file)
             << "\n";
-        return 1;
+        return exitError;
     }
     FileSizeLimitAsError sizeLimit;
     if (isStandard(request.output)) {
@@ -506,18 +507,18 @@ int runExport(const BankExport& request, std::ostream& out, std::ostream& err) {
         out.flush();
         if (!out) {
             err << "testoria: " << tr("cannot write to standard output") << "\n";
-            return 1;
+            return exitError;
         }
     } else {
         PendingFile target(*request.output);
         if (!target.write(text) || !target.commit(request.force)) {
             err << "testoria: " << trf("cannot write {1}: {2}", request.output->string(), target.problem())
                 << "\n";
-            return 1;
+            return exitError;
         }
     }
     err << trn("{1} question written", "{1} questions written", questions) << "\n";
-    return errors ? 1 : 0;
+    return errors ? exitError : exitSuccess;
 }
 
 }  // namespace testoria

@@ -64,9 +64,9 @@ std::string quoted(std::string_view cp866) {
     return "\"" + cp866ToUtf8(cp866) + "\"";
 }
 
-ScratchFolder::ScratchFolder() {
+ScratchFolder::ScratchFolder(const std::filesystem::path& in) {
     static std::atomic<int> serial{0};
-    auto base = std::filesystem::temp_directory_path();
+    const auto base = in.empty() ? std::filesystem::temp_directory_path() : in;
     while (true) {
         path_ = base / ("testoria-check-" + std::to_string(::getpid()) + "-" + std::to_string(serial++));
         // Created anew, never taken over: another user's folder of that name is passed by.

@@ -56,10 +56,11 @@ std::optional<long> listedNumber(std::string_view line);
 // Quoted for a message: CP866 file text as UTF-8.
 std::string quoted(std::string_view cp866);
 
-// A fresh private folder while it lives, removed at the end.
+// A fresh private folder in `base` (the system's temporary folder when
+// empty) while it lives, removed at the end.
 class ScratchFolder {
 public:
-    ScratchFolder();
+    explicit ScratchFolder(const std::filesystem::path& base = {});
     ~ScratchFolder();
     ScratchFolder(const ScratchFolder&) = delete;
     ScratchFolder& operator=(const ScratchFolder&) = delete;
@@ -92,9 +93,10 @@ CatalogVerdict checkCatalog(const std::filesystem::path& dir, Findings& findings
 // "ASCII" for a file of plain ASCII), or nothing when it cannot be read.
 std::optional<std::string> checkCharacters(const std::filesystem::path& path, const std::string& name,
                                            bool topic, Findings& findings);
-// One topic file, by its name in the directory.
+// One topic file, by its name in the directory; the station's working file
+// goes to the private folder `work`.
 void checkTopicFile(const std::filesystem::path& dir, const std::string& name, std::optional<int> testLength,
-                    Findings& findings);
+                    Findings& findings, const std::filesystem::path& work);
 
 // How the folder is set up: PROTOCOL.QZ and JOURNAL.CSV must be files the
 // station can append to (or create); `readable` (the configuration and the

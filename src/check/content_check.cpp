@@ -11,6 +11,7 @@
 #include "content/catalog.h"
 #include "main/configuration.h"
 #include "messages/translate.h"
+#include "text/exit_status.h"
 
 namespace testoria {
 
@@ -47,11 +48,14 @@ int CheckReport::warnings() const {
     return static_cast<int>(findings.size()) - errors();
 }
 
-CheckReport checkContent(const fs::path& dir) {
+CheckReport checkContent(const fs::path& dir, const fs::path& scratchBase) {
     if (!fs::is_directory(dir))
         throw fs::filesystem_error("not a directory", dir, std::make_error_code(std::errc::not_a_directory));
-    check::ScratchFolder scratch;
+    check::ScratchFolder scratch(scratchBase);
     fs::create_directory(scratch.path() / "config");
+    const fs::path work = scratch.path() / "work";
+    fs::create_directory(work);
+    fs::permissions(work, fs::perms::owner_all);
     check::Findings findings;
     CheckReport report;
 
@@ -108,7 +112,7 @@ CheckReport checkContent(const fs::path& dir) {
         });
         // Whatever stops the check of one file, the findings of the others stay.
         try {
-            check::checkTopicFile(dir, name, testLength, findings);
+            check::checkTopicFile(dir, name, testLength, findings, work);
         } catch (const StationError& e) {
             findings.error(name, e.line(), trf("{1}: the check of this file stopped here", describe(e)));
         }
@@ -156,27 +160,27 @@ std::string summaryText(const CheckReport& report) {
                trn("{1} warning", "{1} warnings", report.warnings()));
 }
 
-int runContentCheck(const fs::path& dir, std::ostream& out, std::ostream& err) {
+int runContentCheck(const fs::path& dir, std::ostream& out, std::ostream& err, const fs::path& scratchBase) {
     std::error_code ec;
     if (!fs::exists(dir, ec)) {
         err << "testoria: " << trf("no such directory: {1}", dir.string()) << "\n";
-        return 2;
+        return exitUnreadable;
     }
     if (!fs::is_directory(dir, ec)) {
         err << "testoria: " << trf("not a directory: {1}", dir.string()) << "\n";
-        return 2;
+        return exitUnreadable;
     }
     CheckReport report;
     try {
-        report = checkContent(dir);
+        report = checkContent(dir, scratchBase);
     } catch (const std::exception& e) {
         err << "testoria: " << trf("cannot check {1}: {2}", dir.string(), e.what()) << "\n";
-        return 2;
+        return exitUnreadable;
     }
     for (const Finding& f : report.findings) out << findingText(dir, f) << "\n";
     for (const FileEncoding& e : report.encodings) out << encodingText(dir, e) << "\n";
     out << summaryText(report) << "\n";
-    return report.errors() > 0 ? 1 : 0;
+    return report.errors() > 0 ? exitError : exitSuccess;
 }
 
 }  // namespace testoria

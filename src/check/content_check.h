@@ -41,7 +41,9 @@ struct CheckReport {
 };
 
 // The directory must exist; a std::filesystem::filesystem_error otherwise.
-CheckReport checkContent(const std::filesystem::path& dir);
+// The check's private folders (a copy of the configuration, the station's
+// working file) go to `scratchBase`, the system's temporary folder when empty.
+CheckReport checkContent(const std::filesystem::path& dir, const std::filesystem::path& scratchBase = {});
 
 // "DIR/FILE:LINE: error: what" (no ":LINE" for a whole-file finding).
 std::string findingText(const std::filesystem::path& dir, const Finding& finding);
@@ -52,6 +54,7 @@ std::string summaryText(const CheckReport& report);
 
 // Prints the findings, the encoding of each file and the summary on `out`. Returns the exit status:
 // 0 without errors, 1 with some, 2 (reported on `err`) when DIR cannot be checked.
-int runContentCheck(const std::filesystem::path& dir, std::ostream& out, std::ostream& err);
+int runContentCheck(const std::filesystem::path& dir, std::ostream& out, std::ostream& err,
+                    const std::filesystem::path& scratchBase = {});
 
 }  // namespace testoria

@@ -12,6 +12,8 @@
 #include <iostream>
 #include <string>
 
+#include "text/exit_status.h"
+
 namespace testoria {
 
 namespace {
@@ -26,9 +28,9 @@ extern "C" void passOn(int sig) {
 
 }  // namespace
 
-int runRemovingScratch(const std::function<int()>& check) {
+int runRemovingScratch(const std::function<int(const std::filesystem::path& scratch)>& check) {
     std::string folder = (std::filesystem::temp_directory_path() / "testoria-check-XXXXXX").string();
-    if (::mkdtemp(folder.data()) == nullptr) return check();  // no private folder: as before
+    if (::mkdtemp(folder.data()) == nullptr) return check({});  // no private folder: the check's own
     std::cout.flush();
     std::cerr.flush();
     std::fflush(nullptr);
@@ -41,12 +43,11 @@ int runRemovingScratch(const std::function<int()>& check) {
     if (child < 0) {
         ::sigprocmask(SIG_SETMASK, &before, nullptr);
         std::filesystem::remove_all(folder);
-        return check();
+        return check({});
     }
     if (child == 0) {
         ::sigprocmask(SIG_SETMASK, &before, nullptr);
-        ::setenv("TMPDIR", folder.c_str(), 1);
-        int status = check();
+        int status = check(folder);
         std::cout.flush();
         std::cerr.flush();
         std::fflush(nullptr);
@@ -67,7 +68,7 @@ int runRemovingScratch(const std::function<int()>& check) {
         std::signal(WTERMSIG(status), SIG_DFL);
         ::raise(WTERMSIG(status));
     }
-    return WIFEXITED(status) ? WEXITSTATUS(status) : 2;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : exitUnreadable;
 }
 
 }  // namespace testoria

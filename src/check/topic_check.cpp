@@ -565,7 +565,7 @@ void checkLayout(Station& st, TopicCheck& topic, std::vector<Record>& records,
 }  // namespace
 
 void checkTopicFile(const std::filesystem::path& dir, const std::string& name, std::optional<int> testLength,
-                    Findings& findings) {
+                    Findings& findings, const std::filesystem::path& work) {
     auto topicRead = readTopic(dir, name, findings);
     if (!topicRead) return;
     const std::vector<FileRead>& reads = topicRead->reads;
@@ -617,7 +617,7 @@ void checkTopicFile(const std::filesystem::path& dir, const std::string& name, s
 
     // The station's verdict: openTopic with every question drawn (at most
     // 1000 at a time), on a virtual console.
-    VirtualConsole console(dir);
+    VirtualConsole console(dir, work);
     Station st(console);
     st.state.topicFileName = name;
     st.state.testLength = count.usable ? std::min(count.questions, mostDrawn) : 1;

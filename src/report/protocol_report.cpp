@@ -9,6 +9,7 @@
 #include "messages/translate.h"
 #include "stats/journal_registrations.h"
 #include "text/cp866.h"
+#include "text/exit_status.h"
 #include "text/line_ends.h"
 #include "text/station_error.h"
 
@@ -79,7 +80,7 @@ int writeProtocolReport(const std::string& path, std::ostream& out, std::ostream
         data = readRegularFile(path, path);
     } catch (const StationError& e) {
         err << trf("{1}: error: {2}", path, trf("cannot read the protocol file: {1}", describe(e))) << "\n";
-        return 2;
+        return exitUnreadable;
     }
     JournalRegistrations registrations(journal);
 
@@ -87,7 +88,7 @@ int writeProtocolReport(const std::string& path, std::ostream& out, std::ostream
     if (style.byteOrderMark) out << byteOrderMark;
     out << "date" << sep << "time" << sep << "surname" << sep << "group" << sep << "faculty" << sep
         << "rating" << sep << "record\r\n";
-    int status = 0;
+    int status = exitSuccess;
     // Lines split as the station splits every file; a Ctrl-Z that an old
     // program left where the file ended is passed over with a word, since
     // records appended after it are records all the same.
@@ -105,7 +106,7 @@ int writeProtocolReport(const std::string& path, std::ostream& out, std::ostream
         auto record = parseProtocolRecord(line, &why);
         if (!record) {
             err << path << ":" << lineNumber << ": " << trf("{1}; line left out", tr(why.c_str())) << "\n";
-            status = 1;
+            status = exitError;
             return;
         }
         // The journal keeps group and faculty apart; without it, the group is

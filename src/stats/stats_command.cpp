@@ -6,6 +6,7 @@
 #include "messages/translate.h"
 #include "results/journal_columns.h"
 #include "stats/stats_output.h"
+#include "text/exit_status.h"
 
 namespace testoria {
 
@@ -15,7 +16,7 @@ int runStatistics(const StatsRequest& request, std::ostream& out, std::ostream& 
     auto stats = computeStatistics(path, request.filter, &err, &why);
     if (!stats) {
         err << trf("{1}: error: {2}", path.string(), trf("cannot read the journal: {1}", why)) << "\n";
-        return 2;
+        return exitUnreadable;
     }
     std::error_code ec;
     const auto folder = std::filesystem::absolute(path, ec).parent_path();
@@ -31,7 +32,7 @@ int runStatistics(const StatsRequest& request, std::ostream& out, std::ostream& 
             writeStatsHtml(*stats, heading, out);
             break;
     }
-    return stats->reading.leftOut ? 1 : 0;
+    return stats->reading.leftOut ? exitError : exitSuccess;
 }
 
 }  // namespace testoria
