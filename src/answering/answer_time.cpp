@@ -37,8 +37,4 @@ void answerTimeTick(Station& st) {
     }
 }
 
-void resultTimeout(Station& st) {
-    st.state.keyInput = "W";
-}
-
 }  // namespace testoria

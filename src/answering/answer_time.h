@@ -1,7 +1,6 @@
-// The answer time limit and the result prompt's timeout. answerTimeTick runs
-// every 10 seconds of an answer entry: it chirps, takes one block off the time
-// bar on row 19 and ends the entry when the time is used up. resultTimeout
-// lets the result prompt go on by itself as if W had been pressed.
+// The answer time limit: answerTimeTick runs every 10 seconds of an answer
+// entry: it chirps, takes one block off the time bar on row 19 and ends the
+// entry when the time (screen/time_budget.h) is used up.
 #pragma once
 
 #include "state/station.h"
@@ -9,6 +8,5 @@
 namespace testoria {
 
 void answerTimeTick(Station& st);
-void resultTimeout(Station& st);
 
 }  // namespace testoria

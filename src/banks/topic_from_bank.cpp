@@ -5,6 +5,7 @@
 #include "banks/bank_from_topic.h"
 #include "content/question_presentation.h"
 #include "messages/translate.h"
+#include "screen/layout.h"
 #include "screen/text_rows.h"
 #include "text/content_encoding.h"
 #include "text/cp866.h"
@@ -18,7 +19,7 @@ namespace {
 constexpr std::size_t textRoom = 78;
 constexpr std::size_t titleRoom = 75;
 // The rows above the status line.
-constexpr int firstTextRow = 5, lastTextRow = 18;
+constexpr int firstTextRow = workAreaTop;
 
 bool isMark(char c) {
     return c == headerMark || c == wordingMark || c == correctMark || c == incorrectMark;

@@ -17,8 +17,8 @@ namespace testoria::check {
 
 namespace {
 
-constexpr int mostChoices = 9;                                // a block or topic is typed as one digit
-constexpr int firstListRow = 7, lastListRow = statusRow - 1;  // the prompt takes the status row
+constexpr int mostChoices = 9;                              // a block or topic is typed as one digit
+constexpr int firstListRow = 7, lastListRow = lastTextRow;  // the prompt takes the status row
 
 enum class Outcome { accepted, refused, stopped };
 

@@ -26,10 +26,10 @@ namespace testoria::check {
 
 namespace {
 
-constexpr int mostDrawn = 1000;                 // the room of drawnNumbers
-constexpr int lastQuestionRow = statusRow - 1;  // above the status line
-constexpr int lastScrollingRow = 24;            // writing below it scrolls the screen
-constexpr int mostWordings = 9;                 // a group's count is one digit
+constexpr int mostDrawn = 1000;               // the room of drawnNumbers
+constexpr int lastQuestionRow = lastTextRow;  // above the status line
+constexpr int lastScrollingRow = 24;          // writing below it scrolls the screen
+constexpr int mostWordings = 9;               // a group's count is one digit
 
 std::string numberShown(double value) {
     char text[32];

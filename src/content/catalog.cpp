@@ -14,7 +14,7 @@ namespace testoria {
 
 namespace {
 
-constexpr int headingRow = 5, headingColumn = 3;
+constexpr int headingRow = workAreaTop, headingColumn = 3;
 constexpr int promptRow = statusRow, promptColumn = 3;  // the prompts take the status row
 constexpr int blockEntryColumn = 45;                    // just after the block prompt
 constexpr int topicEntryColumn = 39;                    // just after the topic prompt

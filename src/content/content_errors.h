@@ -1,11 +1,12 @@
 // Errors of the content readers: the first character a reader branches on
-// (an empty line has none), numbers that must fit 16 bits, and the note of
-// why a topic file was rejected.
+// (an empty line has none) and the note of why a topic file was rejected;
+// locatedIn (console/located_error.h) gives an error its file and line.
 #pragma once
 
 #include <string>
 
 #include "console/console.h"
+#include "console/located_error.h"
 #include "state/guarded.h"
 #include "state/station.h"
 #include "text/station_error.h"
@@ -19,19 +20,6 @@ inline char testedFirstCharacter(Console& c, int fileNumber, const std::string& 
         throw StationError(errors::illegalFunctionCall, "Empty line", c.files().name(fileNumber),
                            c.files().lineNumber(fileNumber));
     return line[0];
-}
-
-// Runs `body`; an error that names no file is given the file and line that
-// file `fileNumber` has reached, so the report says where the bad value stood.
-template <typename Body>
-auto locatedIn(Console& c, int fileNumber, Body&& body) {
-    try {
-        return body();
-    } catch (const StationError& e) {
-        if (!e.file().empty()) throw;
-        throw StationError(e.number(), e.description(), c.files().name(fileNumber),
-                           c.files().lineNumber(fileNumber));
-    }
 }
 
 // guarded, noting the first error of a topic's preparation in topicProblem

@@ -16,7 +16,7 @@ namespace testoria {
 
 namespace {
 
-constexpr int questionRow = 5, questionColumn = 3;
+constexpr int questionRow = workAreaTop, questionColumn = 3;
 constexpr int answerColumn = 4;  // the "-" before each answer
 
 void writeLineAt(Console& c, int column, std::string_view text) {

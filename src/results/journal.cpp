@@ -9,6 +9,7 @@
 #include <random>
 
 #include "console/open_file.h"
+#include "screen/layout.h"
 #include "state/file_numbers.h"
 #include "text/cp866.h"
 #include "text/csv.h"
@@ -17,7 +18,7 @@ namespace testoria {
 
 namespace {
 
-constexpr int questionTextRow = 5;  // where a question's text begins in the work area
+constexpr int questionTextRow = workAreaTop;  // where a question's text begins
 
 // "host:/dev/pts/3": the machine and the terminal the station runs on.
 const std::string& stationName() {

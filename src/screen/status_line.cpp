@@ -1,23 +1,22 @@
 #include "screen/status_line.h"
 
-#include <algorithm>
 #include <string>
 
 #include "screen/colours.h"
+#include "screen/time_budget.h"
 #include "text/cp866.h"
 
 namespace testoria {
 
 namespace {
 constexpr char fullBlock = '\xDB';
-constexpr int fewestSteps = 4, mostSteps = 8;
 constexpr int ratingColumn = 50;
 }  // namespace
 
 void showStatusLine(Station& st) {
     State& s = st.state;
     Console& c = st.console;
-    int steps = std::clamp(s.firstAnswerRow + s.answerCount - 5, fewestSteps, mostSteps);
+    const int steps = timeBudgetSteps(s.firstAnswerRow, s.answerCount);
     s.timeLeft = static_cast<float>(steps);
     c.moveCursor(statusRow, 3);
     c.writeText("Оставшееся время : "_cp866);

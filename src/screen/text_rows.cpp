@@ -1,12 +1,13 @@
 #include "screen/text_rows.h"
 
 #include "console/screen_buffer.h"
+#include "screen/layout.h"
 
 namespace testoria {
 
 namespace {
 
-constexpr int scratchRow = 5;
+constexpr int scratchRow = workAreaTop;
 
 ScreenBuffer& scratchScreen() {
     static ScreenBuffer screen;

@@ -1,17 +1,16 @@
-// The fixed screen layout: the upper window (rows 1-3) with the message line
-// on row 2, the work area (rows 5-19), the lower window (rows 20-23) with the
-// hint lines on rows 21 and 22. Each operation leaves the cursor where it
+// The windows of the fixed screen layout (screen/layout.h): the upper window
+// (rows 1-3) with the message line on row 2, the work area (rows 5-19), the
+// lower window (rows 20-23) with the hint lines on rows 21 and 22. Each operation leaves the cursor where it
 // was; the four drawing ones leave the normal colour set.
 #pragma once
 
 #include <cstddef>
 
+#include "screen/layout.h"
 #include "state/station.h"
 
 namespace testoria {
 
-inline constexpr int workAreaTop = 5;
-inline constexpr int workAreaBottom = 19;
 // Longest text the message and hint lines show; longer texts show their start.
 inline constexpr std::size_t windowLineRoom = 75;
 

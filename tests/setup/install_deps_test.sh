@@ -32,6 +32,7 @@ for p in build-essential cmake pkg-config libncurses-dev libsdl2-dev libsdl2-2.0
   has_line "$test_list" "$p" || fail "the test list lacks $p"
 done
 grep -qx 'libclang-rt-[0-9]*-dev' <<<"$test_list" || fail "the test list lacks clang's fuzzer runtime"
+grep -qx 'python3-clang-[0-9]*' <<<"$test_list" || fail "the test list lacks clang's Python bindings"
 for p in build-essential cmake pkg-config libncurses-dev libsdl2-dev libxml2-dev; do
   has_line "$run_list" "$p" || fail "the run list lacks $p"
 done
@@ -64,7 +65,7 @@ out=$(cd "$work" && "${as_user[@]}" env -i PATH="$work/bin" "$work/bin/bash" "$w
 status=$?
 [ $status -eq 1 ] || fail "without root and sudo the status is $status, not 1"
 grep -q 'no sudo here' <<<"$out" || fail "the message does not say that sudo is missing: $out"
-grep -qx '  apt-get update && apt-get install -y --no-install-recommends build-essential .*libclang-rt-[0-9]*-dev' <<<"$out" ||
+grep -qx '  apt-get update && apt-get install -y --no-install-recommends build-essential .*libclang-rt-[0-9]*-dev python3-clang-[0-9]*' <<<"$out" ||
   fail "the message does not give the one apt-get line for every package: $out"
 grep -q 'sudo: command not found' <<<"$out" && fail "the script still calls sudo: $out"
 

@@ -1,7 +1,7 @@
-// The test run of one student: the topic choice, the question set drawn into
-// the working file, then question by question the presentation, the answer
-// entry, the checking, the running rating and the result prompt, which goes
-// on by itself after resultWaitSeconds. Esc and the supervisor's code on a
+// The exam, one student's test run: the topic choice, the question set drawn
+// into the working file, then question by question the presentation, the
+// answer entry, the checking, the running rating and the result prompt, which
+// goes on by itself after resultWaitSeconds. Esc and the supervisor's code on a
 // result prompt make that question the last. Leaves the final rating in
 // ratingText and the working file closed.
 #pragma once

@@ -2,7 +2,7 @@
 // three questions drawn from a topic file of four, their screens, marks and
 // blinking marks, the running rating and the final one; and a topic file too
 // short for the test.
-#include "main/test_run.h"
+#include "main/exam.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "main/idle_timers.h"
+#include "main/idle_screen.h"
 
 #include <cmath>
 

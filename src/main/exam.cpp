@@ -1,10 +1,9 @@
-#include "main/test_run.h"
+#include "main/exam.h"
 
 #include <algorithm>
 #include <string>
 
 #include "answering/answer_entry.h"
-#include "answering/answer_time.h"
 #include "answering/checking.h"
 #include "console/keys.h"
 #include "console/open_file.h"
@@ -66,6 +65,11 @@ void prepareQuestionSet(Station& st) {
         if (st.state.abortFlag != 1) return;
         showRejectedTopic(st);
     }
+}
+
+// The result prompt's timeout: it goes on by itself as if W had been pressed.
+void resultTimeout(Station& st) {
+    st.state.keyInput = "W";
 }
 
 // The result prompt's wait: a key, or "W" from resultTimeout. The handler

@@ -1,4 +1,4 @@
-#include "main/test_run.h"
+#include "main/exam.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
