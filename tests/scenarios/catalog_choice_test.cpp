@@ -10,6 +10,7 @@
 #include "main/main_cycle.h"
 #include "support/check_fixtures.h"
 #include "support/content_test_dir.h"
+#include "support/visit_keys.h"
 #include "text/station_error.h"
 
 namespace testoria {
@@ -28,11 +29,7 @@ struct CatalogVisit {
     }
     // Title, rules, registration; then the blocks typed, one entry each.
     void arriveAndType(const std::string& entries) {
-        console.type("x");
-        console.type("\r", 1);
-        console.type("bdfyjd\r", 1);
-        console.type("101\r", 1);
-        console.type("abp\r", 1);
+        visit::registerStudent(console);
         console.type(entries, 1);
     }
 };

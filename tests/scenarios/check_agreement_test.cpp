@@ -20,6 +20,7 @@
 #include "main/exam.h"
 #include "main/main_cycle.h"
 #include "support/check_fixtures.h"
+#include "support/visit_keys.h"
 #include "text/cp866.h"
 #include "text/station_error.h"
 
@@ -278,8 +279,7 @@ TEST(AgreementOnTheCode, AThreeCharacterCodeUnlocks) {
     VirtualConsole console(dir.path());
     Station st(console);
     readConfiguration(st);
-    console.press(keys::esc, 1);
-    console.type("K7q");
+    visit::unlockWithCode(console);
     finalScreen(st);
     EXPECT_TRUE(console.scriptDone());
 }

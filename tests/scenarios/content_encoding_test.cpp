@@ -18,6 +18,7 @@
 #include "main/main_cycle.h"
 #include "support/content_test_dir.h"
 #include "support/saved_text.h"
+#include "support/visit_keys.h"
 #include "text/cp866.h"
 
 namespace testoria {
@@ -100,13 +101,8 @@ VisitRecord visit(Saved how) {
     VirtualConsole console(dir.path());
     Station st(console);
     console.recordScreens();
-    console.type("x");
-    console.type("\r", 1);
-    console.type("bdfyjd\r", 1);
-    console.type("101\r", 1);
-    console.type("abp\r", 1);
-    console.type("1\r", 1);
-    console.type("1\r", 1);
+    visit::registerStudent(console);
+    visit::chooseTopic(console);
     console.press(keys::right, 3);
     console.press(keys::enter, 0.5);
     console.type("\r", 1);

@@ -12,6 +12,7 @@
 #include "main/main_cycle.h"
 #include "support/bank_fixtures.h"
 #include "support/content_test_dir.h"
+#include "support/visit_keys.h"
 #include "text/cp866.h"
 
 namespace testoria {
@@ -71,9 +72,8 @@ TEST(ImportedBank, PassesTheCheckAndCarriesAWholeVisit) {
             VirtualConsole console(dir.path(), dir.work());
             console.setHorizonSeconds(5);  // ends while the first question waits
             Station st(console);
-            console.type("x");
-            console.type("\r", 1);
-            console.type("bdfyjd\r101\rabp\r1\r1\r", 1);
+            visit::registerStudent(console);
+            visit::chooseTopic(console);
             EXPECT_THROW(mainCycle(st), ScriptEnded);
             EXPECT_TRUE(c.firstRows.contains(console.row(5))) << c.name << ": " << console.row(5);
             EXPECT_NE(console.row(19).find("Оставшееся время"), std::string::npos)
@@ -82,9 +82,8 @@ TEST(ImportedBank, PassesTheCheckAndCarriesAWholeVisit) {
         // The whole visit: every question, each left without a mark.
         VirtualConsole console(dir.path(), dir.work());
         Station st(console);
-        console.type("x");
-        console.type("\r", 1);
-        console.type("bdfyjd\r101\rabp\r1\r1\r", 1);
+        visit::registerStudent(console);
+        visit::chooseTopic(console);
         for (int q = 0; q < c.questions; ++q) {
             console.press(keys::enter, 0.5);
             console.type("\r", 1);

@@ -18,6 +18,7 @@
 #include "results/protocol.h"
 #include "support/content_test_dir.h"
 #include "support/lock_holder.h"
+#include "support/visit_keys.h"
 #include "text/cp866.h"
 #include "text/csv.h"
 
@@ -79,13 +80,8 @@ struct JournalVisit {
     }
 
     void arrive() {
-        console.type("x");
-        console.type("\r", 1);
-        console.type("bdfyjd\r", 1);
-        console.type("101\r", 1);
-        console.type("abp\r", 1);
-        console.type("1\r", 1);
-        console.type("1\r", 1);
+        visit::registerStudent(console);
+        visit::chooseTopic(console);
     }
     // Marks the answers on the given rows (1 the topmost), then Enter.
     void answer(const std::vector<int>& rows, std::string_view resultKey = "\r") {

@@ -10,6 +10,7 @@
 #include "console/keys.h"
 #include "console/virtual/virtual_console.h"
 #include "support/content_test_dir.h"
+#include "support/visit_keys.h"
 #include "text/cp866.h"
 
 namespace testoria {
@@ -52,13 +53,8 @@ struct Visit {
     // Latin keyboard, block 1 and topic 1.
     void arrive(std::string_view surnameKeys = "bdfyjd", std::string_view group = "101",
                 std::string_view facultyKeys = "abp") {
-        console.type("x");
-        console.type("\r", 1);
-        console.type(std::string(surnameKeys) + "\r", 1);
-        console.type(std::string(group) + "\r", 1);
-        console.type(std::string(facultyKeys) + "\r", 1);
-        console.type("1\r", 1);
-        console.type("1\r", 1);
+        visit::registerStudent(console, surnameKeys, group, facultyKeys);
+        visit::chooseTopic(console);
     }
     // One question: every answer marked (100) or none (0); then a key on the
     // result prompt.
@@ -70,10 +66,7 @@ struct Visit {
         console.press(keys::enter, 0.5);
         console.type(resultKey, 1);
     }
-    void supervisorUnlocks() {
-        console.press(keys::esc, 2);
-        console.type("ABC");
-    }
+    void supervisorUnlocks() { visit::unlockWithCode(console, "ABC", 2); }
     void runUntilScriptEnds() { EXPECT_THROW(mainCycle(st), ScriptEnded); }
 };
 
