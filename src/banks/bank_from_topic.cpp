@@ -73,16 +73,14 @@ std::vector<std::string> utf8Lines(const std::vector<std::string>& lines) {
     return out;
 }
 
-// The wordings the station may show: the only one of a group of one, else
-// numbers 2 up to the count (2 for a count of 0), as indexes.
+// The wordings the station may show (wordingsShown), as indexes.
 std::vector<std::size_t> shownWordings(const Record& r, const std::string& number, long line,
                                        std::vector<BankNote>* notes) {
     std::vector<std::size_t> shown;
-    if (r.announced == 1) {
-        shown.push_back(0);
-    } else if (r.announced >= 0) {
-        int last = std::max(2, r.announced);
-        for (int w = 2; w <= last && w <= static_cast<int>(r.wordings.size()); ++w)
+    if (r.announced >= 0) {
+        const WordingRange range = wordingsShown(r.announced);
+        const int last = range.last;
+        for (int w = range.first; w <= last && w <= static_cast<int>(r.wordings.size()); ++w)
             shown.push_back(static_cast<std::size_t>(w - 1));
         if (static_cast<int>(r.wordings.size()) < last && notes)
             notes->push_back({line, true,

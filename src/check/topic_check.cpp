@@ -160,7 +160,7 @@ private:
             g.wordings = 1;
             g.groupLine = line.line;
             g.wordingLines.push_back(&line);
-            g.shown = r.digit == 1;
+            g.shown = wordingsShown(r.digit).holds(1);
             if (g.shown) checkWrap(line, soleWordingColumn, tail(t));
             return;
         }
@@ -171,7 +171,7 @@ private:
             if (firstOf(t) == wordingMark) {
                 ++g.wordings;
                 g.wordingLines.push_back(&line);
-                g.shown = r.digit >= 2 ? g.wordings <= r.digit : r.digit == 0 && g.wordings == 2;
+                g.shown = wordingsShown(r.digit).holds(g.wordings);
                 if (g.shown) checkWrap(line, textColumn, tail(t));
             } else if (g.shown) {
                 checkWrap(line, textColumn, t);
@@ -313,8 +313,8 @@ private:
         const int k = r.digit;
         const std::vector<const FileRead*>& lines = g.wordingLines;
         const bool firstHasText = hasText(tail(lines[0]->text));
-        // The last wording the station can show: 1 for a sole wording, else k (2 for no digit).
-        const std::size_t lastShown = k == 1 ? 1 : k == 0 ? 2 : static_cast<std::size_t>(k);
+        // The last wording the station can show.
+        const auto lastShown = static_cast<std::size_t>(wordingsShown(k).last);
         // The wordings the teacher wrote out.
         const int written = static_cast<int>(lines.size()) - (k != 1 && !firstHasText ? 1 : 0);
         if (k != 1 && firstHasText) {

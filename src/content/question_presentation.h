@@ -35,9 +35,20 @@ bool presentRecord(Station& st, const std::string& header, int wording);
 // Exchanges answerText elements a and b, both round((answerCount - 1) * r + 1),
 // answerCount times. The ends are picked half as often as the others.
 void shuffleAnswers(Station& st);
+// The wordings a group whose first line counts `count` can show, the one
+// rule the station, the checker and the bank export follow: wording 1 alone
+// when the count is 1, else wordings 2 to the count (2 alone for a count of
+// 0 or 2), so wording 1 of a larger group never shows.
+struct WordingRange {
+    int first = 1, last = 1;
+    bool holds(int wording) const { return wording >= first && wording <= last; }
+};
+inline WordingRange wordingsShown(int count) {
+    return count == 1 ? WordingRange{1, 1} : WordingRange{2, count > 2 ? count : 2};
+}
 // The wording a group whose first line counts `count` wordings (not 1)
 // shows for the random fraction r: round(count * r), halves to even, and
-// wording 2 when that is below 2. So wording 1 is never shown.
+// wording 2 when that is below 2; always one of wordingsShown(count).
 int chosenWording(int count, double r);
 // With questionLine holding a group's first wording line ("#k..."): shows
 // wording 1 when k is 1, else wording max(2, round(k * r)), or wording
