@@ -4,6 +4,7 @@
 
 #include "console/text_files.h"
 #include "results/journal_columns.h"
+#include "text/exit_status.h"
 #include "watch/journal_follower.h"
 #include "watch/lab_settings.h"
 #include "watch/room.h"
@@ -47,7 +48,7 @@ int runWatch(ViewPlatform& view, const WatchRequest& request) {
         const WallClock now = view.wallClock();
         RoomMoment at{room, lab, epochSeconds(now), clockText(now), journalName, read.missing, read.problem};
         while (auto key = view.readKey())
-            if (!key->empty() && !takeRoomKey(shown, *key, at, view.rows())) return 0;
+            if (!key->empty() && !takeRoomKey(shown, *key, at, view.rows())) return exitSuccess;
         CellGrid grid(view.rows(), view.columns());
         drawRoom(grid, shown, at);
         view.show(grid);

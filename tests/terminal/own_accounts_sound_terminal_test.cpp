@@ -240,6 +240,9 @@ TEST_F(OwnAccountsSound, AStudentsSoundPlugInRunsOnlyWhereTheGroupIsGoneForGood)
     for (const std::string& file : mappedFiles(station)) {
         SCOPED_TRACE(file);
         EXPECT_EQ(file.find("probe"), std::string::npos);
+        // A file removed since it was mapped (ThreadSanitizer maps one of its
+        // own) is in no folder where anyone could change it.
+        if (!fs::exists(file)) continue;
         struct stat info {};
         ASSERT_EQ(::stat(file.c_str(), &info), 0);
         EXPECT_EQ(info.st_uid, 0u);
