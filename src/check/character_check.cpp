@@ -4,6 +4,7 @@
 // Ctrl-Z that ends the file early, and text that looks converted twice.
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <cstdio>
 #include <optional>
 #include <utility>
@@ -65,18 +66,22 @@ void charactersOf(std::string_view line, ContentEncoding encoding, std::vector<C
     }
 }
 
+// Only after one of the four leads is the next character looked up: Р and
+// С lead a letter read as code page 1251, ╨ and ╤ one read as 866.
+constexpr std::array<char32_t, 4> conversionLeads = {U'Р', U'С', U'╨', U'╤'};
+
 // The pairs of characters that a UTF-8 letter read as code page 1251, and
 // as code page 866, leaves behind.
+
 std::pair<int, int> conversionPairs(const std::vector<Character>& characters) {
     int as1251 = 0, as866 = 0;
     for (std::size_t i = 0; i + 1 < characters.size(); ++i) {
         if (!characters[i].codePoint || !characters[i + 1].codePoint) continue;
         const char32_t lead = *characters[i].codePoint, next = *characters[i + 1].codePoint;
-        // Only after one of the four leads is the next character looked up.
-        if (lead == U'Р' || lead == U'С') {
+        if (lead == conversionLeads[0] || lead == conversionLeads[1]) {
             auto b1251 = cp1251Byte(next);
             if (b1251 && *b1251 >= 0x80 && *b1251 < 0xC0) ++as1251;
-        } else if (lead == U'╨' || lead == U'╤') {
+        } else if (lead == conversionLeads[2] || lead == conversionLeads[3]) {
             const int b866 = unicodeToCp866(next);
             if (b866 >= 0x80 && b866 < 0xC0) ++as866;
         }
@@ -111,16 +116,44 @@ std::optional<std::string> undoneConversion(const std::vector<Character>& charac
     return std::nullopt;
 }
 
+// The bytes each lead of a twice-converted letter stands as in `encoding`:
+// its UTF-8 sequence, or the byte of a one-byte code page that has it.
+std::vector<std::string> leadBytes(ContentEncoding encoding) {
+    std::vector<std::string> bytes;
+    const bool utf8 = encoding == ContentEncoding::utf8 || encoding == ContentEncoding::utf8WithMark;
+    for (char32_t lead : conversionLeads) {
+        if (utf8) {
+            bytes.push_back(utf8Of(lead));
+            continue;
+        }
+        for (int b = 0x80; b < 256; ++b)
+            if (codePointOf(encoding, static_cast<unsigned char>(b)) == lead)
+                bytes.emplace_back(1, static_cast<char>(b));
+    }
+    return bytes;
+}
+
+// One finding, before it is added.
+struct CharacterFinding {
+    Severity severity = Severity::warning;
+    std::string what;
+};
+
 class CharacterCheck {
 public:
-    CharacterCheck(const std::string& name, bool topic, Findings& findings)
-        : name_(name), topic_(topic), findings_(findings) {}
+    CharacterCheck(const std::string& name, bool topic, ContentEncoding encoding, Findings& findings)
+        : name_(name),
+          topic_(topic),
+          encoding_(encoding),
+          utf8_(encoding == ContentEncoding::utf8 || encoding == ContentEncoding::utf8WithMark),
+          findings_(findings),
+          leadBytes_(leadBytes(encoding)) {}
 
     // The first pass: is the text converted twice? Then the characters it
     // garbled are that one mistake, not each one of its own.
-    void findConversion(long line, std::string_view bytes, ContentEncoding encoding) {
-        if (converted_) return;
-        charactersOf(bytes, encoding, characters_);
+    void findConversion(long line, std::string_view bytes) {
+        if (converted_ || !mayHoldConversion(bytes)) return;
+        charactersOf(bytes, encoding_, characters_);
         if (auto undone = undoneConversion(characters_)) {
             converted_ = true;
             findings_.error(
@@ -132,11 +165,14 @@ public:
         }
     }
 
-    void checkLine(long line, std::string_view bytes, ContentEncoding encoding) {
-        charactersOf(bytes, encoding, characters_);
+    // The second pass, after the first has gone over every line.
+    void checkLine(long line, std::string_view bytes) {
+        if (isQuiet(bytes)) return;
+        charactersOf(bytes, encoding_, characters_);
         const std::vector<Character>& characters = characters_;
         for (std::size_t i = 0; i < characters.size(); ++i)
-            checkCharacter(line, static_cast<long>(i + 1), characters[i], encoding);
+            if (auto found = findingOf(line, static_cast<long>(i + 1), characters[i]))
+                findings_.add(found->severity, name_, line, std::move(found->what));
     }
 
     void checkEnd(long line, std::string_view rest) {
@@ -148,45 +184,75 @@ public:
     }
 
 private:
-    void checkCharacter(long line, long column, const Character& c, ContentEncoding encoding) {
+    // Fewer leads than a twice-converted line needs pairs of: nothing to undo.
+    bool mayHoldConversion(std::string_view bytes) const {
+        int leads = 0;
+        for (const std::string& lead : leadBytes_)
+            for (auto at = bytes.find(lead); at != std::string_view::npos; at = bytes.find(lead, at + 1))
+                if (++leads >= pairsOfConversion) return true;
+        return false;
+    }
+
+    // A line none of whose characters gives a finding, as most lines are:
+    // each character's verdict is found once for the file and kept.
+    bool isQuiet(std::string_view bytes) {
+        std::size_t i = 0;
+        while (i < bytes.size()) {
+            const auto byte = static_cast<unsigned char>(bytes[i]);
+            // Only the code point decides (in a one-byte code page, the byte).
+            char32_t key = byte;
+            std::size_t length = 1;
+            if (utf8_) {
+                const Utf8Step step = utf8Step(bytes.substr(i));
+                if (step.kind != Utf8Step::character || step.codePoint >= quiet_.size()) return false;
+                key = step.codePoint;
+                length = step.length;
+            }
+            std::uint8_t& verdict = quiet_[key];
+            if (verdict == unknown) {
+                const Character c{utf8_ ? std::optional<char32_t>(key) : codePointOf(encoding_, byte), byte};
+                verdict = findingOf(firstRecordLine, 1, c) ? loud : quiet;
+            }
+            if (verdict == loud) return false;
+            i += length;
+        }
+        return true;
+    }
+
+    std::optional<CharacterFinding> findingOf(long line, long column, const Character& c) const {
+        const ContentEncoding encoding = encoding_;
         auto at = [column](const std::string& what) { return trf("column {1}: {2}", column, what); };
+        auto warning = [](std::string what) { return CharacterFinding{Severity::warning, std::move(what)}; };
+        auto error = [](std::string what) { return CharacterFinding{Severity::error, std::move(what)}; };
         if (!c.codePoint) {
             char byte[8];
             std::snprintf(byte, sizeof byte, "0x%02X", c.firstByte);
-            if (encoding == ContentEncoding::windows1251) {
-                findings_.warning(name_, line,
-                                  at(trf("the byte {1} is no character of Windows-1251: the station shows ? "
-                                         "in its place",
-                                         byte)));
-                return;
-            }
+            if (encoding == ContentEncoding::windows1251)
+                return warning(
+                    at(trf("the byte {1} is no character of Windows-1251: the station shows ? "
+                           "in its place",
+                           byte)));
             // One bad byte in a UTF-8 file: the rest of it is still read as UTF-8.
-            findings_.error(name_, line,
-                            at(trf("the byte {1} is not UTF-8, though the rest of the file is: the station "
-                                   "shows ? in its place; retype the character there",
-                                   byte)));
-            return;
+            return error(
+                at(trf("the byte {1} is not UTF-8, though the rest of the file is: the station "
+                       "shows ? in its place; retype the character there",
+                       byte)));
         }
         const char32_t cp = *c.codePoint;
-        if (cp == tab) {
-            findings_.warning(name_, line,
-                              at(trf("a tab character: the station has no tab stops and shows it as \"{1}\"; "
-                                     "write blanks instead",
-                                     cp866ToUtf8(std::string(1, '\t')))));
-            return;
-        }
-        if (cp < 32 || cp == 127) {
-            findings_.warning(name_, line,
-                              at(trf("the control character {1}: the station shows it as \"{2}\"; remove it",
-                                     codeOf(cp), cp866ToUtf8(std::string(1, static_cast<char>(cp))))));
-            return;
-        }
-        if (encoding == ContentEncoding::cp866 || converted_) return;
+        if (cp == tab)
+            return warning(
+                at(trf("a tab character: the station has no tab stops and shows it as \"{1}\"; "
+                       "write blanks instead",
+                       cp866ToUtf8(std::string(1, '\t')))));
+        if (cp < 32 || cp == 127)
+            return warning(at(trf("the control character {1}: the station shows it as \"{2}\"; remove it",
+                                  codeOf(cp), cp866ToUtf8(std::string(1, static_cast<char>(cp))))));
+        if (encoding == ContentEncoding::cp866 || converted_) return std::nullopt;
         const Cp866Character shown = contentCharacter(cp);
         if (shown.size == 1 && static_cast<unsigned char>(shown.bytes[0]) >= 0x80)
-            return;  // the code page has it
-        if (shown.size == 1 && cp < 0x80) return;
-        if (cp == 0xFEFF) return;  // a mark inside the file: shows as nothing
+            return std::nullopt;  // the code page has it
+        if (shown.size == 1 && cp < 0x80) return std::nullopt;
+        if (cp == 0xFEFF) return std::nullopt;  // a mark inside the file: shows as nothing
         const std::string character = "\"" + utf8Of(cp) + "\" (" + codeOf(cp) + ")";
         const std::string seen = cp866ToUtf8(std::string(shown.view()));
         if (seen == "?") {
@@ -194,27 +260,31 @@ private:
             const std::string instead =
                 replacement ? trf("write {1} instead", replacement) : tr("write it another way");
             if (topic_ && column == 1 && line >= firstRecordLine)
-                findings_.error(name_, line,
-                                at(trf("the line begins with {1}, which code page 866 does not have: the "
-                                       "station reads it as ?, the mark of a wrong answer; {2}",
-                                       character, instead)));
-            else
-                findings_.warning(name_, line,
-                                  at(trf("{1} is not in code page 866: the station shows ? in its place; {2}",
-                                         character, instead)));
-            return;
+                return error(
+                    at(trf("the line begins with {1}, which code page 866 does not have: the "
+                           "station reads it as ?, the mark of a wrong answer; {2}",
+                           character, instead)));
+            return warning(at(trf("{1} is not in code page 866: the station shows ? in its place; {2}",
+                                  character, instead)));
         }
-        findings_.warning(name_, line,
-                          at(trf("{1} is not in code page 866 as a character: the station shows \"{2}\" in "
-                                 "its place",
-                                 character, seen)));
+        return warning(
+            at(trf("{1} is not in code page 866 as a character: the station shows \"{2}\" in "
+                   "its place",
+                   character, seen)));
     }
 
     const std::string& name_;
     bool topic_;
+    ContentEncoding encoding_;
+    bool utf8_;
     Findings& findings_;
     bool converted_ = false;
     std::vector<Character> characters_;  // of the line at hand
+    std::vector<std::string> leadBytes_;
+    // Whether each code point below U+10000 (each byte, in a one-byte code
+    // page) gives a finding wherever it stands; set the first time it is met.
+    enum : std::uint8_t { unknown, quiet, loud };
+    std::vector<std::uint8_t> quiet_ = std::vector<std::uint8_t>(0x10000, unknown);
 };
 
 }  // namespace
@@ -231,13 +301,12 @@ std::optional<std::string> checkCharacters(const std::filesystem::path& path, co
     const ContentEncoding encoding = contentEncoding(bytes);
     std::string_view text(bytes);
     if (encoding == ContentEncoding::utf8WithMark) text.remove_prefix(utf8Mark.size());
-    CharacterCheck check(name, topic, findings);
-    forEachLine(text, true, [&](long line, std::string_view lineBytes) {
-        check.findConversion(line, lineBytes, encoding);
-    });
+    CharacterCheck check(name, topic, encoding, findings);
+    forEachLine(text, true,
+                [&](long line, std::string_view lineBytes) { check.findConversion(line, lineBytes); });
     long lastLine = 0;
     const LineBreak last = forEachLine(text, true, [&](long line, std::string_view lineBytes) {
-        check.checkLine(line, lineBytes, encoding);
+        check.checkLine(line, lineBytes);
         lastLine = line;
     });
     if (last.kind == LineBreak::fileEndMark) check.checkEnd(lastLine, text.substr(last.next));
