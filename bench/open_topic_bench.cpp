@@ -89,7 +89,7 @@ void openTopicBench(benchmark::State& state) {
     VirtualConsole console(contentDir, contentDir / "work");
     Station st(console);
     st.state.topicFileName = topicName(records, encoding);
-    st.state.testLength = static_cast<int>(state.range(1));
+    st.state.configuration.testLength = static_cast<int>(state.range(1));
     for (auto _ : state) {
         openTopic(st);
         if (st.state.abortFlag != 0) state.SkipWithError(st.state.topicProblem.c_str());

@@ -14,10 +14,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     static const FuzzContentDir dir;
     dir.write(configName, data, size);
     VirtualConsole console(dir.path());
-    Station st(console);
     try {
-        readConfiguration(st);
-        const State& s = st.state;
+        const Configuration s = readConfiguration(console);
         if (s.testLength < 1 || s.testLength > 999 || s.resultWaitSeconds < 0 ||
             s.supervisorCode.size() > static_cast<std::size_t>(supervisorCodeLength))
             std::abort();

@@ -20,13 +20,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     VirtualConsole console(dir.path());
     Station st(console);
     console.seedRandom(data[0]);
-    st.state.testLength = data[0] % 64 + 1;
+    st.state.configuration.testLength = data[0] % 64 + 1;
     st.state.topicFileName = "11.QZ";
     openTopic(st);
     State& s = st.state;
     if (console.files().isOpen(topicFile) || console.files().isOpen(workingFile)) std::abort();
     if (s.abortFlag != 0) return 0;
-    if (s.recordsCopied < 1 || s.drawnCount > s.testLength) std::abort();
+    if (s.recordsCopied < 1 || s.drawnCount > s.configuration.testLength) std::abort();
 
     console.openFile(console.workingFilePath().string(), workingFile, "I");
     for (s.questionNumber = 1; s.questionNumber <= s.recordsCopied; ++s.questionNumber) {

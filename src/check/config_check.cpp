@@ -87,11 +87,10 @@ std::optional<int> checkConfiguration(const std::filesystem::path& dir, const st
             out << bytes;
         }
         VirtualConsole console(scratch);
-        Station st(console);
         try {
-            readConfiguration(st);
-            testLength = st.state.testLength;
-            resultWait = st.state.resultWaitSeconds;
+            const Configuration config = readConfiguration(console);
+            testLength = config.testLength;
+            resultWait = config.resultWaitSeconds;
             break;
         } catch (const StationError& e) {
             findings.error(name, e.line(), startUpError(e));

@@ -620,7 +620,7 @@ void checkTopicFile(const std::filesystem::path& dir, const std::string& name, s
     VirtualConsole console(dir, work);
     Station st(console);
     st.state.topicFileName = name;
-    st.state.testLength = count.usable ? std::min(count.questions, mostDrawn) : 1;
+    st.state.configuration.testLength = count.usable ? std::min(count.questions, mostDrawn) : 1;
     openTopic(st);
     if (st.state.abortFlag != 0) {
         if (!findings.hasError(name))

@@ -53,7 +53,7 @@ TEST_F(ExamplesTest, EveryTopicOfTheCatalogIsAUsableTopicFile) {
             // All its questions, each presented under several draws.
             for (int seed = 0; seed < 12; ++seed) {
                 console.seedRandom(seed);
-                st.state.testLength = 999;
+                st.state.configuration.testLength = 999;
                 openTopic(st);
                 ASSERT_EQ(st.state.abortFlag, 0) << st.state.topicProblem;
                 ASSERT_GE(st.state.topicQuestionCount, testLength);

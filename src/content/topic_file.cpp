@@ -56,7 +56,8 @@ void openTopic(Station& st) {
             s.messageLine = s.fileLine;
             showMessageLine(st);
             if (countUsable) {
-                drawQuestionNumbers(st, s.topicQuestionCount, std::min(s.topicQuestionCount, s.testLength));
+                drawQuestionNumbers(st, s.topicQuestionCount,
+                                    std::min(s.topicQuestionCount, s.configuration.testLength));
                 copyDrawnQuestions(st);
             }
         });

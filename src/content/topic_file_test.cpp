@@ -41,7 +41,7 @@ struct TopicFileTest : ::testing::Test {
 
     void SetUp() override {
         st.state.topicFileName = "11.QZ";
-        st.state.testLength = 2;
+        st.state.configuration.testLength = 2;
     }
     void topic(const char* text) { dir.write("11.QZ", text); }
     std::string working() { return ContentDir::readBytes(console.workingFolder().file()); }
@@ -77,7 +77,7 @@ TEST_F(TopicFileTest, WorkedExampleGivesTheWorkingFileByteForByte) {
 TEST_F(TopicFileTest, AllQuestionsDrawnCopiesEveryRecordInFileOrder) {
     // Records out of order and a number that occurs twice are all found.
     topic("3\r\nT\r\n*2\r\n$b\r\n*1\r\n$a\r\n*3\r\n$c\r\n*2\r\n$b again\r\n*\r\n");
-    st.state.testLength = 3;
+    st.state.configuration.testLength = 3;
     openTopic(st);
     EXPECT_EQ(working(), "*2\r\n$b\r\n*1\r\n$a\r\n*3\r\n$c\r\n*2\r\n$b again\r\n*999999");
     EXPECT_EQ(st.state.recordsCopied, 4);
@@ -86,7 +86,7 @@ TEST_F(TopicFileTest, AllQuestionsDrawnCopiesEveryRecordInFileOrder) {
 
 TEST_F(TopicFileTest, TitleAfterTheCountOnLineOne) {
     topic("3 Кинематика\r\nignored line\r\n*1\r\n$a\r\n*2\r\n$b\r\n*3\r\n$c\r\n*\r\n");
-    st.state.testLength = 3;
+    st.state.configuration.testLength = 3;
     openTopic(st);
     EXPECT_EQ(st.state.topicQuestionCount, 3);
     EXPECT_EQ(st.state.topicTitle, "Кинематика"_cp866);
@@ -102,7 +102,7 @@ TEST_F(TopicFileTest, LastRecordWithoutClosingLineLosesItsLastLine) {
 
 TEST_F(TopicFileTest, ClosingLineFollowedByAnEmptyLineStillEndsTheLastRecord) {
     topic("1\r\nT\r\n*1\r\n$a\r\n*\r\n\r\n");
-    st.state.testLength = 1;
+    st.state.configuration.testLength = 1;
     openTopic(st);
     EXPECT_EQ(working(), "*1\r\n$a\r\n*999999");
     EXPECT_EQ(st.state.abortFlag, 0);
@@ -158,7 +158,7 @@ TEST_F(TopicFileTest, BrokenTopicFilesAreRejected) {
         VirtualConsole con{caseDir.path()};
         Station s{con};
         s.state.topicFileName = "11.QZ";
-        s.state.testLength = 2;
+        s.state.configuration.testLength = 2;
         con.queueRandom({0.9, 0.0, 0.9, 0.0});  // draws 1 and 2 (of 2) or 1 and 3 (of 4)
         openTopic(s);
         EXPECT_EQ(s.state.abortFlag, 1);
@@ -171,7 +171,7 @@ TEST_F(TopicFileTest, BrokenTopicFilesAreRejected) {
 
 TEST_F(TopicFileTest, FewerQuestionsThanTheTestLengthDrawsThemAll) {
     topic(kinematics);
-    st.state.testLength = 5;
+    st.state.configuration.testLength = 5;
     openTopic(st);
     EXPECT_EQ(st.state.abortFlag, 0);
     EXPECT_EQ(st.state.drawnCount, 3);
@@ -181,7 +181,7 @@ TEST_F(TopicFileTest, FewerQuestionsThanTheTestLengthDrawsThemAll) {
 TEST_F(TopicFileTest, FewerRecordsThanTheCountClaimsAreCounted) {
     // Line 1 claims 10, the file holds records 1 to 3; runs of 2: 1-2, 3-4, ...
     topic("10\r\nT\r\n*1\r\n$a\r\n*2\r\n$b\r\n*3\r\n$c\r\n*\r\n");
-    st.state.testLength = 5;
+    st.state.configuration.testLength = 5;
     console.queueRandom({0.5, 0.0, 0.5, 0.0, 0.5, 0.0, 0.5, 0.0, 0.5, 0.0});
     openTopic(st);
     EXPECT_EQ(st.state.abortFlag, 0);

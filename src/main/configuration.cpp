@@ -29,9 +29,8 @@ int numberIn(Console& c, const std::string& line, std::size_t characters) {
 
 }  // namespace
 
-void readConfiguration(Station& st) {
-    Console& c = st.console;
-    State& s = st.state;
+Configuration readConfiguration(Console& c) {
+    Configuration settings;
     OpenFile config = OpenFile::content(c, configName, configFile);
     // Lines 1, 3 and 6 hold nothing the station uses; reading them is
     // what checks they are there.
@@ -39,14 +38,15 @@ void readConfiguration(Station& st) {
     int testLength = numberIn(c, c.readFileLine(configFile), 3);
     if (testLength < shortestTest || testLength > longestTest)
         refuse(c, "The number of questions per test must be 1 to 999", testLength);
-    s.testLength = testLength;
+    settings.testLength = testLength;
     c.readFileLine(configFile);
     int resultWait = numberIn(c, c.readFileLine(configFile), 3);
     if (resultWait < 0) refuse(c, "The seconds a result stays on screen must be 0 or more", resultWait);
-    s.resultWaitSeconds = resultWait;
-    s.supervisorCode = used(c.readFileLine(configFile), supervisorCodeLength);
+    settings.resultWaitSeconds = resultWait;
+    settings.supervisorCode = used(c.readFileLine(configFile), supervisorCodeLength);
     c.readFileLine(configFile);
     config.close();
+    return settings;
 }
 
 }  // namespace testoria

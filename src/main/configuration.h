@@ -1,4 +1,5 @@
-// The station's settings from CONFIG.QZ, read at every start and restart.
+// The station's settings (state/configuration.h) from CONFIG.QZ, read at
+// every start and restart.
 // Six lines, of which only the first characters count (the rest may be a
 // comment): line 2 (3 characters) questions per test, line 4 (3) seconds a
 // result stays on screen, line 5 (3) the supervisor's code, blanks included;
@@ -9,8 +10,9 @@
 // station at start-up, before a student sits down.
 #pragma once
 
+#include "console/console.h"
+#include "state/configuration.h"
 #include "state/file_numbers.h"
-#include "state/station.h"
 
 namespace testoria {
 
@@ -18,6 +20,6 @@ inline constexpr const char* configName = "CONFIG.QZ";
 // The supervisor's code: the characters of line 5 kept, and typed after Esc.
 inline constexpr int supervisorCodeLength = 3;
 
-void readConfiguration(Station& st);
+Configuration readConfiguration(Console& c);
 
 }  // namespace testoria

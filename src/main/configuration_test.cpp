@@ -12,13 +12,13 @@ namespace {
 struct ConfigurationTest : ::testing::Test {
     ContentDir dir;
     VirtualConsole console{dir.path()};
-    Station st{console};
+    Configuration read() { return readConfiguration(console); }
 
     void config(const std::string& text) { dir.write("CONFIG.QZ", text); }
     // The error readConfiguration stops the station with.
     StationError failure() {
         try {
-            readConfiguration(st);
+            read();
         } catch (const StationError& e) {
             return e;
         }
@@ -29,10 +29,10 @@ struct ConfigurationTest : ::testing::Test {
 
 TEST_F(ConfigurationTest, SampleFile) {
     config("1\r\n10\r\n1\r\n30\r\nabc\r\n0\r\n");
-    readConfiguration(st);
-    EXPECT_EQ(st.state.testLength, 10);
-    EXPECT_EQ(st.state.resultWaitSeconds, 30);
-    EXPECT_EQ(st.state.supervisorCode, "abc");
+    const Configuration got = read();
+    EXPECT_EQ(got.testLength, 10);
+    EXPECT_EQ(got.resultWaitSeconds, 30);
+    EXPECT_EQ(got.supervisorCode, "abc");
     EXPECT_FALSE(console.files().isOpen(1));
 }
 
@@ -63,11 +63,10 @@ TEST_F(ConfigurationTest, OnlyTheFirstCharactersOfEachLineCount) {
         ContentDir caseDir;
         ContentDir::writeBytes(caseDir.path() / "CONFIG.QZ", utf8ToCp866(c.text));
         VirtualConsole con{caseDir.path()};
-        Station s{con};
-        readConfiguration(s);
-        EXPECT_EQ(s.state.testLength, c.testLength);
-        EXPECT_EQ(s.state.resultWaitSeconds, c.resultWait);
-        EXPECT_EQ(s.state.supervisorCode, c.code);
+        const Configuration got = readConfiguration(con);
+        EXPECT_EQ(got.testLength, c.testLength);
+        EXPECT_EQ(got.resultWaitSeconds, c.resultWait);
+        EXPECT_EQ(got.supervisorCode, c.code);
     }
 }
 
@@ -85,8 +84,8 @@ TEST_F(ConfigurationTest, ShortFileNamesTheMissingLine) {
     EXPECT_EQ(e.line(), 6);
     EXPECT_FALSE(console.files().isOpen(1));  // the next start can read it again
     config("1\r\n10\r\n1\r\n30\r\nabc\r\n0\r\n");
-    readConfiguration(st);
-    EXPECT_EQ(st.state.testLength, 10);
+    const Configuration got = read();
+    EXPECT_EQ(got.testLength, 10);
 }
 
 TEST_F(ConfigurationTest, UnusableValuesStopTheStationNamingLineAndValue) {
@@ -114,9 +113,8 @@ TEST_F(ConfigurationTest, UnusableValuesStopTheStationNamingLineAndValue) {
         ContentDir caseDir;
         ContentDir::writeBytes(caseDir.path() / "CONFIG.QZ", c.text);
         VirtualConsole con{caseDir.path()};
-        Station s{con};
         try {
-            readConfiguration(s);
+            readConfiguration(con);
             ADD_FAILURE() << "no error";
         } catch (const StationError& e) {
             EXPECT_EQ(e.number(), c.error);
@@ -130,21 +128,20 @@ TEST_F(ConfigurationTest, UnusableValuesStopTheStationNamingLineAndValue) {
 
 TEST_F(ConfigurationTest, ReadAnewAtEveryCall) {
     config("1\r\n10\r\n1\r\n30\r\nabc\r\n0\r\n");
-    readConfiguration(st);
+    read();
     config("1\r\n4\r\n1\r\n15\r\nxyz\r\n0\r\n");
-    readConfiguration(st);
-    EXPECT_EQ(st.state.testLength, 4);
-    EXPECT_EQ(st.state.resultWaitSeconds, 15);
-    EXPECT_EQ(st.state.supervisorCode, "xyz");
+    const Configuration got = read();
+    EXPECT_EQ(got.testLength, 4);
+    EXPECT_EQ(got.resultWaitSeconds, 15);
+    EXPECT_EQ(got.supervisorCode, "xyz");
 }
 
 TEST_F(ConfigurationTest, TheSampleContentDirectoryReads) {
     VirtualConsole con{std::filesystem::path(TESTORIA_SOURCE_DIR) / "examples"};
-    Station s{con};
-    readConfiguration(s);
-    EXPECT_EQ(s.state.testLength, 5);
-    EXPECT_EQ(s.state.resultWaitSeconds, 30);
-    EXPECT_EQ(s.state.supervisorCode, "123");
+    const Configuration got = readConfiguration(con);
+    EXPECT_EQ(got.testLength, 5);
+    EXPECT_EQ(got.resultWaitSeconds, 30);
+    EXPECT_EQ(got.supervisorCode, "123");
 }
 
 }  // namespace

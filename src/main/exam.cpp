@@ -79,7 +79,7 @@ void waitForResultKey(Station& st) {
     Console& c = st.console;
     s.keyInput.clear();
     c.dropWaitingKeys();  // typed before the prompt was shown
-    c.onTimer(s.resultWaitSeconds, st.handler(resultTimeout));
+    c.onTimer(s.configuration.resultWaitSeconds, st.handler(resultTimeout));
     while (s.keyInput.empty()) {
         std::string key = c.pollKey();
         if (!key.empty())
@@ -133,7 +133,7 @@ void runTest(Station& st) {
         OpenFile working(c, c.workingFilePath().string(), workingFile, "I");
         // The working file may hold fewer records than testLength (a short
         // topic file): the test then ends with the last one.
-        const int bound = std::min(s.testLength, s.recordsCopied);
+        const int bound = std::min(s.configuration.testLength, s.recordsCopied);
         s.ratingText = numberText(s.averageRating);  // a rating even if no question can be shown
         for (s.questionNumber = 1; s.questionNumber <= bound; ++s.questionNumber) {
             // The working file has run out (a record without answers ran into

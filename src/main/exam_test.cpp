@@ -72,9 +72,9 @@ struct Visit {
     explicit Visit(int testLength, std::filesystem::path workingFolder = {})
         : console(dir.path(), std::move(workingFolder)) {
         dir.write("CATALOG.QZ", "1 Блок\r\n#\r\n1 Тема\r\n#\r\n");
-        st.state.testLength = testLength;
-        st.state.resultWaitSeconds = 30;
-        st.state.supervisorCode = "K7q";
+        st.state.configuration.testLength = testLength;
+        st.state.configuration.resultWaitSeconds = 30;
+        st.state.configuration.supervisorCode = "K7q";
         console.queueRandom(std::vector<double>(2000, 0.0));
     }
 
@@ -135,7 +135,7 @@ TEST(TestRun, SkippedQuestionsCountInTheAverage) {
 
 TEST(TestRun, TheResultPromptGoesOnByItself) {
     Visit v(2);
-    v.st.state.resultWaitSeconds = 5;
+    v.st.state.configuration.resultWaitSeconds = 5;
     v.writeTopic(2);
     v.chooseTopic11();
     v.answer({});

@@ -46,8 +46,7 @@ std::string askField(Station& st, std::string_view prompt) {
     c.writeText(prompt);
     c.moveCursor(fieldRow, fieldColumn);
     c.setCursorVisible(true);
-    enterField(st);
-    return st.state.fieldText;
+    return enterField(c, st.state.registration.keyMap);
 }
 
 }  // namespace
@@ -55,11 +54,11 @@ std::string askField(Station& st, std::string_view prompt) {
 void startUp(Station& st) {
     Console& c = st.console;
     useColour(c, normalColour);
-    readConfiguration(st);
+    st.state.configuration = readConfiguration(st.console);
     appendKeptRecords(st);
     confirmCatalog(st);
     for (int i = 0; i < keys::typedAheadKeys; ++i) c.pollKey();
-    buildKeyMap(st);
+    st.state.registration.keyMap = buildKeyMap();
     c.seedRandom(c.secondsSinceMidnight());
 }
 
@@ -96,13 +95,13 @@ void registerStudent(Station& st) {
     s.hintLine1 = "ИСПОЛЬЗУЙТЕ ТОЛЬКО ЗАГЛАВНЫЕ БУКВЫ  РУССКОГО АЛФАВИТА !!!"_cp866;
     s.hintLine2 = "Стирать клавишей <--.  Ввод заканчивайте нажатием <ENTER>"_cp866;
     showHintLines(st);
-    do s.surname = askField(st, "Ваша фамилия?"_cp866);
-    while (s.surname.empty());
+    do s.registration.surname = askField(st, "Ваша фамилия?"_cp866);
+    while (s.registration.surname.empty());
     do {
-        do s.groupNumber = askField(st, "Номер группы?"_cp866);
-        while (s.groupNumber.empty());
-        s.faculty = askField(st, "Факультет?"_cp866);
-    } while (s.faculty.empty());
+        do s.registration.groupNumber = askField(st, "Номер группы?"_cp866);
+        while (s.registration.groupNumber.empty());
+        s.registration.faculty = askField(st, "Факультет?"_cp866);
+    } while (s.registration.faculty.empty());
 }
 
 void finalScreen(Station& st) {
@@ -110,7 +109,7 @@ void finalScreen(Station& st) {
     Console& c = st.console;
     clearWorkArea(st);
     c.moveCursor(finalNameRow, finalNameColumn);
-    c.writeText("Ваш окончательный рейтинг, "_cp866 + s.surname);
+    c.writeText("Ваш окончательный рейтинг, "_cp866 + s.registration.surname);
     c.moveCursor(finalRatingRow, finalRatingColumn);
     c.writeText(" = " + s.ratingText + "%");
     showProtocolWarning(st);

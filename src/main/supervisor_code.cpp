@@ -58,7 +58,7 @@ bool supervisorCodeTyped(Station& st) {
         }
         s.keyInput += key;
     }
-    if (s.keyInput == s.supervisorCode) {
+    if (s.keyInput == s.configuration.supervisorCode) {
         if (budget.misses != 0 || budget.deafUntil != 0) writeCodeBudget(st, CodeBudget{});
         return true;
     }

@@ -53,9 +53,9 @@ struct FinalScreen {
 
     explicit FinalScreen(const std::filesystem::path& work = {}) : console(".", work) { prepare(st); }
     static void prepare(Station& station) {
-        station.state.surname = "X";
+        station.state.registration.surname = "X";
         station.state.ratingText = " 0";
-        station.state.supervisorCode = "123";
+        station.state.configuration.supervisorCode = "123";
     }
     bool opens() { return opensOn(st); }
     static bool opensOn(Station& station) {

@@ -11,15 +11,13 @@ namespace {
 constexpr int cursorFirstLine = 0, cursorLastLine = 5;
 }  // namespace
 
-void enterField(Station& st) {
-    State& s = st.state;
-    Console& c = st.console;
-    s.savedRow = c.cursorRow();
-    s.savedCol = c.cursorColumn();
+std::string enterField(Console& c, const KeyMap& keyMap) {
+    // The field's first cell, where the cursor was.
+    const int savedRow = c.cursorRow(), savedCol = c.cursorColumn();
     int fieldLength = 0;
-    s.fieldText.clear();
+    std::string fieldText;
     while (fieldLength < fieldMaxLength) {
-        c.moveCursor(s.savedRow, s.savedCol + fieldLength);
+        c.moveCursor(savedRow, savedCol + fieldLength);
         c.setCursorVisible(true);
         c.setCursorShape(cursorFirstLine, cursorLastLine);
         // An extended key comes as NUL alone, which the table ignores.
@@ -28,20 +26,21 @@ void enterField(Station& st) {
         if (key == keys::backspaceCode) {
             if (fieldLength == 0) continue;
             --fieldLength;
-            s.fieldText.pop_back();
-            c.moveCursor(s.savedRow, s.savedCol + fieldLength);
+            fieldText.pop_back();
+            c.moveCursor(savedRow, savedCol + fieldLength);
             c.writeText(" ");
             continue;
         }
         if (key == keys::enterCode) break;
-        const int entered = s.keyMap[code];
+        const int entered = keyMap[code];
         if (entered == 0) continue;
         const std::string ch(1, static_cast<char>(entered));
         c.writeText(ch);
         ++fieldLength;
-        s.fieldText += ch;
+        fieldText += ch;
     }
     c.setCursorVisible(false);
+    return fieldText;
 }
 
 }  // namespace testoria

@@ -14,13 +14,12 @@ constexpr int fieldRow = 10, fieldCol = 39;
 
 struct FieldInput : ::testing::Test {
     VirtualConsole console;
-    Station st{console};
+    const KeyMap keyMap = buildKeyMap();
+    std::string fieldText;
 
-    void SetUp() override {
-        buildKeyMap(st);
-        console.moveCursor(fieldRow, fieldCol);
-    }
-    std::string field() { return cp866ToUtf8(st.state.fieldText); }
+    void SetUp() override { console.moveCursor(fieldRow, fieldCol); }
+    void enter() { fieldText = enterField(console, keyMap); }
+    std::string field() { return cp866ToUtf8(fieldText); }
     std::string shown(int width = 32) { return console.cells(fieldRow, fieldCol, fieldCol + width - 1); }
     static std::string padded(const std::string& utf8Text, int blanks) {
         return utf8Text + std::string(blanks, ' ');
@@ -29,12 +28,10 @@ struct FieldInput : ::testing::Test {
 
 TEST_F(FieldInput, EnterFirstGivesAnEmptyFieldAndWritesNothing) {
     console.type("\r");
-    enterField(st);
-    EXPECT_EQ(st.state.fieldText, "");
+    enter();
+    EXPECT_EQ(fieldText, "");
     EXPECT_EQ(console.row(fieldRow), "");
     EXPECT_FALSE(console.screen().cursorVisible());
-    EXPECT_EQ(st.state.savedRow, fieldRow);
-    EXPECT_EQ(st.state.savedCol, fieldCol);
 }
 
 TEST_F(FieldInput, TranslatesLatinAndCyrillicKeysIntoCapitals) {
@@ -53,12 +50,9 @@ TEST_F(FieldInput, TranslatesLatinAndCyrillicKeysIntoCapitals) {
     };
     for (const auto& c : cases) {
         VirtualConsole fresh;
-        Station s{fresh};
-        buildKeyMap(s);
         fresh.moveCursor(fieldRow, fieldCol);
         fresh.type(c.typed + "\r");
-        enterField(s);
-        EXPECT_EQ(cp866ToUtf8(s.state.fieldText), c.entered) << c.typed;
+        EXPECT_EQ(cp866ToUtf8(enterField(fresh, keyMap)), c.entered) << c.typed;
         EXPECT_EQ(fresh.cells(fieldRow, fieldCol, fieldCol + 7), padded(c.entered, 8 - int(c.typed.size())))
             << c.typed;
     }
@@ -70,7 +64,7 @@ TEST_F(FieldInput, IgnoredKeysChangeNothing) {
     for (const auto& k : {keys::up, keys::left, keys::right, keys::f1, keys::del, keys::home})
         console.press(k);
     console.type("d\r");
-    enterField(st);
+    enter();
     EXPECT_EQ(field(), "В");
     EXPECT_EQ(shown(4), "В   ");
     EXPECT_EQ(console.row(fieldRow), std::string(fieldCol - 1, ' ') + "В");
@@ -78,7 +72,7 @@ TEST_F(FieldInput, IgnoredKeysChangeNothing) {
 
 TEST_F(FieldInput, BackspaceOnAnEmptyFieldDoesNothing) {
     console.type("\b\b\bd\r");
-    enterField(st);
+    enter();
     EXPECT_EQ(field(), "В");
     EXPECT_EQ(console.row(fieldRow), std::string(fieldCol - 1, ' ') + "В");
 }
@@ -86,14 +80,14 @@ TEST_F(FieldInput, BackspaceOnAnEmptyFieldDoesNothing) {
 TEST_F(FieldInput, BackspaceErasesExactlyTheLastCell) {
     // ИВА, erase А, then Н: ИВН; erase twice and type О: ИО.
     console.type("bdf\by\b\bj\r");
-    enterField(st);
+    enter();
     EXPECT_EQ(field(), "ИО");
     EXPECT_EQ(shown(4), "ИО  ");
 }
 
 TEST_F(FieldInput, BackspaceLeavesTheCursorOnTheErasedCell) {
     console.type("bd\b");
-    EXPECT_THROW(enterField(st), ScriptEnded);
+    EXPECT_THROW(enter(), ScriptEnded);
     EXPECT_EQ(console.cursorRow(), fieldRow);
     EXPECT_EQ(console.cursorColumn(), fieldCol + 1);
     EXPECT_TRUE(console.screen().cursorVisible());
@@ -106,7 +100,7 @@ TEST_F(FieldInput, TheThirtyFirstCharacterEndsTheEntry) {
     std::string typed;
     for (int i = 0; i < 31; ++i) typed += i % 2 ? "-f" : keys::esc + "d";
     console.type(typed + "bbb");
-    enterField(st);
+    enter();
     std::string want;
     for (int i = 0; i < 31; ++i) want += i % 2 ? "А" : "В";
     EXPECT_EQ(field(), want);
@@ -118,7 +112,7 @@ TEST_F(FieldInput, TheThirtyFirstCharacterEndsTheEntry) {
 
 TEST_F(FieldInput, ThirtyCharactersStillWaitForEnter) {
     console.type(std::string(30, '1'));
-    EXPECT_THROW(enterField(st), ScriptEnded);
+    EXPECT_THROW(enter(), ScriptEnded);
     EXPECT_EQ(shown(31), std::string(30, '1') + " ");
     EXPECT_EQ(console.cursorColumn(), fieldCol + 30);
 }
@@ -126,7 +120,7 @@ TEST_F(FieldInput, ThirtyCharactersStillWaitForEnter) {
 TEST_F(FieldInput, WritesInTheCurrentColour) {
     console.setColour(7, 0);
     console.type("d\r");
-    enterField(st);
+    enter();
     EXPECT_EQ(console.cell(fieldRow, fieldCol).attr, 0x07);
 }
 

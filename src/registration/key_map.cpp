@@ -50,8 +50,8 @@ constexpr std::array<int, 256> keyTable = [] {
 
 }  // namespace
 
-void buildKeyMap(Station& st) {
-    st.state.keyMap = keyTable;
+KeyMap buildKeyMap() {
+    return keyTable;
 }
 
 }  // namespace testoria

@@ -4,11 +4,11 @@
 // blank pass unchanged; every other code maps to 0, which means "ignored".
 #pragma once
 
-#include "state/station.h"
+#include "state/registration.h"
 
 namespace testoria {
 
-// Fills st.state.keyMap (256 entries, CP866 codes) from the fixed table.
-void buildKeyMap(Station& st);
+// The table for StudentRegistration::keyMap (256 entries, CP866 codes).
+KeyMap buildKeyMap();
 
 }  // namespace testoria

@@ -37,35 +37,21 @@ std::map<int, int> expectedEntries() {
 }
 
 TEST(KeyMap, EveryCodeOfTheTable) {
-    VirtualConsole console;
-    Station st{console};
-    buildKeyMap(st);
+    const KeyMap keyMap = buildKeyMap();
     auto want = expectedEntries();
     ASSERT_EQ(want.size(), 2u * 26 + 12 + 11 + 2 * 32);
     for (int code = 0; code < 256; ++code) {
         auto it = want.find(code);
-        EXPECT_EQ(st.state.keyMap[code], it == want.end() ? 0 : it->second) << "code " << code;
+        EXPECT_EQ(keyMap[code], it == want.end() ? 0 : it->second) << "code " << code;
     }
 }
 
 TEST(KeyMap, KeysThatEnterNothing) {
-    VirtualConsole console;
-    Station st{console};
-    buildKeyMap(st);
+    const KeyMap keyMap = buildKeyMap();
     // NUL of an extended key, Ctrl-C, Backspace, Tab, Enter, Ctrl-Z, Esc,
     // Ctrl-\, hyphen, slash, question mark, grave, tilde, DEL, Ё, ё, boxes.
     for (int code : {0, 3, 8, 9, 13, 26, 27, 28, 45, 47, 63, 96, 126, 127, 240, 241, 176, 219, 255})
-        EXPECT_EQ(st.state.keyMap[code], 0) << "code " << code;
-}
-
-TEST(KeyMap, BuildingAgainGivesTheSameTable) {
-    VirtualConsole console;
-    Station st{console};
-    buildKeyMap(st);
-    auto first = st.state.keyMap;
-    st.state.keyMap.fill(7);
-    buildKeyMap(st);
-    EXPECT_EQ(st.state.keyMap, first);
+        EXPECT_EQ(keyMap[code], 0) << "code " << code;
 }
 
 }  // namespace

@@ -62,9 +62,9 @@ JournalFields testFields(Station& st, std::string_view kind) {
     f[testColumn] = s.journalTestId;
     f[timeColumn] = journalTime(st.console.wallClock());
     f[stationColumn] = stationName();
-    f[surnameColumn] = cp866ToUtf8(s.surname);
-    f[groupColumn] = cp866ToUtf8(s.groupNumber);
-    f[facultyColumn] = cp866ToUtf8(s.faculty);
+    f[surnameColumn] = cp866ToUtf8(s.registration.surname);
+    f[groupColumn] = cp866ToUtf8(s.registration.groupNumber);
+    f[facultyColumn] = cp866ToUtf8(s.registration.faculty);
     f[blockColumn] = cp866ToUtf8(s.blockChoice);
     f[topicColumn] = cp866ToUtf8(s.topicChoice);
     f[topicFileColumn] = cp866ToUtf8(s.topicFileName);

@@ -73,7 +73,7 @@ void twoStationsAppendAtOnce(const ContentDir& dir, const std::function<void(int
             become(i);
             VirtualConsole c(dir.path(), workingFolder);
             Station st(c);
-            st.state.surname = utf8ToCp866("ИВАНОВ, \"ВАНЯ\"");
+            st.state.registration.surname = utf8ToCp866("ИВАНОВ, \"ВАНЯ\"");
             st.state.topicFileName = "11.QZ";
             for (int t = 0; t < testsEach; ++t) appendTest(st);
             ::_exit(0);

@@ -48,7 +48,8 @@ void appendProtocolRecord(Station& st) {
             OpenFile protocol(c, protocolFileName, protocolFileNumber, "A");
             std::string record = c.dateText();
             record += c.timeText();
-            record += "/" + s.surname + "/" + s.groupNumber + s.faculty + s.ratingText + "/";
+            record += "/" + s.registration.surname + "/" + s.registration.groupNumber +
+                      s.registration.faculty + s.ratingText + "/";
             c.writeFileText(protocolFileNumber, record);
             c.writeFileLineEnd(protocolFileNumber);
             // The record reaches the disk here, or waits in the working

@@ -56,9 +56,9 @@ struct Protocol : ::testing::Test {
 
     void registerStudent(std::string_view surname, std::string_view group, std::string_view faculty,
                          int rating) {
-        st.state.surname = utf8ToCp866(surname);
-        st.state.groupNumber = utf8ToCp866(group);
-        st.state.faculty = utf8ToCp866(faculty);
+        st.state.registration.surname = utf8ToCp866(surname);
+        st.state.registration.groupNumber = utf8ToCp866(group);
+        st.state.registration.faculty = utf8ToCp866(faculty);
         st.state.ratingText = numberText(rating);
     }
 };
@@ -77,9 +77,9 @@ TEST_F(Protocol, RecordByteForByte) {
         TempDir d;
         VirtualConsole vc{d.path};
         Station s{vc};
-        s.state.surname = utf8ToCp866("ИВАНОВ");
-        s.state.groupNumber = "101";
-        s.state.faculty = utf8ToCp866("ФИЗИЧЕСКИЙ");
+        s.state.registration.surname = utf8ToCp866("ИВАНОВ");
+        s.state.registration.groupNumber = "101";
+        s.state.registration.faculty = utf8ToCp866("ФИЗИЧЕСКИЙ");
         s.state.ratingText = numberText(c.rating);
         appendProtocolRecord(s);
         EXPECT_EQ(fileBytes(d.path / "PROTOCOL.QZ"), utf8ToCp866(c.line) + "\r\n") << c.rating;
@@ -160,9 +160,9 @@ TEST_F(Protocol, TwoStationsAppendingAtOnceLeaveWholeLines) {
     auto station = [&](const char* surnameUtf8) {
         VirtualConsole vc{dir.path};
         Station s{vc};
-        s.state.surname = utf8ToCp866(surnameUtf8);
-        s.state.groupNumber = "101";
-        s.state.faculty = utf8ToCp866("ФИЗИЧЕСКИЙ");
+        s.state.registration.surname = utf8ToCp866(surnameUtf8);
+        s.state.registration.groupNumber = "101";
+        s.state.registration.faculty = utf8ToCp866("ФИЗИЧЕСКИЙ");
         for (int i = 0; i < perStation; ++i) {
             s.state.ratingText = numberText(i % 201 - 100);
             appendProtocolRecord(s);

@@ -1,35 +1,34 @@
-// Every shared item of the station, in one record. All numbers 0 and all
-// texts empty when constructed; the restart is `state = State{}`.
+// Every shared item of the station: the records of the visit, each with its
+// one writer (state/configuration.h, state/registration.h), and the few
+// items the main cycle, the screens and the trap share. All numbers 0 and
+// all texts empty when constructed; the restart is `state = State{}`.
 #pragma once
 
 #include <array>
 #include <cstdint>
 #include <string>
 
+#include "state/configuration.h"
+#include "state/registration.h"
+
 namespace testoria {
 
 struct State {
     // Windows and message lines.
     std::string messageLine, hintLine1, hintLine2;
-    int savedRow = 0, savedCol = 0;  // cursor save slots; the field origin during a registration entry
+    int savedRow = 0, savedCol = 0;  // cursor save slots of the windows and the answer time
 
     // Main cycle.
-    std::string keyInput;    // rules screen, result prompt, final screen, exit prompt; "W" on timeout
-    int waitDone = 0;        // end flag of the title-screen wait and of the answer-entry loop
-    std::string pressedKey;  // key of the title-screen wait and of the answer-entry loop
-    int abortFlag = 0;       // raised by the idle screen and by the error trap
-    std::string surname, groupNumber, faculty;
+    std::string keyInput;         // rules screen, result prompt, final screen, exit prompt; "W" on timeout
+    int waitDone = 0;             // end flag of the title-screen wait and of the answer-entry loop
+    std::string pressedKey;       // key of the title-screen wait and of the answer-entry loop
+    int abortFlag = 0;            // raised by the idle screen and by the error trap
     std::string protocolProblem;  // why the last protocol record could not be written; empty when it was
     bool protocolKept = false;    // the last record waits in the working folder, to be appended later
     int wrongCodeTries = 0;  // wrong supervisor codes typed in this visit (the budget: main/code_budget.h)
 
-    // Configuration.
-    int testLength = 0, resultWaitSeconds = 0;
-    std::string supervisorCode;
-
-    // Registration.
-    std::array<int, 256> keyMap{};
-    std::string fieldText;
+    Configuration configuration;
+    StudentRegistration registration;
 
     // Catalog and topic choice.
     std::string blockChoice, topicChoice;

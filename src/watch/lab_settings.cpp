@@ -10,10 +10,9 @@ LabSettings readLabSettings(const std::filesystem::path& directory) {
     LabSettings settings;
     try {
         VirtualConsole console(directory);
-        Station st(console);
-        readConfiguration(st);
-        const int wait = st.state.resultWaitSeconds > 0 ? st.state.resultWaitSeconds : fullTurnSeconds;
-        settings.testLength = st.state.testLength;
+        const Configuration config = readConfiguration(console);
+        const int wait = config.resultWaitSeconds > 0 ? config.resultWaitSeconds : fullTurnSeconds;
+        settings.testLength = config.testLength;
         settings.silentAfterSeconds = longestAnswerSeconds + wait + silenceMarginSeconds;
     } catch (const StationError&) {
     }

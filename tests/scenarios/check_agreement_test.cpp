@@ -63,7 +63,7 @@ struct Scenario {
 
     // openTopic on 11.QZ with every question drawn, then the working file open for the questions.
     void prepareQuestions() {
-        readConfiguration(st);
+        st.state.configuration = readConfiguration(st.console);
         st.state.topicFileName = "11.QZ";
         openTopic(st);
         ASSERT_EQ(st.state.abortFlag, 0) << st.state.topicProblem;
@@ -74,7 +74,7 @@ struct Scenario {
     void expectLastQuestionNotAsked() {
         startUp(st);
         console.type("1\r1\r");
-        for (int q = 0; q < st.state.testLength; ++q) {
+        for (int q = 0; q < st.state.configuration.testLength; ++q) {
             console.press(keys::enter, 2);
             console.press(keys::enter, 1);
         }
@@ -115,14 +115,15 @@ TEST_P(Agreement, TheStationFailsWhereTheCheckerFindsAnError) {
             // A whole test: nothing marked, every result prompt passed on.
             startUp(s.st);
             s.console.type(f.keys.empty() ? "1\r1\r" : f.keys);
-            for (int q = 0; q < state.testLength; ++q) {
+            for (int q = 0; q < state.configuration.testLength; ++q) {
                 s.console.press(keys::enter, 2);
                 s.console.press(keys::enter, 1);
             }
             runTest(s.st);
             EXPECT_EQ(state.abortFlag, 0) << state.topicProblem;
             EXPECT_GE(state.recordsCopied, 1);
-            EXPECT_EQ(state.questionNumber - 1, std::min(state.testLength, state.recordsCopied));
+            EXPECT_EQ(state.questionNumber - 1,
+                      std::min(state.configuration.testLength, state.recordsCopied));
             EXPECT_EQ(state.ratingText, " 0");
             break;
         }
@@ -161,7 +162,7 @@ TEST_P(Agreement, TheStationFailsWhereTheCheckerFindsAnError) {
             break;
         case Failure::rejectsTopic:
             // The topic file is rejected with a beep and the student is back at the catalog.
-            readConfiguration(s.st);
+            s.st.state.configuration = readConfiguration(s.st.console);
             s.console.type(f.keys);
             EXPECT_THROW(runTest(s.st), ScriptEnded);
             EXPECT_EQ(state.abortFlag, 1);
@@ -244,21 +245,21 @@ TEST_P(Agreement, TheStationFailsWhereTheCheckerFindsAnError) {
         case Failure::asksFewer:
             // Four questions counted, three written: the draw that takes 4 (the
             // last of three strata lengthened) leaves the test a question short.
-            readConfiguration(s.st);
+            s.st.state.configuration = readConfiguration(s.st.console);
             state.topicFileName = "11.QZ";
             s.console.queueRandom({0.9, 0.5, 0.9, 0.5, 0.1, 0.9});
             openTopic(s.st);
             EXPECT_EQ(state.abortFlag, 0) << state.topicProblem;
-            EXPECT_EQ(state.recordsCopied, state.testLength - 1);
+            EXPECT_EQ(state.recordsCopied, state.configuration.testLength - 1);
             break;
         case Failure::showsGarbage:
-            readConfiguration(s.st);
+            s.st.state.configuration = readConfiguration(s.st.console);
             state.topicFileName = "11.QZ";
             openTopic(s.st);
             EXPECT_EQ(cp866ToUtf8(state.messageLine), f.shown);
             break;
         case Failure::neverUnlocks:
-            readConfiguration(s.st);
+            s.st.state.configuration = readConfiguration(s.st.console);
             for (const char* typed : {"K7\r", "K7 ", "K7q", "K7K"}) {
                 s.console.press(keys::esc, 1);
                 s.console.type(typed);
@@ -278,7 +279,7 @@ TEST(AgreementOnTheCode, AThreeCharacterCodeUnlocks) {
     fixtures::write(dir, {});
     VirtualConsole console(dir.path());
     Station st(console);
-    readConfiguration(st);
+    st.state.configuration = readConfiguration(st.console);
     visit::unlockWithCode(console);
     finalScreen(st);
     EXPECT_TRUE(console.scriptDone());

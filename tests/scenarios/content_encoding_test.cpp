@@ -162,7 +162,7 @@ TEST(SavedContentCode, ACyrillicCodeInUtf8Unlocks) {
     VirtualConsole console(dir.path());
     Station st(console);
     startUp(st);
-    EXPECT_EQ(st.state.supervisorCode, utf8ToCp866("Ж7q"));
+    EXPECT_EQ(st.state.configuration.supervisorCode, utf8ToCp866("Ж7q"));
     console.press(keys::esc, 1);
     console.typeUtf8("Ж7q");
     finalScreen(st);
@@ -198,8 +198,8 @@ TEST(SavedContentCode, EveryLowerCaseCp866CodeUnlocks) {
                 if (!looksUtf8 && n++ % 37 != 0) continue;
                 ContentDir::writeBytes(dir.path() / "CONFIG.QZ",
                                        "1\r\n10\r\n1\r\n30\r\n" + bytes + "\r\n0\r\n");
-                readConfiguration(st);
-                ASSERT_EQ(st.state.supervisorCode, bytes) << code;
+                st.state.configuration = readConfiguration(st.console);
+                ASSERT_EQ(st.state.configuration.supervisorCode, bytes) << code;
                 console.press(keys::esc, 1);
                 console.typeUtf8(code);
                 finalScreen(st);

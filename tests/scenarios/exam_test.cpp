@@ -40,9 +40,9 @@ struct Scenario {
     Scenario() {
         dir.write("CATALOG.QZ", catalog);
         dir.write("21.QZ", topic);
-        st.state.testLength = 3;
-        st.state.resultWaitSeconds = 90;
-        st.state.supervisorCode = "K7q";
+        st.state.configuration.testLength = 3;
+        st.state.configuration.resultWaitSeconds = 90;
+        st.state.configuration.supervisorCode = "K7q";
         // The draw: the first run of the four numbers is lengthened to {1, 2}
         // and gives 1, then 3 and 4. Question 1's answers: the first and the
         // third exchanged; the others stay in file order.
@@ -207,7 +207,7 @@ TEST(TestRunScenario, ATopicFileShorterThanTheTest) {
     s.dir.write(
         "21.QZ",
         "2\r\nКоротко\r\n*1\r\nПервый вопрос\r\n?нет\r\n$да\r\n*2\r\nВторой вопрос\r\n$да\r\n?нет\r\n*\r\n");
-    s.st.state.testLength = 5;
+    s.st.state.configuration.testLength = 5;
     s.console.type("2\r1\r");
     s.console.press(keys::right, 0.5);  // the first question's answers come exchanged: "да" first
     s.console.press(keys::enter, 0.5);

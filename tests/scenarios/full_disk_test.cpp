@@ -53,9 +53,9 @@ Result appendFor(const fs::path& dir, const char* surnameUtf8) {
     VirtualConsole console{dir};
     Station st{console};
     st.state.trapArmed = true;  // armed by the topic, as in every visit
-    st.state.surname = utf8ToCp866(surnameUtf8);
-    st.state.groupNumber = "101";
-    st.state.faculty = utf8ToCp866("ФИЗ");
+    st.state.registration.surname = utf8ToCp866(surnameUtf8);
+    st.state.registration.groupNumber = "101";
+    st.state.registration.faculty = utf8ToCp866("ФИЗ");
     st.state.ratingText = " 67";
     appendProtocolRecord(st);
     showProtocolWarning(st);

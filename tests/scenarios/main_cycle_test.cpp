@@ -84,7 +84,7 @@ TEST(Visit, FromTheTitleScreenToTheExitPrompt) {
     EXPECT_EQ(v.console.row(13), "");
     EXPECT_EQ(v.console.row(14), "");
     EXPECT_EQ(v.protocol(), "12-21-1987" + v.console.timeText() + "/ИВАНОВ/101ФИЗ 67/\r\n");
-    EXPECT_EQ(cp866ToUtf8(v.st.state.faculty), "ФИЗ");
+    EXPECT_EQ(cp866ToUtf8(v.st.state.registration.faculty), "ФИЗ");
 
     Visit w;
     w.arrive();
@@ -140,9 +140,9 @@ TEST(Visit, RegistrationAsksAgainWhileAFieldIsEmpty) {
     v.console.type(utf8ToCp866("хим\r"));  // typed on a Russian keyboard
     v.console.type("\x1b");                // the catalog's block prompt: stops here
     v.runUntilScriptEnds();
-    EXPECT_EQ(cp866ToUtf8(v.st.state.surname), "И");
-    EXPECT_EQ(cp866ToUtf8(v.st.state.groupNumber), "2 2");
-    EXPECT_EQ(cp866ToUtf8(v.st.state.faculty), "ХИМ");
+    EXPECT_EQ(cp866ToUtf8(v.st.state.registration.surname), "И");
+    EXPECT_EQ(cp866ToUtf8(v.st.state.registration.groupNumber), "2 2");
+    EXPECT_EQ(cp866ToUtf8(v.st.state.registration.faculty), "ХИМ");
 }
 
 TEST(Visit, TheRegistrationLineAtEachPrompt) {
@@ -178,8 +178,8 @@ TEST(Visit, TheRegistrationLineAtEachPrompt) {
                 EXPECT_EQ(v.console.row(r), "") << r;
             }
         }
-        EXPECT_EQ(cp866ToUtf8(v.st.state.surname), c.surname);
-        EXPECT_EQ(cp866ToUtf8(v.st.state.groupNumber), c.group);
+        EXPECT_EQ(cp866ToUtf8(v.st.state.registration.surname), c.surname);
+        EXPECT_EQ(cp866ToUtf8(v.st.state.registration.groupNumber), c.group);
     }
 }
 
@@ -252,9 +252,9 @@ TEST(Visit, TheFinalScreenOpensOnlyToEscAndTheCode) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         Visit v;
-        v.st.state.surname = utf8ToCp866("ИВАНОВ");
+        v.st.state.registration.surname = utf8ToCp866("ИВАНОВ");
         v.st.state.ratingText = "-12";
-        v.st.state.supervisorCode = "ABC";
+        v.st.state.configuration.supervisorCode = "ABC";
         v.console.type(c.keys);
         if (!c.later.empty()) v.console.type(c.later, c.laterSeconds);
         if (c.unlocked) {
@@ -307,8 +307,8 @@ TEST(Visit, ASecondStudentAfterTheRestart) {
 TEST(Visit, TheRestartClearsEverythingAndReadsTheConfigurationAgain) {
     Visit v;
     startUp(v.st);
-    EXPECT_EQ(v.st.state.testLength, 3);
-    v.st.state.surname = "X";
+    EXPECT_EQ(v.st.state.configuration.testLength, 3);
+    v.st.state.registration.surname = "X";
     v.st.state.scoreSum = 300;
     v.st.state.answerMark[3] = 1;
     v.st.state.trapArmed = true;
@@ -318,19 +318,20 @@ TEST(Visit, TheRestartClearsEverythingAndReadsTheConfigurationAgain) {
     ASSERT_TRUE(v.workingFileLeft());
 
     restart(v.st);
-    EXPECT_EQ(v.st.state.surname, "");
+    EXPECT_EQ(v.st.state.registration.surname, "");
     EXPECT_EQ(v.st.state.scoreSum, 0);
     EXPECT_EQ(v.st.state.answerMark[3], 0);
-    EXPECT_EQ(v.st.state.keyMap[static_cast<unsigned char>('f')], 0);
+    EXPECT_EQ(v.st.state.registration.keyMap[static_cast<unsigned char>('f')], 0);
     EXPECT_FALSE(v.st.state.trapArmed);
     EXPECT_FALSE(v.console.files().isOpen(1));
     EXPECT_FALSE(v.workingFileLeft());
 
     v.content.write("CONFIG.QZ", "1\r\n5\r\n1\r\n30\r\nXYZ\r\n0\r\n");
     startUp(v.st);
-    EXPECT_EQ(v.st.state.testLength, 5);
-    EXPECT_EQ(v.st.state.supervisorCode, "XYZ");
-    EXPECT_EQ(v.st.state.keyMap[static_cast<unsigned char>('f')], static_cast<unsigned char>('\x80'));
+    EXPECT_EQ(v.st.state.configuration.testLength, 5);
+    EXPECT_EQ(v.st.state.configuration.supervisorCode, "XYZ");
+    EXPECT_EQ(v.st.state.registration.keyMap[static_cast<unsigned char>('f')],
+              static_cast<unsigned char>('\x80'));
 }
 
 TEST(Visit, StartUpAndTheTitleScreenEachDropTenWaitingKeys) {
