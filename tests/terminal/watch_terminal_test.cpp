@@ -49,9 +49,11 @@ TEST(WatchOnTheTerminal, TwoStationsAtWorkAndOneFinishing) {
     answerOne(first, 1, true);
     answerOne(other, 1);
     answerOne(first, 2, true);
+    // The view is read while it may still be drawing: the wait takes the
+    // summary line too, which is drawn after the stations' rows.
     ASSERT_TRUE(view.waitFor([&] {
         return view.row(viewRowWith(view, "ИВАНОВ")).find("2/5") != std::string::npos &&
-               viewRowWith(view, "ПЕТРОВ") > 0;
+               viewRowWith(view, "ПЕТРОВ") > 0 && view.dump().find("answering 2") != std::string::npos;
     })) << view.dump();
     std::cout << "The view with two stations at work:\n" << view.dump();
     const std::string ivanov = view.row(viewRowWith(view, "ИВАНОВ"));
@@ -64,7 +66,8 @@ TEST(WatchOnTheTerminal, TwoStationsAtWorkAndOneFinishing) {
     for (int q = 3; q <= 5; ++q) answerOne(first, q, true);
     ASSERT_TRUE(first.waitForRow(10, "    Ваш окончательный рейтинг, ИВАНОВ")) << first.dump();
     ASSERT_TRUE(view.waitFor([&] {
-        return view.row(viewRowWith(view, "ИВАНОВ")).find("finished") != std::string::npos;
+        return view.row(viewRowWith(view, "ИВАНОВ")).find("finished") != std::string::npos &&
+               view.dump().find("finished 1") != std::string::npos;
     })) << view.dump();
     std::cout << "The view after one station finished:\n" << view.dump();
     EXPECT_NE(view.row(viewRowWith(view, "ИВАНОВ")).find("5/5"), std::string::npos) << view.dump();
