@@ -26,7 +26,8 @@ bool isMark(char c) {
 }
 
 // Appends `line` to the record as rows of at most `room` characters: broken
-// at the last blank that fits (a word longer than a row is cut), a row that
+// at the last blank that fits, the blanks there dropped (a word longer than
+// a row is cut), a row that
 // would begin with a record's, wording's or answer's mark shown a column
 // further on, nothing else changed. Returns the rows. Each character is
 // looked at once or twice and copied once, so a line of any length takes
@@ -44,8 +45,10 @@ int addRows(std::string& record, std::string_view line, std::size_t room) {
             if (cut == pos) {
                 end = next = pos + fits;
             } else {
+                // The blanks at the break go with it: the next row begins
+                // with the next word.
                 for (end = cut; end > pos && line[end - 1] == ' ';) --end;
-                next = cut + 1;
+                for (next = cut + 1; next < line.size() && line[next] == ' ';) ++next;
             }
         }
         if (end > pos) {

@@ -79,6 +79,12 @@ TEST(TopicFromBank, LinesAndBlanksStayAsTheBankHasThem) {
                               " tail of\r\nit\r\n *star\r\n "
                               "#hash\r\n$a\r\n*\r\n");
     EXPECT_TRUE(file.notes.empty());
+    // A break inside a run of blanks drops the whole run: no row begins with
+    // a blank the text did not begin with (the export trims it, and the
+    // topic would come back from Moodle changed).
+    std::string wide(76, 'w');
+    TopicFileText broken = topicFromBank("T", {question({wide + "     next"}, {{"a", true}})});
+    EXPECT_EQ(broken.bytes, "1\r\nT\r\n*1\r\n" + wide + "\r\nnext\r\n$a\r\n*\r\n");
 }
 
 TEST(TopicFromBank, ARowThatWouldBeginWithAMarkLosesNoCharacter) {
