@@ -66,7 +66,13 @@ long InputFile::read(char* buffer, std::size_t size) {
     }
 }
 
-ScratchBytes::ScratchBytes() : file_(std::tmpfile()) {}
+ScratchBytes::ScratchBytes() : file_(std::tmpfile()) {
+    if (!file_) fail();
+}
+
+void ScratchBytes::fail() {
+    if (problem_.empty()) problem_ = std::strerror(errno != 0 ? errno : EIO);
+}
 
 ScratchBytes::~ScratchBytes() {
     if (file_) std::fclose(file_);
@@ -74,17 +80,26 @@ ScratchBytes::~ScratchBytes() {
 
 bool ScratchBytes::write(std::string_view bytes) {
     if (!ok()) return false;
-    if (!bytes.empty() && std::fwrite(bytes.data(), 1, bytes.size(), file_) != bytes.size()) failed_ = true;
+    errno = 0;
+    if (!bytes.empty() && std::fwrite(bytes.data(), 1, bytes.size(), file_) != bytes.size()) fail();
     return ok();
 }
 
 bool ScratchBytes::replay(const std::function<bool(std::string_view)>& piece) {
-    if (!ok() || std::fflush(file_) != 0 || std::fseek(file_, 0, SEEK_SET) != 0) return false;
+    if (!ok()) return false;
+    errno = 0;
+    if (std::fflush(file_) != 0 || std::fseek(file_, 0, SEEK_SET) != 0) {
+        fail();
+        return false;
+    }
     char buffer[65536];
     for (;;) {
         std::size_t n = std::fread(buffer, 1, sizeof buffer, file_);
         if (n > 0 && !piece(std::string_view(buffer, n))) return false;
-        if (n < sizeof buffer) return std::ferror(file_) == 0;
+        if (n < sizeof buffer) {
+            if (std::ferror(file_) != 0) fail();
+            return ok();
+        }
     }
 }
 

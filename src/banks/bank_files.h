@@ -52,11 +52,14 @@ public:
     bool write(std::string_view bytes);
     // Hands the bytes written to `piece`, in pieces.
     bool replay(const std::function<bool(std::string_view)>& piece);
-    bool ok() const { return file_ != nullptr && !failed_; }
+    bool ok() const { return file_ != nullptr && problem_.empty(); }
+    // Why it is not ok.
+    const std::string& problem() const { return problem_; }
 
 private:
+    void fail();
     std::FILE* file_ = nullptr;
-    bool failed_ = false;
+    std::string problem_;
 };
 
 // A file being written beside its place; nothing shows under the name until

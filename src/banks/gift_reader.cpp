@@ -121,7 +121,7 @@ struct GiftReader::State {
     Block block;
     LayoutItems items;
     bool topicTaken = false;
-    std::string category;
+    std::string category, categoryPath;
     const Block* current = nullptr;
 
     void line(long number, std::string_view text) {
@@ -195,6 +195,7 @@ struct GiftReader::State {
         }
         std::string name(trimmed(last));
         category = name.starts_with("$") ? std::string() : name;
+        categoryPath = category.empty() ? std::string() : text;
     }
 
     void question(std::size_t pos) {
@@ -293,6 +294,7 @@ struct GiftReader::State {
         q.text = std::move(text);
         q.kind = kind;
         q.category = category;
+        q.categoryPath = categoryPath;
         q.layout = items.takeRecord();
         if (kind == QuestionKind::trueFalse) {
             std::string head = lowered(trimmed(part.substr(0, part.find('#'))));

@@ -1,5 +1,7 @@
 #include "banks/moodle_xml.h"
 
+#include <libxml/parserInternals.h>
+#include <libxml/xmlerror.h>
 #include <libxml/xmlreader.h>
 #include <libxml/xmlwriter.h>
 
@@ -133,7 +135,9 @@ public:
         RecordLayout layout = items_.takeRecord();
         std::string type = attribute(node, "type");
         if (type == "category") {
-            category_ = lastPart(content(child(child(node, "category"), "text")));
+            std::string path = trimmedText(content(child(child(node, "category"), "text")));
+            category_ = lastPart(path);
+            categoryPath_ = category_.empty() ? std::string() : path;
             return;
         }
         if (auto other = otherKind(type)) return skip(line, other->first, other->second);
@@ -142,6 +146,7 @@ public:
         BankQuestion q;
         q.line = line;
         q.category = category_;
+        q.categoryPath = categoryPath_;
         q.layout = std::move(layout);
         q.text = textLines(child(node, "questiontext"));
         std::vector<WeightedAnswer> answers;
@@ -217,7 +222,7 @@ private:
     BankSink& sink_;
     LayoutItems items_;
     bool topicTaken_ = false;
-    std::string category_;
+    std::string category_, categoryPath_;
 };
 
 struct ReaderFree {
@@ -243,6 +248,26 @@ void onError(void* arg, const char* msg, xmlParserSeverities severity, xmlTextRe
     errors->line = xmlTextReaderLocatorLineNumber(locator);
 }
 
+// The parser's last error, for one the reader's handler did not see: a text
+// beyond the parser's bound on a text's length is one (a large picture kept
+// in the question as base64, say).
+ErrorSink lastError(long questionLine) {
+    ErrorSink error;
+    error.line = questionLine;
+    const xmlError* last = xmlGetLastError();
+    if (!last || !last->message) {
+        error.message = tr("it cannot be read");
+        return error;
+    }
+    error.message = trimmedText(last->message);
+    if (last->code == XML_ERR_NO_MEMORY)
+        error.message =
+            trf("a text in the question at line {1} is longer than the XML reader takes, {2} bytes",
+                questionLine, XML_MAX_TEXT_LENGTH);
+    if (last->line > 0) error.line = last->line;
+    return error;
+}
+
 }  // namespace
 
 void readMoodleXml(const ReadPiece& read, BankSink& sink) {
@@ -258,6 +283,7 @@ void readMoodleXml(const ReadPiece& read, BankSink& sink) {
     }
     ErrorSink errors;
     xmlTextReaderSetErrorHandler(reader.get(), onError, &errors);
+    xmlResetLastError();
     int status = xmlTextReaderRead(reader.get());
     bool quiz = false;
     while (status == 1) {
@@ -275,8 +301,15 @@ void readMoodleXml(const ReadPiece& read, BankSink& sink) {
         if (depth == 1 && type == XML_READER_TYPE_COMMENT)
             questions.comment(asView(xmlTextReaderConstValue(reader.get())));
         if (depth == 1 && type == XML_READER_TYPE_ELEMENT && name == "question") {
+            long line = xmlTextReaderGetParserLineNumber(reader.get());
             xmlNode* node = xmlTextReaderExpand(reader.get());
-            if (!node) break;
+            if (!node) {
+                // The parser stops inside the question; what stopped it may
+                // not reach the reader's error handler.
+                if (errors.message.empty()) errors = lastError(line);
+                status = -1;
+                break;
+            }
             questions.question(node);
             status = xmlTextReaderNext(reader.get());
             continue;

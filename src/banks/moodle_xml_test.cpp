@@ -139,6 +139,23 @@ TEST(MoodleXml, QuestionsBeforeABreakInTheFileAreKept) {
         << shown(bank.notes.back());
 }
 
+TEST(MoodleXml, ATextBeyondTheReadersBoundIsNamedWithItsLine) {
+    // A picture of some megabytes kept in a question (base64 in <file>) is
+    // such a text: the reader stops there, and says where and why.
+    std::string good = multichoice("Good", answer("100", "a") + answer("0", "b"));
+    std::string huge =
+        "<question type=\"multichoice\">\n<questiontext format=\"html\"><text>Q</text>\n<file>" +
+        std::string(10'000'001, 'A') + "</file></questiontext></question>\n";
+    Bank bank = readMoodleXml(quiz(good + huge + good));
+    EXPECT_EQ(bank.questions.size(), 1u);
+    ASSERT_EQ(bank.notes.size(), 1u);
+    EXPECT_TRUE(bank.notes[0].error);
+    EXPECT_GT(bank.notes[0].line, 0);
+    EXPECT_NE(bank.notes[0].what.find("is longer than the XML reader takes, 10000000 bytes"),
+              std::string::npos)
+        << bank.notes[0].what;
+}
+
 TEST(MoodleXml, WrittenAsMoodleReadsItAndReadBackAsTheSameQuestions) {
     Bank bank;
     bank.title = "Кинематика / движение";

@@ -44,6 +44,9 @@ struct BankQuestion {
     std::string comment;  // said about the question to whoever reads the bank (export only)
     QuestionKind kind = QuestionKind::multipleResponse;
     std::string category;  // the last part of the category it stands in; empty for none
+    // The whole path of that category, which tells apart two categories of
+    // the same name under different parents ("Физика/Тест 1", "Химия/Тест 1").
+    std::string categoryPath;
     // The record of a topic file the question came from, as exported by us;
     // the import writes it back unchanged when the question is unchanged.
     RecordLayout layout;

@@ -32,6 +32,19 @@ constexpr int topicsPerBlock = 9, mostTopics = 81;
 // Lines named in the summary for each kind; the rest are counted.
 constexpr std::size_t namedLines = 10;
 
+// The questions of one kind in the summary: how many, and the lines of the
+// first few (so that a bank of a million skipped questions holds no list of
+// a million lines).
+struct NamedLines {
+    std::size_t count = 0;
+    std::vector<long> first;
+    void add(long line) {
+        ++count;
+        if (first.size() < namedLines) first.push_back(line);
+    }
+    bool empty() const { return count == 0; }
+};
+
 void report(std::ostream& err, const std::string& file, const BankNote& note) {
     std::string where = note.line > 0 ? file + ":" + std::to_string(note.line) : file;
     err << (note.error ? trf("{1}: error: {2}", where, note.what)
@@ -95,8 +108,8 @@ public:
 
     void question(BankQuestion q) override {
         ++inFile_;
-        Topic* topic = topicFor(q.category, q.line);
-        if (!topic) return skipped(QuestionKind::other, q.line);
+        Topic* topic = topicFor(q.category, q.categoryPath, q.line);
+        if (!topic) return beyondCatalog_.add(q.line);
         std::vector<BankNote> notes;
         switch (topic->writer.add(q, topic->pending, notes)) {
             case TopicWriter::Taken::written:
@@ -104,10 +117,10 @@ public:
                 if (q.kind == QuestionKind::trueFalse) ++converted_;
                 break;
             case TopicWriter::Taken::tooManyAnswers:
-                tooMany_.push_back(q.line);
+                tooMany_.add(q.line);
                 break;
             case TopicWriter::Taken::topicFull:
-                beyondFull_.push_back(q.line);
+                beyondFull_.add(q.line);
                 break;
         }
         for (const auto& n : notes) note(n);
@@ -118,7 +131,7 @@ public:
     }
     void skipped(QuestionKind kind, long line) override {
         ++inFile_;
-        skips_[kind].push_back(line);
+        skips_[kind].add(line);
     }
     void note(BankNote n) override {
         errors_ = errors_ || n.error;
@@ -163,7 +176,12 @@ public:
                         "for each category)",
                         "{1} past the {2} questions a topic holds skipped (lines {3}; --split makes a "
                         "topic for each category)",
-                        beyondFull_.size(), mostQuestions, lineList(beyondFull_));
+                        beyondFull_.count, mostQuestions, lineList(beyondFull_));
+        if (!beyondCatalog_.empty())
+            text +=
+                "; " + trn("{1} in the categories past the {2} topics a catalog holds skipped (line {3})",
+                           "{1} in the categories past the {2} topics a catalog holds skipped (lines {3})",
+                           beyondCatalog_.count, mostTopics, lineList(beyondCatalog_));
         return text;
     }
 
@@ -188,27 +206,30 @@ private:
         return tr("other");
     }
 
-    static std::string lineList(const std::vector<long>& lines) {
+    static std::string lineList(const NamedLines& lines) {
         std::string list;
-        for (std::size_t i = 0; i < lines.size() && i < namedLines; ++i)
-            list += (i ? ", " : "") + std::to_string(lines[i]);
-        if (lines.size() > namedLines) list += ", ...";
+        for (std::size_t i = 0; i < lines.first.size(); ++i)
+            list += (i ? ", " : "") + std::to_string(lines.first[i]);
+        if (lines.count > lines.first.size()) list += ", ...";
         return list;
     }
-    static std::string skippedText(const std::string& kind, const std::vector<long>& lines) {
-        return trn("{1} {2} skipped (line {3})", "{1} {2} skipped (lines {3})", lines.size(), kind,
+    static std::string skippedText(const std::string& kind, const NamedLines& lines) {
+        return trn("{1} {2} skipped (line {3})", "{1} {2} skipped (lines {3})", lines.count, kind,
                    lineList(lines));
     }
-    static std::string refusedText(const std::vector<long>& lines) {
+    static std::string refusedText(const NamedLines& lines) {
         return trn("{1} refused as Moodle refuses it (line {2})",
-                   "{1} refused as Moodle refuses them (lines {2})", lines.size(), lineList(lines));
+                   "{1} refused as Moodle refuses them (lines {2})", lines.count, lineList(lines));
     }
 
-    Topic* topicFor(const std::string& category, long line) {
-        if (categoriesSeen_.emplace(category, categoriesSeen_.size()).second) lastCategory_ = category;
+    // Categories are told apart by their whole path; a topic is titled by
+    // the last part.
+    Topic* topicFor(const std::string& category, const std::string& path, long line) {
+        const std::string& key = path.empty() ? category : path;
+        if (categoriesSeen_.emplace(key, categoriesSeen_.size()).second) lastCategory_ = category;
         std::size_t index = 0;
         if (request_.split) {
-            index = categoriesSeen_[category];
+            index = categoriesSeen_[key];
             if (index >= static_cast<std::size_t>(mostTopics)) {
                 if (!toldTooManyTopics_)
                     note({line, true,
@@ -234,8 +255,8 @@ private:
     std::map<std::string, std::size_t> categoriesSeen_;
     std::string lastCategory_;
     TopicLayout layout_;
-    std::map<QuestionKind, std::vector<long>> skips_;
-    std::vector<long> tooMany_, beyondFull_;
+    std::map<QuestionKind, NamedLines> skips_;
+    NamedLines tooMany_, beyondFull_, beyondCatalog_;
     int inFile_ = 0, written_ = 0, converted_ = 0;
     bool errors_ = false, toldTooManyTopics_ = false;
 };
@@ -277,9 +298,22 @@ bool readBank(const BankImport& request, BankSink& sink, const std::string& file
     return ok;
 }
 
-// The whole topic file, in pieces, to `write`.
+// Why the topic to `where` could not be written: its records' temporary
+// file, or the output itself.
+void cannotWrite(std::ostream& err, const std::string& where, const Topic& topic,
+                 const std::string& problem) {
+    err << "testoria: "
+        << (topic.body.ok() ? trf("cannot write {1}: {2}", where, problem)
+                            : trf("cannot write {1}: its records could not be kept in a temporary file: {2}",
+                                  where, topic.body.problem()))
+        << "\n";
+}
+
+// The whole topic file, in pieces, to `write`; nothing is written when its
+// records could not all be kept.
 bool writeTopic(Topic& topic, const std::string& title, const TopicLayout& layout, bool titleGiven,
                 const std::function<bool(std::string_view)>& write, std::vector<BankNote>& notes) {
+    if (!topic.body.ok()) return false;
     std::string heading = inLayoutEncoding(topic.writer.heading(title, layout, titleGiven, notes), layout);
     if (layout.present && layout.encoding == ContentEncoding::utf8WithMark) heading.insert(0, utf8Mark);
     if (!write(heading)) return false;
@@ -364,15 +398,14 @@ bool writeOneTopic(const BankImport& request, ImportSink& sink, Topic& topic, st
         ok = writeTopic(topic, title, sink.layout(), request.title.has_value(), write, notes);
         out.flush();
         ok = ok && static_cast<bool>(out);
-        if (!ok) err << "testoria: " << tr("cannot write to standard output") << "\n";
+        if (!ok && topic.body.ok()) err << "testoria: " << tr("cannot write to standard output") << "\n";
+        if (!ok && !topic.body.ok()) cannotWrite(err, tr("the standard output"), topic, {});
     } else {
         PendingFile target(*request.output);
         auto write = [&](std::string_view piece) { return target.write(piece); };
         ok = writeTopic(topic, title, sink.layout(), request.title.has_value(), write, notes) &&
              target.commit(request.force);
-        if (!ok)
-            err << "testoria: " << trf("cannot write {1}: {2}", request.output->string(), target.problem())
-                << "\n";
+        if (!ok) cannotWrite(err, request.output->string(), topic, target.problem());
     }
     for (const auto& n : notes) sink.note(n);
     return ok;
@@ -400,7 +433,7 @@ bool writeSplitTopics(const BankImport& request, ImportSink& sink, Topics& topic
                       std::ostream& err) {
     fs::path dir = isStandard(request.output) ? fs::path(".") : *request.output;
     auto cannot = [&](std::size_t i, const std::string& problem) {
-        err << "testoria: " << trf("cannot write {1}: {2}", (dir / topicName(i)).string(), problem) << "\n";
+        cannotWrite(err, (dir / topicName(i)).string(), *topics[i], problem);
         return false;
     };
     for (std::size_t i = 0; i < topics.size() && !request.force; ++i)

@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstring>
 #include <optional>
 #include <sstream>
 
@@ -284,20 +285,28 @@ TEST(QuestionBanks, AFailedImportLeavesNothingBehindEvenUnderAFileSizeLimit) {
     std::string gift;
     for (int i = 0; i < 2000; ++i) gift += "::q::Вопрос номер " + std::to_string(i) + "{=да ~нет}\n\n";
     ContentDir::writeBytes(dir.path() / "bank.gift", gift);
-    pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        rlimit limit{4096, 4096};
-        ::setrlimit(RLIMIT_FSIZE, &limit);
-        std::ostringstream out, err;
-        int status =
-            runImport(importOf(BankFormat::gift, dir.path() / "bank.gift", dir.path() / "11.QZ"), out, err);
-        ::_exit(status == 1 && err.str().find("cannot write") != std::string::npos ? 0 : 3);
+    // To a file and to standard output: the limit stops the records on their
+    // way (they wait in a temporary file for the count that heads them), the
+    // message says why, and nothing is written, not even the count.
+    for (bool toFile : {true, false}) {
+        pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            rlimit limit{4096, 4096};
+            ::setrlimit(RLIMIT_FSIZE, &limit);
+            std::ostringstream out, err;
+            std::optional<fs::path> output;
+            if (toFile) output = dir.path() / "11.QZ";
+            int status = runImport(importOf(BankFormat::gift, dir.path() / "bank.gift", output), out, err);
+            bool said = err.str().find("cannot write") != std::string::npos &&
+                        err.str().find(std::strerror(EFBIG)) != std::string::npos;
+            ::_exit(status != 1 ? 3 : !said ? 4 : !out.str().empty() ? 5 : 0);
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << toFile << " " << status;
+        EXPECT_EQ(filesStartingWith(dir.path(), "11.QZ"), std::vector<std::string>{});
     }
-    int status = 0;
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
-    EXPECT_EQ(filesStartingWith(dir.path(), "11.QZ"), std::vector<std::string>{});
 }
 
 TEST(QuestionBanks, SplitWritesATopicForEachCategoryWithItsCatalogLines) {
@@ -327,6 +336,35 @@ TEST(QuestionBanks, SplitWritesATopicForEachCategoryWithItsCatalogLines) {
     Outcome again = import(request);
     EXPECT_EQ(again.status, 1);
     EXPECT_NE(again.err.find("exists: give --force"), std::string::npos) << again.err;
+
+    // Two categories of one name under different parents stay two topics.
+    ContentDir::writeBytes(dir.path() / "twins.gift",
+                           "$CATEGORY: $course$/top/Физика/Тест 1\n\nФ{=a ~b}\n\n"
+                           "$CATEGORY: $course$/top/Химия/Тест 1\n\nХ1{=a ~b}\n\nХ2{=a ~b}\n");
+    fs::create_directories(dir.path() / "twins");
+    BankImport twins = importOf(BankFormat::gift, dir.path() / "twins.gift", dir.path() / "twins");
+    twins.split = true;
+    Outcome two = import(twins);
+    ASSERT_EQ(two.status, 0) << two.err;
+    EXPECT_EQ(two.out, "1 twins\n#\n1 Тест 1\n2 Тест 1\n#\n");
+    EXPECT_EQ(ContentDir::readBytes(dir.path() / "twins" / "12.QZ"),
+              utf8ToCp866("2\r\nТест 1\r\n*1\r\n#1Х1\r\n$a\r\n?b\r\n*2\r\n#1Х2\r\n$a\r\n?b\r\n*\r\n"));
+    Outcome one = import(importOf(BankFormat::gift, dir.path() / "twins.gift", std::nullopt));
+    EXPECT_NE(one.err.find("the bank holds 2 categories"), std::string::npos) << one.err;
+
+    // Past the 81 topics of a catalog: each question counted once, and said as such.
+    std::string many;
+    for (int c = 1; c <= 83; ++c) many += "$CATEGORY: Тема " + std::to_string(c) + "\n\nQ{=a ~b}\n\n";
+    ContentDir::writeBytes(dir.path() / "many.gift", many);
+    fs::create_directories(dir.path() / "many");
+    BankImport beyond = importOf(BankFormat::gift, dir.path() / "many.gift", dir.path() / "many");
+    beyond.split = true;
+    Outcome past = import(beyond);
+    EXPECT_EQ(past.status, 1);
+    EXPECT_TRUE(
+        past.err.ends_with("written 81 of 83; 2 in the categories past the 81 topics a catalog holds skipped "
+                           "(lines 327, 331)\n"))
+        << past.err;
 }
 
 TEST(QuestionBanks, TheSummaryCountsWhatTheFileHeld) {
