@@ -143,9 +143,11 @@ TEST(MoodleXml, ATextBeyondTheReadersBoundIsNamedWithItsLine) {
     // A picture of some megabytes kept in a question (base64 in <file>) is
     // such a text: the reader stops there, and says where and why.
     std::string good = multichoice("Good", answer("100", "a") + answer("0", "b"));
+    std::string picture;
+    picture.resize(10'000'001, 'A');
     std::string huge =
-        "<question type=\"multichoice\">\n<questiontext format=\"html\"><text>Q</text>\n<file>" +
-        std::string(10'000'001, 'A') + "</file></questiontext></question>\n";
+        "<question type=\"multichoice\">\n<questiontext format=\"html\"><text>Q</text>\n<file>" + picture +
+        "</file></questiontext></question>\n";
     Bank bank = readMoodleXml(quiz(good + huge + good));
     EXPECT_EQ(bank.questions.size(), 1u);
     ASSERT_EQ(bank.notes.size(), 1u);
