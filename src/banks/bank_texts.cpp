@@ -1,6 +1,7 @@
 #include "banks/bank_texts.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "answering/checking.h"
 #include "banks/html_text.h"
@@ -75,6 +76,26 @@ std::pair<std::string, std::string> trueFalseWords(const std::vector<std::string
             if (lead == 0xD0 || lead == 0xD1) return {"Верно", "Неверно"};  // U+0400 to U+047F
         }
     return {"True", "False"};
+}
+
+std::optional<std::string> whyMoodleRefusesWeights(const std::vector<WeightedAnswer>& answers, bool single) {
+    if (answers.empty()) return std::nullopt;
+    if (single) {
+        double most = answers.front().weight;
+        for (const auto& a : answers) most = std::max(most, a.weight);
+        if (most >= 100 - 1e-6) return std::nullopt;
+        return trf(
+            "no answer of the question is worth 100% (the most is {1}%): Moodle refuses a single-answer "
+            "question without a fully right answer; skipped",
+            gradeText(most));
+    }
+    double total = 0;
+    for (const auto& a : answers) total += a.weight > 0 ? a.weight : 0;
+    if (std::abs(total - 100) < 0.5) return std::nullopt;
+    return trf(
+        "the weights of the right answers add up to {1}%, not 100%: Moodle refuses such a multiple-answer "
+        "question; skipped",
+        gradeText(total));
 }
 
 void takeSingleAnswer(BankQuestion& q, const std::vector<WeightedAnswer>& answers, BankSink& sink) {

@@ -32,6 +32,11 @@ struct WeightedAnswer {
     long line = 0;
 };
 
+// What Moodle refuses in the weights of a multiple choice question: a
+// single-answer one none of whose answers is worth 100%, a multiple-answer
+// one whose positive weights do not add up to 100% (to the whole percent).
+std::optional<std::string> whyMoodleRefusesWeights(const std::vector<WeightedAnswer>& answers, bool single);
+
 // One answer is meant: the full-credit answers are correct. An answer of
 // partial credit counts as wrong, which the teacher is told at its line with
 // what a student who picks it scores at the station.

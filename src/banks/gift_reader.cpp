@@ -318,6 +318,8 @@ struct GiftReader::State {
             return refuse(open,
                           tr("a multiple choice question with one answer: Moodle asks for at least two; "
                              "skipped"));
+        if (auto why = whyMoodleRefusesWeights(parsed, kind == QuestionKind::multipleChoice))
+            return refuse(open, *why);
         if (kind == QuestionKind::multipleChoice)
             takeSingleAnswer(q, parsed, sink);
         else

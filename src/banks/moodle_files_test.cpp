@@ -126,6 +126,22 @@ const std::vector<MoodleFile> moodleFiles{
      BankFormat::xml,
      "written 0 of 1; 1 refused as Moodle refuses it (line 38)",
      {}},
+    // Moodle (4.3 on) refuses a multiple-answer question whose right answers
+    // do not weigh 100% together, and a single-answer one without an answer
+    // of 100%: 200% and 60% here, and 50% for the single-answer one.
+    {"error_invalid_fraction_sum.gift.txt",
+     BankFormat::gift,
+     "written 1 of 3; 2 refused as Moodle refuses them (lines 2, 9)",
+     {"multichoice: -choice 1 +choice 2 -choice 3"}},
+    {"error_invalid_fraction_sum.xml",
+     BankFormat::xml,
+     "written 1 of 4; 3 refused as Moodle refuses them (lines 4, 53, 151)",
+     {"multichoice: +choice 1 +choice 2 -choice 3"}},
+    // A weight of 33 is not one of Moodle's grades.
+    {"invalid_import.gift.txt",
+     BankFormat::gift,
+     "written 0 of 1; 1 refused as Moodle refuses it (line 4)",
+     {}},
     {"categories_reverse_order.xml",
      BankFormat::xml,
      "written 0 of 2; 1 short-answer skipped (line 51); 1 essay skipped (line 14)",

@@ -171,6 +171,8 @@ public:
                              "skipped"));
         for (const auto& a : answers)
             if (a.text.empty()) return refuse(a.line, tr("an answer without text; the question is skipped"));
+        if (auto why = whyMoodleRefusesWeights(answers, q.kind == QuestionKind::multipleChoice))
+            return refuse(line, *why);
         if (q.kind == QuestionKind::multipleChoice)
             takeSingleAnswer(q, answers, sink_);
         else

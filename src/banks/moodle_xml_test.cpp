@@ -71,6 +71,13 @@ TEST(MoodleXml, QuestionsAnswersAndNotes) {
                                "<single>false</single>")),
               {"Q: +a +b -c"},
               {}},
+             {"FractionsThatDoNotMakeTheWholeMoodleRefuses",
+              quiz(multichoice("Q", answer("100", "a") + answer("100", "b") + answer("-50", "c"),
+                               "<single>false</single>") +
+                   multichoice("Q", answer("50", "a") + answer("50", "b") + answer("-50", "c"))),
+              {},
+              {"3 error the weights of the right answers add up to 200%, not 100%",
+               "4 error no answer of the question is worth 100% (the most is 50%)"}},
              {"FractionsMoodleRefuses",
               quiz(multichoice("Q", answer("33", "a") + answer("67", "b"), "<single>false</single>") +
                    multichoice("Good", twoAnswers)),
