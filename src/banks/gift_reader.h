@@ -11,7 +11,8 @@
 // Multiple choice questions (an "=" answer among "~" ones: one answer is
 // meant) take the full-credit answers as correct, and a partial-credit
 // answer is named at its line with what a student who picks it scores;
-// multiple response questions (only "~") take every answer of positive weight.
+// multiple response questions (only "~") take every answer of positive weight,
+// whose weights must add up to 100% (Moodle refuses the question otherwise).
 // True/false questions become two answers, "Верно" and "Неверно" (or "True"
 // and "False" for a question without Cyrillic letters). Short answer,
 // numerical, matching, essay and description questions are counted and

@@ -8,7 +8,9 @@
 // single-answer question takes its full-credit answers as correct and names
 // a partial-credit answer with what a student who picks it scores, a
 // multiple-answer one every answer of positive fraction. A fraction outside
-// Moodle's grades refuses the question, as Moodle does. True/false questions
+// Moodle's grades refuses the question, as Moodle does, and so do a
+// single-answer question without an answer of 100% and a multiple-answer one
+// whose positive fractions do not add up to 100%. True/false questions
 // become two answers as in GIFT. Texts in format "html" (and Moodle's own
 // format where it holds a tag or an entity) become plain lines through
 // html_text.h, CDATA or not; "plain_text" and "markdown" keep their lines.
