@@ -238,8 +238,8 @@ struct GiftReader::State {
         answers(start, open, s.substr(open + 1, close - open - 1), linesOf(unescaped(text), format));
     }
 
-    // Several questions in one block: Moodle takes them for one and refuses
-    // it; each is counted, and the fix is said.
+    // Several questions in one block: Moodle takes them for one, the later
+    // ones becoming part of its text; each is counted, and the fix is said.
     void runTogether(std::size_t start) {
         std::string_view s = current->text;
         std::vector<long> lines;
@@ -248,10 +248,10 @@ struct GiftReader::State {
         note(
             start, true,
             trf("{1} questions stand here without a blank line between them (lines {2} to {3}): Moodle takes "
-                "them for one question and refuses it; put a blank line after each question's closing }; "
-                "skipped",
+                "them for one question, the later ones as part of its text; put a blank line after each "
+                "question's closing }; skipped",
                 lines.size(), current->lineAt(start), current->lineAt(s.size() - 1)));
-        for (long l : lines) sink.skipped(QuestionKind::broken, l);
+        for (long l : lines) sink.skipped(QuestionKind::runTogether, l);
     }
 
     // The kind of question the answers make.

@@ -31,9 +31,10 @@ enum class QuestionKind {
     matching,
     essay,
     description,
-    embedded,  // Moodle's cloze (embedded answers)
-    other,     // a kind the station has no name for
-    broken,    // a question the source holds but Moodle would refuse
+    embedded,     // Moodle's cloze (embedded answers)
+    other,        // a kind the station has no name for
+    broken,       // a question the source holds but Moodle would refuse
+    runTogether,  // GIFT questions without a blank line between them, which Moodle takes for one
 };
 
 struct BankQuestion {

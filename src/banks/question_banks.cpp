@@ -200,6 +200,8 @@ private:
                 return tr("description");
             case QuestionKind::embedded:
                 return tr("embedded-answers");
+            case QuestionKind::runTogether:
+                return tr("without a blank line between them");
             default:
                 break;
         }

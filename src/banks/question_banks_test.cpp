@@ -378,7 +378,7 @@ TEST(QuestionBanks, TheSummaryCountsWhatTheFileHeld) {
     EXPECT_EQ(
         last,
         "written 3 of 8; 1 true/false converted; 2 short-answer skipped (lines 5, 7); 1 numerical skipped "
-        "(line 9); 2 refused as Moodle refuses them (lines 11, 12)\n");
+        "(line 9); 2 without a blank line between them skipped (lines 11, 12)\n");
     EXPECT_NE(
         r.err.find(":11: error: 2 questions stand here without a blank line between them (lines 11 to 12)"),
         std::string::npos)
