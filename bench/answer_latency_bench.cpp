@@ -56,13 +56,12 @@ constexpr int firstAnswerRow = 7, answerCount = 4;
         console.moveCursor(5, 2);
         console.writeText("Какая из величин векторная?"_cp866);
         const char* answers[answerCount] = {"?Масса", "$Скорость", "?Время", "$Сила"};
-        for (int i = 1; i <= answerCount; ++i) {
-            st.state.answerText[i] = utf8ToCp866(answers[i - 1]);
-            console.moveCursor(firstAnswerRow + i - 1, 4);
-            console.writeText("-" + st.state.answerText[i].substr(1));
+        for (int i = 0; i < answerCount; ++i) {
+            st.state.question.answerText.push_back(utf8ToCp866(answers[i]));
+            console.moveCursor(firstAnswerRow + i, 4);
+            console.writeText("-" + st.state.question.answerText[i].substr(1));
         }
-        st.state.answerCount = answerCount;
-        st.state.firstAnswerRow = firstAnswerRow;
+        st.state.question.firstAnswerRow = firstAnswerRow;
         while (true) {
             showStatusLine(st);
             enterAnswers(st);  // ends only when its time runs out

@@ -31,7 +31,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     console.openFile(console.workingFilePath().string(), workingFile, "I");
     for (s.questionNumber = 1; s.questionNumber <= s.recordsCopied; ++s.questionNumber) {
         presentQuestion(st);  // the trap is armed: a broken record only beeps
-        if (s.answerCount < 1 || s.answerCount > 9) std::abort();
+        if (s.question.answerCount() < 1 || s.question.answerCount() > 9) std::abort();
     }
     console.closeFile(workingFile);
     return 0;

@@ -22,20 +22,20 @@ void writeAt(Console& c, int row, int col, char ch) {
 }
 
 int lastAnswerRow(const State& s) {
-    return s.firstAnswerRow + answerRows(s) - 1;
+    return s.question.firstAnswerRow + answerRows(s.question) - 1;
 }
 
-// The mark place of the answer under the pointer, or 0 when there is none.
+// The mark place of the answer under the pointer, or -1 when there is none.
 int answerUnderPointer(const State& s) {
-    int i = s.pointerRow - s.firstAnswerRow + 1;
-    return i >= 1 && i <= answerRows(s) ? i : 0;
+    const int i = s.pointerRow - s.question.firstAnswerRow;
+    return i >= 0 && i < static_cast<int>(s.question.answerMark.size()) ? i : -1;
 }
 
 void setMark(Station& st, char sign, int mark, double hz) {
     guarded(st, [&] {
         State& s = st.state;
         writeAt(st.console, s.pointerRow, markColumn, sign);
-        if (int i = answerUnderPointer(s)) s.answerMark[i] = mark;
+        if (const int i = answerUnderPointer(s); i >= 0) s.question.answerMark[i] = mark;
         st.console.playTone(hz, signToneTicks);
     });
 }
@@ -51,19 +51,19 @@ struct EntryEvents {
 
 }  // namespace
 
-int answerRows(const State& s) {
-    return std::clamp(s.answerCount, 1, markPlaces);
+int answerRows(const ShownQuestion& q) {
+    return std::clamp(q.answerCount(), 1, markPlaces);
 }
 
 void enterAnswers(Station& st) {
     guarded(st, [&] {
         State& s = st.state;
         Console& c = st.console;
-        s.answerMark.fill(0);
+        s.question.answerMark.assign(answerRows(s.question), 0);
         EntryEvents events{c};
         c.onTimer(answerTickSeconds, st.handler(answerTimeTick));
         s.waitDone = 0;
-        s.pointerRow = s.firstAnswerRow;
+        s.pointerRow = s.question.firstAnswerRow;
         // Keys that arrived before this are typed-ahead keys, arrows included:
         // they stay in the key queue and are among the ten dropped below.
         c.onArrowKey(ArrowKey::up, st.handler(movePointerUp));
@@ -86,7 +86,7 @@ void movePointerUp(Station& st) {
     guarded(st, [&] {
         State& s = st.state;
         writeAt(st.console, s.pointerRow, pointerColumn, ' ');
-        if (--s.pointerRow < s.firstAnswerRow) s.pointerRow = lastAnswerRow(s);
+        if (--s.pointerRow < s.question.firstAnswerRow) s.pointerRow = lastAnswerRow(s);
         writeAt(st.console, s.pointerRow, pointerColumn, pointerSign);
     });
 }
@@ -95,7 +95,7 @@ void movePointerDown(Station& st) {
     guarded(st, [&] {
         State& s = st.state;
         writeAt(st.console, s.pointerRow, pointerColumn, ' ');
-        if (++s.pointerRow > lastAnswerRow(s)) s.pointerRow = s.firstAnswerRow;
+        if (++s.pointerRow > lastAnswerRow(s)) s.pointerRow = s.question.firstAnswerRow;
         writeAt(st.console, s.pointerRow, pointerColumn, pointerSign);
     });
 }

@@ -21,11 +21,10 @@ struct Desk {
     Station st{console};
 
     explicit Desk(int answers, int firstRow = 8) {
-        State& s = st.state;
-        s.answerCount = answers;
-        s.firstAnswerRow = firstRow;
+        ShownQuestion& q = st.state.question;
+        q.firstAnswerRow = firstRow;
         for (int i = 1; i <= answers; ++i) {
-            s.answerText[i] = "?answer " + std::to_string(i);
+            q.answerText.push_back("?answer " + std::to_string(i));
             console.moveCursor(firstRow + i - 1, 4);
             console.writeText("-answer " + std::to_string(i));
         }
@@ -35,8 +34,8 @@ struct Desk {
     // Column `col` of every answer row, top to bottom, as UTF-8.
     std::string column(int col) {
         std::string out;
-        for (int i = 0; i < st.state.answerCount; ++i)
-            out += console.cells(st.state.firstAnswerRow + i, col, col);
+        for (int i = 0; i < st.state.question.answerCount(); ++i)
+            out += console.cells(st.state.question.firstAnswerRow + i, col, col);
         return out;
     }
 
@@ -46,7 +45,7 @@ struct Desk {
         return n;
     }
 
-    std::vector<int> marks() { return {st.state.answerMark.begin() + 1, st.state.answerMark.end()}; }
+    const std::vector<int>& marks() { return st.state.question.answerMark; }
 };
 
 TEST(AnswerEntry, PointerMovesAndWrapsAround) {
@@ -72,7 +71,8 @@ TEST(AnswerEntry, PointerMovesAndWrapsAround) {
         EXPECT_EQ(d.column(1), std::string(c.answers, ' '));
         EXPECT_EQ(d.column(3), std::string(c.answers, ' '));
         // The blanks before the arrow are the rows above the pointer.
-        EXPECT_EQ(d.st.state.pointerRow, d.st.state.firstAnswerRow + static_cast<int>(c.pointer.find("→")));
+        EXPECT_EQ(d.st.state.pointerRow,
+                  d.st.state.question.firstAnswerRow + static_cast<int>(c.pointer.find("→")));
         EXPECT_EQ(d.tonesOf(5500) + d.tonesOf(5000), 0);
     }
 }
@@ -88,7 +88,7 @@ TEST(AnswerEntry, MarksAndTheirTones) {
     d.console.press(keys::enter, 0.3);
     enterAnswers(d.st);
     EXPECT_EQ(d.column(3), "√ √ ");
-    EXPECT_EQ(d.marks(), (std::vector<int>{1, 0, 1, 0, 0, 0, 0, 0, 0}));
+    EXPECT_EQ(d.marks(), (std::vector<int>{1, 0, 1, 0}));
     EXPECT_EQ(d.tonesOf(5500), 4);
     EXPECT_EQ(d.tonesOf(5000), 2);
     for (const auto& t : d.console.tones())
@@ -102,10 +102,10 @@ TEST(AnswerEntry, MarksAndTheirTones) {
 
 TEST(AnswerEntry, MarksOfAnEarlierQuestionNeverCarryOver) {
     Desk d(3);
-    d.st.state.answerMark.fill(1);
+    d.st.state.question.answerMark.assign(9, 1);
     d.console.press(keys::enter);
     enterAnswers(d.st);
-    EXPECT_EQ(d.marks(), std::vector<int>(9, 0));
+    EXPECT_EQ(d.marks(), std::vector<int>(3, 0));
     EXPECT_EQ(d.column(3), "   ");
 }
 
@@ -120,7 +120,7 @@ TEST(AnswerEntry, OtherKeysChangeNothing) {
     enterAnswers(d.st);
     before[8 - 1] = " →" + before[8 - 1].substr(2);  // the pointer on answer 1 is the only change
     for (int r = 1; r <= 25; ++r) EXPECT_EQ(d.console.row(r), before[r - 1]) << "row " << r;
-    EXPECT_EQ(d.marks(), std::vector<int>(9, 0));
+    EXPECT_EQ(d.marks(), std::vector<int>(3, 0));
     EXPECT_TRUE(d.console.tones().empty());
     EXPECT_TRUE(d.console.bells().empty());
 }
@@ -176,7 +176,7 @@ TEST(AnswerEntry, EventsAreOffAfterTheEntry) {
 TEST(AnswerEntry, NoMarkOutsideTheNinePlaces) {
     // A tenth answer line: the pointer keeps to the first nine rows.
     Desk d(10, 6);
-    d.st.state.questionScore = 42;  // the item right after answerMark
+    d.st.state.questionScore = 42;
     for (const auto& k : {keys::up, keys::right, keys::down, keys::up, keys::right}) d.console.press(k, 0.2);
     d.console.press(keys::enter, 0.2);
     enterAnswers(d.st);
@@ -185,7 +185,7 @@ TEST(AnswerEntry, NoMarkOutsideTheNinePlaces) {
     EXPECT_EQ(d.console.cells(15, 1, 3), "   ");
     EXPECT_EQ(d.marks(), (std::vector<int>{0, 0, 0, 0, 0, 0, 0, 0, 1}));
     EXPECT_EQ(d.st.state.questionScore, 42);
-    EXPECT_EQ(d.st.state.answerCount, 10);
+    EXPECT_EQ(d.st.state.question.answerCount(), 10);
 }
 
 TEST(AnswerEntry, AnErrorInAKeyHandlerIsTrappedAndTheEntryGoesOn) {
@@ -195,8 +195,8 @@ TEST(AnswerEntry, AnErrorInAKeyHandlerIsTrappedAndTheEntryGoesOn) {
         VirtualConsole console;
         Station st{console};
         st.state.trapArmed = armed;
-        st.state.answerCount = 3;
-        st.state.firstAnswerRow = 24;
+        st.state.question.answerText.assign(3, "?");
+        st.state.question.firstAnswerRow = 24;
         for (const auto& k : {keys::down, keys::down, keys::enter}) console.press(k, 0.2);
         if (!armed) {
             EXPECT_THROW(enterAnswers(st), StationError);

@@ -21,8 +21,8 @@ struct SixStepDesk {
     Station st{console};
 
     SixStepDesk() {
-        st.state.answerCount = 3;
-        st.state.firstAnswerRow = 8;
+        st.state.question.answerText.assign(3, "?");
+        st.state.question.firstAnswerRow = 8;
         for (int i = 0; i < 3; ++i) {
             console.moveCursor(8 + i, 4);
             console.writeText("-answer");
@@ -75,7 +75,7 @@ TEST(AnswerTime, MarksMadeBeforeTheTimeOutStay) {
     d.console.pressAt(120, keys::right);
     enterAnswers(d.st);
     EXPECT_EQ(d.st.state.waitDone, 1);
-    EXPECT_EQ(d.st.state.answerMark[2], 1);
+    EXPECT_EQ(d.st.state.question.answerMark[1], 1);
     EXPECT_EQ(d.console.cells(9, 2, 3), "→√");
 }
 

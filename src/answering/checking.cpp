@@ -20,22 +20,27 @@ int isCorrect(const std::string& answer) {
     return !answer.empty() && answer[0] == correctMark ? 1 : 0;
 }
 
-// The correctness of each answer, 1 for a correct one, beside its mark.
-using Correctness = decltype(State::answerMark);
+// The rows the checking judges: those of the answer entry, none for a
+// question without answers.
+int checkedRows(const ShownQuestion& q) {
+    return q.answerCount() < 1 ? 0 : answerRows(q);
+}
 
-void rate(State& s, const Correctness& correct, int rows) {
+}  // namespace
+
+int rateMarks(const ShownQuestion& q) {
     int markCount = 0, matchCount = 0, mismatchCount = 0;
-    for (int i = 1; i <= rows; ++i) {
-        markCount += s.answerMark[i];
-        if (s.answerMark[i] == correct[i])
+    const int rows = checkedRows(q);
+    for (int i = 0; i < rows; ++i) {
+        const int mark = q.marked(i) ? 1 : 0;
+        markCount += mark;
+        if (mark == isCorrect(i < q.answerCount() ? q.answerText[i] : std::string()))
             ++matchCount;
         else
             ++mismatchCount;
     }
-    s.questionScore = questionRating(matchCount, mismatchCount, markCount);
+    return questionRating(matchCount, mismatchCount, markCount);
 }
-
-}  // namespace
 
 int questionRating(int matches, int mismatches, int marked) {
     if (marked == 0 || matches + mismatches == 0) return 0;
@@ -46,22 +51,20 @@ int questionRating(int matches, int mismatches, int marked) {
 
 void checkAnswers(Station& st) {
     guarded(st, [&] {
-        State& s = st.state;
+        const ShownQuestion& q = st.state.question;
         Console& c = st.console;
-        const int rows = s.answerCount < 1 ? 0 : answerRows(s);
+        const int rows = checkedRows(q);
         // The rating comes first, so a drawing error cannot leave the score of
         // an earlier question behind.
-        Correctness correct{};
-        for (int i = 1; i <= rows; ++i) correct[i] = isCorrect(s.answerText[i]);
-        rate(s, correct, rows);
-        for (int i = 1; i <= rows; ++i) {
-            c.moveCursor(s.firstAnswerRow + i - 1, 1);
+        st.state.questionScore = rateMarks(q);
+        for (int i = 0; i < rows; ++i) {
+            c.moveCursor(q.firstAnswerRow + i, 1);
             c.writeText("  ");
         }
         c.setColour(blinkingLightCyan);
-        for (int i = 1; i <= rows; ++i) {
-            c.moveCursor(s.firstAnswerRow + i - 1, correctSignColumn);
-            c.writeText(std::string(1, correct[i] ? markSign : ' '));
+        for (int i = 0; i < rows; ++i) {
+            c.moveCursor(q.firstAnswerRow + i, correctSignColumn);
+            c.writeText(std::string(1, i < q.answerCount() && isCorrect(q.answerText[i]) ? markSign : ' '));
         }
         c.setColour(plainGrey);
     });

@@ -8,7 +8,13 @@
 
 namespace testoria {
 
+// Shows the correct answers of the question on screen and puts its rating
+// (rateMarks) in questionScore.
 void checkAnswers(Station& st);
+
+// The rating of the student's marks on `q`: each answer row of the entry
+// agrees when it is marked exactly if its answer is correct.
+int rateMarks(const ShownQuestion& q);
 
 // The rating of marks that agree with the answers' correctness `matches`
 // times and disagree `mismatches` times, `marked` of them marked.

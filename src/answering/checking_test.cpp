@@ -27,14 +27,13 @@ struct Desk {
     Station st{console};
 
     explicit Desk(const Question& q) {
-        State& s = st.state;
-        s.answerCount = q.answers;
+        ShownQuestion& s = st.state.question;
         s.firstAnswerRow = firstRow;
         for (int i = 1; i <= q.answers; ++i) {
-            s.answerText[i] = (q.correct.count(i) ? "$answer " : "?answer ") + std::to_string(i);
+            s.answerText.push_back((q.correct.count(i) ? "$answer " : "?answer ") + std::to_string(i));
             // A tenth answer has no mark: the station marks nine at most.
-            const bool marked = i < static_cast<int>(s.answerMark.size()) && q.marked.count(i);
-            if (i < static_cast<int>(s.answerMark.size())) s.answerMark[i] = marked ? 1 : 0;
+            const bool marked = i <= markPlaces && q.marked.count(i);
+            if (i <= markPlaces) s.answerMark.push_back(marked ? 1 : 0);
             console.moveCursor(firstRow + i - 1, 2);
             console.writeText(std::string(1, i == 1 ? pointerSign : ' ') + (marked ? markSign : ' ') +
                               "-answer " + std::to_string(i));
@@ -79,8 +78,8 @@ TEST(Checking, OnlyTheDollarMarksACorrectAnswer) {
     // "$", "?", a letter, a blank, an empty line, "$" again.
     Desk d({6, {}, {}});
     const std::vector<std::string> lines = {"$yes", "?no", "Sno", " no", "", "$"};
-    for (int i = 1; i <= 6; ++i) d.st.state.answerText[i] = lines[i - 1];
-    d.st.state.answerMark[1] = d.st.state.answerMark[5] = 1;
+    d.st.state.question.answerText = lines;
+    d.st.state.question.answerMark = {1, 0, 0, 0, 1, 0};
     checkAnswers(d.st);
     EXPECT_EQ(d.st.state.questionScore, 33);  // 4 right, 2 wrong
     std::string signs;
@@ -118,8 +117,8 @@ TEST(Checking, KeepsTheBackgroundAndRestoresTextColourSeven) {
 
 TEST(Checking, ATenthAnswerIsNeitherRatedNorStored) {
     Desk d({10, {10}, {}});
-    d.st.state.answerMark[9] = 1;
-    d.st.state.answerText[9] = "$nine";
+    d.st.state.question.answerMark[8] = 1;
+    d.st.state.question.answerText[8] = "$nine";
     checkAnswers(d.st);
     EXPECT_EQ(d.st.state.questionScore, 100);                // rated over nine: a tenth would make it 80
     EXPECT_EQ(d.console.cells(firstRow + 9, 1, 4), "   -");  // the tenth row is not touched
@@ -132,11 +131,9 @@ TEST(Checking, ADrawingErrorIsTrappedAfterTheRating) {
         VirtualConsole console;
         Station st{console};
         st.state.trapArmed = armed;
-        st.state.answerCount = 3;
-        st.state.firstAnswerRow = 24;
-        st.state.answerText[1] = "$yes";
-        st.state.answerText[2] = st.state.answerText[3] = "?no";
-        st.state.answerMark[1] = 1;
+        st.state.question.firstAnswerRow = 24;
+        st.state.question.answerText = {"$yes", "?no", "?no"};
+        st.state.question.answerMark = {1, 0, 0};
         st.state.questionScore = 12345;
         if (armed)
             EXPECT_NO_THROW(checkAnswers(st));

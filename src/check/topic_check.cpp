@@ -106,7 +106,7 @@ public:
             }
             if (after <= j) break;
             if (after == j + 1) {
-                int first = s.firstAnswerRow, count = s.answerCount;
+                int first = s.question.firstAnswerRow, count = s.question.answerCount();
                 long scrolled = static_cast<long>(c.screen().scrollCount() - scrolls);
                 int lastRow = first + count - 1 + static_cast<int>(scrolled) -
                               std::max(0, first + count - lastScrollingRow);

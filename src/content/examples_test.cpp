@@ -63,13 +63,14 @@ TEST_F(ExamplesTest, EveryTopicOfTheCatalogIsAUsableTopicFile) {
                     st.state.questionNumber = q;
                     presentQuestion(st);
                     SCOPED_TRACE("question " + std::to_string(q));
-                    EXPECT_GE(st.state.answerCount, 3);
-                    EXPECT_LE(st.state.answerCount, 6);
-                    EXPECT_LE(st.state.firstAnswerRow + st.state.answerCount - 1, lastQuestionRow);
-                    EXPECT_GT(st.state.firstAnswerRow, 5);  // every question has a text
+                    EXPECT_GE(st.state.question.answerCount(), 3);
+                    EXPECT_LE(st.state.question.answerCount(), 6);
+                    EXPECT_LE(st.state.question.firstAnswerRow + st.state.question.answerCount() - 1,
+                              lastQuestionRow);
+                    EXPECT_GT(st.state.question.firstAnswerRow, 5);  // every question has a text
                     int correct = 0;
-                    for (int i = 1; i <= st.state.answerCount; ++i)
-                        correct += st.state.answerText[i][0] == '$';
+                    for (const std::string& answer : st.state.question.answerText)
+                        correct += answer[0] == '$';
                     EXPECT_GE(correct, 1);
                 }
                 EXPECT_EQ(st.state.questionLine, "*999999");

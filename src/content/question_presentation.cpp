@@ -25,6 +25,12 @@ void writeLineAt(Console& c, int column, std::string_view text) {
     c.newLine();
 }
 
+// A line of the question's text: on the screen, and into its wording.
+void writeTextLine(Console& c, ShownQuestion& q, int column, const std::string& text) {
+    writeLineAt(c, column, text);
+    q.wording.push_back(text);
+}
+
 // The number of a record header "*n", as the question draw reads it; 0
 // where it gives none.
 int headerNumber(const std::string& header) {
@@ -40,18 +46,19 @@ int headerNumber(const std::string& header) {
 namespace {
 
 // The answer lines, from the first (in questionLine) up to the next record
-// header, which questionLine then holds.
+// header, which questionLine then holds; each in its place in the record.
 void readAnswers(Console& c, State& s) {
-    s.answerText[1] = s.questionLine;
+    ShownQuestion& q = s.question;
+    q.answerText.assign(1, s.questionLine);
     while (!c.atFileEnd(workingFile)) {
         s.questionLine = c.readFileLine(workingFile);
         if (firstOf(s.questionLine) == headerMark) break;
-        if (s.answerCount == mostAnswers) continue;  // room for nine: the rest is passed over
+        if (q.answerCount() == mostAnswers) continue;  // room for nine: the rest is passed over
         // An empty line has no marker: an incorrect answer without text.
-        s.answerText[++s.answerCount] =
-            s.questionLine.empty() ? std::string(1, incorrectMark) : s.questionLine;
+        q.answerText.push_back(s.questionLine.empty() ? std::string(1, incorrectMark) : s.questionLine);
     }
-    for (std::size_t i = s.answerCount + 1; i < s.answerText.size(); ++i) s.answerText[i].clear();
+    q.answerOrigin.resize(q.answerText.size());
+    for (std::size_t i = 0; i < q.answerOrigin.size(); ++i) q.answerOrigin[i] = static_cast<int>(i);
 }
 
 // The body of presentQuestion and presentRecord: with `readHeader` the first
@@ -61,8 +68,10 @@ void showQuestion(Station& st, bool readHeader, int wording) {
     guarded(st, [&] {
         Console& c = st.console;
         State& s = st.state;
+        ShownQuestion& q = s.question;
         clearWorkArea(st);
-        s.answerCount = 1;
+        q = ShownQuestion{};
+        q.answerText.assign(1, std::string());  // the answer entry's one row, even if no answer comes
         c.moveCursor(questionRow, questionColumn);
         if (readHeader) s.questionLine = c.readFileLine(workingFile);
         while (true) {
@@ -72,10 +81,10 @@ void showQuestion(Station& st, bool readHeader, int wording) {
                     // The closing line, met before any answer line: the last
                     // record has no answers, so there is no question to ask.
                     clearWorkArea(st);
-                    s.answerCount = 0;
+                    q.answerText.clear();
                     return;
                 }
-                s.shownRecord = headerNumber(s.questionLine);
+                q.shownRecord = headerNumber(s.questionLine);
                 s.questionLine = c.readFileLine(workingFile);
             } else if (first == wordingMark) {
                 showWording(st, wording);
@@ -83,16 +92,14 @@ void showQuestion(Station& st, bool readHeader, int wording) {
             } else if (isAnswerLine(s.questionLine)) {
                 break;
             } else {
-                writeLineAt(c, textColumn, s.questionLine);
+                writeTextLine(c, q, textColumn, s.questionLine);
                 s.questionLine = c.readFileLine(workingFile);
             }
         }
         readAnswers(c, s);
-        for (int i = 1; i <= s.answerCount; ++i) s.answerOrigin[i] = i;
         shuffleAnswers(st);
-        s.firstAnswerRow = c.cursorRow();
-        for (int i = 1; i <= s.answerCount; ++i) {
-            const std::string& answer = s.answerText[i];
+        q.firstAnswerRow = c.cursorRow();
+        for (const std::string& answer : q.answerText) {
             writeLineAt(c, answerColumn,
                         "-" + (answer.size() > 1 ? answer.substr(1, answerRoom) : std::string()));
         }
@@ -115,14 +122,18 @@ bool presentRecord(Station& st, const std::string& header, int wording) {
 }
 
 void shuffleAnswers(Station& st) {
-    State& s = st.state;
-    int n = std::clamp(s.answerCount, 0, mostAnswers);
-    auto place = [&] { return static_cast<int>(roundHalfEven((n - 1) * st.console.randomFraction() + 1)); };
+    ShownQuestion& q = st.state.question;
+    const int n = std::clamp(q.answerCount(), 0, mostAnswers);
+    q.answerOrigin.resize(q.answerText.size());
+    // Places counted from 1, as the draw of round((n - 1) * r + 1) gives them.
+    auto place = [&] {
+        return static_cast<int>(roundHalfEven((n - 1) * st.console.randomFraction() + 1)) - 1;
+    };
     for (int i = 0; i < n; ++i) {
         int a = place();
         int b = place();
-        std::swap(s.answerText[a], s.answerText[b]);
-        std::swap(s.answerOrigin[a], s.answerOrigin[b]);
+        std::swap(q.answerText[a], q.answerText[b]);
+        std::swap(q.answerOrigin[a], q.answerOrigin[b]);
     }
 }
 
@@ -130,14 +141,14 @@ namespace {
 
 // Wording `v` of a group of two or more, read on from the working file;
 // questionLine held wording 1, which a larger group never shows.
-void showChosenWording(Console& c, int v) {
+void showChosenWording(Console& c, ShownQuestion& q, int v) {
     int w = 1;
     while (true) {
         std::string line = c.readFileLine(workingFile);
         if (firstOf(line) != wordingMark) continue;
         ++w;
         if (v > w) continue;
-        writeLineAt(c, textColumn, line.size() > 2 ? line.substr(2) : std::string());
+        writeTextLine(c, q, textColumn, line.size() > 2 ? line.substr(2) : std::string());
         return;
     }
 }
@@ -149,7 +160,7 @@ void showContinuationLines(Console& c, State& s) {
         s.questionLine = c.readFileLine(workingFile);
         if (isAnswerLine(s.questionLine)) return;
         if (firstOf(s.questionLine) == wordingMark) break;
-        writeLineAt(c, textColumn, s.questionLine);
+        writeTextLine(c, s.question, textColumn, s.questionLine);
     }
     do s.questionLine = c.readFileLine(workingFile);
     while (!isAnswerLine(s.questionLine));
@@ -167,10 +178,10 @@ void showWording(Station& st, int wording) {
         State& s = st.state;
         int k = wordingCount(s.questionLine);
         if (k == 1) {
-            writeLineAt(c, soleWordingColumn,
-                        s.questionLine.size() > 2 ? s.questionLine.substr(2) : std::string());
+            writeTextLine(c, s.question, soleWordingColumn,
+                          s.questionLine.size() > 2 ? s.questionLine.substr(2) : std::string());
         } else {
-            showChosenWording(c, wording > 0 ? wording : chosenWording(k, c.randomFraction()));
+            showChosenWording(c, s.question, wording > 0 ? wording : chosenWording(k, c.randomFraction()));
         }
         showContinuationLines(c, s);
     });

@@ -1,8 +1,10 @@
 // One question of a test, read from the working file (file 2, held open by
 // the test run): its text or one wording of its wording group in the work
 // area, its answers shuffled below it as "-" and up to 74 characters each,
-// then the status line. Leaves answerText (markers included), answerCount
-// and firstAnswerRow for the answer entry and the checking; questionLine
+// then the status line. Leaves the question shown in st.state.question
+// (state/shown_question.h: its record number, the lines of its text, the
+// answers with their markers and places in the record, the first answer's
+// row) for the answer entry, the checking and the journal; questionLine
 // keeps the header of the next record, where the next call goes on.
 //
 // A record with more than nine answer lines shows the first nine; an empty
@@ -32,8 +34,9 @@ void presentQuestion(Station& st);
 // wording): how the content check sees every wording's layout. Lowers
 // abortFlag first; false when an error raised it (the trap armed).
 bool presentRecord(Station& st, const std::string& header, int wording);
-// Exchanges answerText elements a and b, both round((answerCount - 1) * r + 1),
-// answerCount times. The ends are picked half as often as the others.
+// Exchanges the answers (text and place) shown at places a and b, both
+// round((answerCount - 1) * r + 1) counted from 1, answerCount times. The
+// ends are picked half as often as the others.
 void shuffleAnswers(Station& st);
 // The wordings a group whose first line counts `count` can show, the one
 // rule the station, the checker and the bank export follow: wording 1 alone

@@ -29,7 +29,7 @@ struct PresentationTest : ::testing::Test {
     }
     std::vector<std::string> answers() {
         std::vector<std::string> out;
-        for (int i = 1; i <= st.state.answerCount; ++i) out.push_back(cp866ToUtf8(st.state.answerText[i]));
+        for (const std::string& answer : st.state.question.answerText) out.push_back(cp866ToUtf8(answer));
         return out;
     }
 };
@@ -42,8 +42,8 @@ TEST_F(PresentationTest, WorkedExampleTwoQuestions) {
     EXPECT_EQ(console.row(6), "   -Равновесие тел");
     EXPECT_EQ(console.row(7), "   -Причины движения тел");
     EXPECT_EQ(console.row(8), "   -Движение тел без учёта его причин");
-    EXPECT_EQ(st.state.firstAnswerRow, 6);
-    EXPECT_EQ(st.state.answerCount, 3);
+    EXPECT_EQ(st.state.question.firstAnswerRow, 6);
+    EXPECT_EQ(st.state.question.answerCount(), 3);
     EXPECT_EQ(answers(), (std::vector<std::string>{"?Равновесие тел", "?Причины движения тел",
                                                    "$Движение тел без учёта его причин"}));
     EXPECT_EQ(st.state.questionLine, "*3");
@@ -57,7 +57,7 @@ TEST_F(PresentationTest, WorkedExampleTwoQuestions) {
     EXPECT_EQ(console.row(7), "   -скорость тела");
     EXPECT_EQ(console.row(8), "   -изменение скорости за единицу времени");
     EXPECT_EQ(console.row(9), "");  // nothing of the closing line
-    EXPECT_EQ(st.state.firstAnswerRow, 7);
+    EXPECT_EQ(st.state.question.firstAnswerRow, 7);
     EXPECT_EQ(st.state.questionLine, "*999999");
     EXPECT_EQ(console.cells(19, 50, 69), "Текущий рейтинг = 50");
 }
@@ -109,13 +109,13 @@ TEST_F(PresentationTest, PlainTextThenASoleWording) {
     present(1, {0.0, 0.0});
     EXPECT_EQ(console.row(6), " Что верно?");
     EXPECT_EQ(console.row(7), "  Выберите все верные ответы");
-    EXPECT_EQ(st.state.firstAnswerRow, 8);
+    EXPECT_EQ(st.state.question.firstAnswerRow, 8);
 }
 
 TEST_F(PresentationTest, RecordWithoutQuestionText) {
     working("*1\r\n$да\r\n?нет\r\n*999999");
     present(1, {0.0, 0.0, 0.0, 0.0});
-    EXPECT_EQ(st.state.firstAnswerRow, 5);
+    EXPECT_EQ(st.state.question.firstAnswerRow, 5);
     EXPECT_EQ(console.row(5), "   -да");
     EXPECT_EQ(console.row(6), "   -нет");
 }
@@ -136,7 +136,7 @@ TEST_F(PresentationTest, LongQuestionLineWrapsAndLeavesAnEmptyRow) {
     present(1, {0.0, 0.0});
     EXPECT_EQ(console.cells(6, 2, 80), std::string(79, 'q'));
     EXPECT_EQ(console.row(7), "");
-    EXPECT_EQ(st.state.firstAnswerRow, 8);
+    EXPECT_EQ(st.state.question.firstAnswerRow, 8);
 }
 
 TEST_F(PresentationTest, MoreThanNineAnswersShowsTheFirstNine) {
@@ -145,11 +145,10 @@ TEST_F(PresentationTest, MoreThanNineAnswersShowsTheFirstNine) {
     file += "*2\r\nВторой\r\n$x\r\n*999999";
     working(file);
     present(1, std::vector<double>(18, 0.0));
-    EXPECT_EQ(st.state.answerCount, 9);
+    EXPECT_EQ(st.state.question.answerCount(), 9);
     EXPECT_EQ(answers().back(), "?ответ 9");
     EXPECT_EQ(console.row(15), "   -ответ 9");
     EXPECT_EQ(console.row(16), "");
-    EXPECT_TRUE(st.state.answerText[10].empty());
 
     present(2, {0.0, 0.0});  // the next record is where it should be
     EXPECT_EQ(console.row(6), " Второй");
@@ -181,10 +180,7 @@ TEST_F(PresentationTest, ShuffleExchangeLoopRoundsHalfToEven) {
         {{0.5, 0.99, 0.0, 0.5, 0.6, 0.0}, {"a", "c", "b"}},
     };
     for (const auto& c : cases) {
-        st.state.answerCount = 3;
-        st.state.answerText[1] = "a";
-        st.state.answerText[2] = "b";
-        st.state.answerText[3] = "c";
+        st.state.question.answerText = {"a", "b", "c"};
         console.queueRandom(c.randoms);
         console.queueRandom({0.875});
         shuffleAnswers(st);

@@ -92,15 +92,15 @@ void runDemonstration(Station& st) {
     l.writeAt(9, 10, std::string(19, ' '));
     l.textColour(normalColour.fg);
 
-    int number = 0;
+    ShownQuestion& q = s.question;
+    q = ShownQuestion{};
     for (const auto& a : sampleAnswers) {
-        ++number;
         l.tone(a.hz);
-        l.writeAt(sampleFirstRow + number - 1, answerColumn, a.line);
-        s.answerText[number] = a.marker + answerWord(a.line);
+        l.writeAt(sampleFirstRow + q.answerCount(), answerColumn, a.line);
+        q.answerOrigin.push_back(q.answerCount());
+        q.answerText.push_back(a.marker + answerWord(a.line));
     }
-    s.answerCount = number;
-    s.firstAnswerRow = sampleFirstRow;
+    q.firstAnswerRow = sampleFirstRow;
     showStatusLine(st);
 
     l.message("Так выглядит вопрос. Теперь читайте пояснения в нижнем окне."_cp866);
@@ -112,7 +112,7 @@ void runDemonstration(Station& st) {
     c.delay(10);
 
     // The pointer walks down the answers in column 3, a second on each.
-    const int lastRow = sampleFirstRow + s.answerCount - 1;
+    const int lastRow = sampleFirstRow + q.answerCount() - 1;
     for (int row = sampleFirstRow; row <= lastRow; ++row) {
         l.writeAt(row, 3, std::string(1, pointerSign));
         c.playTone(100.0 * row, walkToneTicks);

@@ -96,7 +96,7 @@ bool askQuestion(Station& st) {
     State& s = st.state;
     Console& c = st.console;
     presentQuestion(st);
-    if (s.answerCount == 0) return false;
+    if (s.question.answerCount() == 0) return false;
     s.hintLine1 = "Строку выбирать ↑ и ↓.  НАЖМИТЕ → чтобы пометить ответ."_cp866;
     s.hintLine2 = "Стирать метки клавишей ←. ПОСЛЕ расстановки ВСЕХ меток нажмите ENTER."_cp866;
     showHintLines(st);
@@ -107,7 +107,11 @@ bool askQuestion(Station& st) {
     const double entrySeconds = static_cast<double>(c.ticks() - entryStart) * secondsPerTick;
     checkAnswers(st);
     updateRating(st);
-    appendJournalQuestion(st, entrySeconds, s.timeLeft <= 0);
+    appendJournalQuestion(st, s.question,
+                          {.questionNumber = s.questionNumber,
+                           .score = s.questionScore,
+                           .seconds = entrySeconds,
+                           .timedOut = s.timeLeft <= 0});
     s.hintLine1 = "Вы ответили на "_cp866 + numberText(s.questionNumber) + " вопросов. Ваш рейтинг ="_cp866 +
                   s.ratingText + "%";
     s.hintLine2 = "Нажмите клавишу <ENTER> для продолжения работы"_cp866;

@@ -7,9 +7,9 @@
 #include <cstdint>
 #include <cstdio>
 #include <random>
+#include <vector>
 
 #include "console/open_file.h"
-#include "screen/layout.h"
 #include "state/file_numbers.h"
 #include "text/cp866.h"
 #include "text/csv.h"
@@ -17,8 +17,6 @@
 namespace testoria {
 
 namespace {
-
-constexpr int questionTextRow = workAreaTop;  // where a question's text begins
 
 // "host:/dev/pts/3": the machine and the terminal the station runs on.
 const std::string& stationName() {
@@ -32,12 +30,11 @@ const std::string& stationName() {
     return name;
 }
 
-// The question's text as the screen shows it, its rows joined by blanks.
-std::string shownWording(Station& st) {
-    const ScreenBuffer& screen = st.console.screen();
+// The question's text as it was shown, its lines without the blanks around
+// them, joined by blanks; blank lines are left out.
+std::string wordingText(const std::vector<std::string>& lines) {
     std::string text;
-    for (int row = questionTextRow; row < st.state.firstAnswerRow && row <= screenRows; ++row) {
-        const std::string line = screen.rowBytes(row);
+    for (const std::string& line : lines) {
         const auto first = line.find_first_not_of(' '), last = line.find_last_not_of(' ');
         if (first == std::string::npos) continue;
         if (!text.empty()) text += ' ';
@@ -137,32 +134,38 @@ void beginJournalTest(Station& st) {
     s.endedBySupervisor = false;
 }
 
-void appendJournalQuestion(Station& st, double seconds, bool timedOut) {
+void fillQuestionColumns(JournalFields& f, const ShownQuestion& q, const AnsweredQuestion& a) {
+    const int rows = std::clamp(q.answerCount(), 0, journalMostAnswers);
+    const int origins = std::min(rows, static_cast<int>(q.answerOrigin.size()));
+    std::string key(rows, '?'), marks(rows, '0'), places(rows, '0');
+    for (int shown = 0; shown < origins; ++shown) {
+        const int inFile = q.answerOrigin[shown];
+        if (inFile < 0 || inFile >= rows) continue;
+        const std::string& answer = q.answerText[shown];
+        if (!answer.empty() && answer[0] == '$') key[inFile] = '$';
+        if (q.marked(shown)) marks[inFile] = '1';
+        places[inFile] = static_cast<char>('1' + shown);
+        f[firstAnswerTextColumn + inFile] = answerWords(answer);
+    }
+    char secondsText[32];
+    std::snprintf(secondsText, sizeof secondsText, "%.1f", a.seconds);
+    f[questionColumn] = std::to_string(a.questionNumber);
+    f[recordColumn] = std::to_string(q.shownRecord);
+    f[wordingColumn] = wordingText(q.wording);
+    f[keyColumn] = key;
+    f[marksColumn] = marks;
+    f[placesColumn] = places;
+    f[scoreColumn] = std::to_string(a.score);
+    f[secondsColumn] = secondsText;
+    f[timedOutColumn] = a.timedOut ? yesText : noText;
+}
+
+void appendJournalQuestion(Station& st, const ShownQuestion& question, const AnsweredQuestion& answered) {
     State& s = st.state;
     if (s.journalTestId.empty()) return;
     ++s.questionsAnswered;
     JournalFields f = testFields(st, questionRowKind);
-    const int rows = std::clamp(s.answerCount, 0, journalMostAnswers);
-    std::string key(rows, '?'), marks(rows, '0'), places(rows, '0');
-    for (int shown = 1; shown <= rows; ++shown) {
-        const int inFile = s.answerOrigin[shown];
-        if (inFile < 1 || inFile > rows) continue;
-        if (!s.answerText[shown].empty() && s.answerText[shown][0] == '$') key[inFile - 1] = '$';
-        if (s.answerMark[shown]) marks[inFile - 1] = '1';
-        places[inFile - 1] = static_cast<char>('0' + shown);
-        f[firstAnswerTextColumn + inFile - 1] = answerWords(s.answerText[shown]);
-    }
-    char secondsText[32];
-    std::snprintf(secondsText, sizeof secondsText, "%.1f", seconds);
-    f[questionColumn] = std::to_string(s.questionNumber);
-    f[recordColumn] = std::to_string(s.shownRecord);
-    f[wordingColumn] = shownWording(st);
-    f[keyColumn] = key;
-    f[marksColumn] = marks;
-    f[placesColumn] = places;
-    f[scoreColumn] = std::to_string(s.questionScore);
-    f[secondsColumn] = secondsText;
-    f[timedOutColumn] = timedOut ? yesText : noText;
+    fillQuestionColumns(f, question, answered);
     appendRow(st, f);
 }
 

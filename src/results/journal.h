@@ -17,6 +17,7 @@
 
 #include "console/clock.h"
 #include "results/journal_columns.h"
+#include "state/shown_question.h"
 #include "state/station.h"
 
 namespace testoria {
@@ -34,11 +35,24 @@ std::string journalTime(const WallClock& w);
 // random bits.
 std::string newJournalTestId(const WallClock& start);
 
+// How one question of the test went, beside what was shown of it.
+struct AnsweredQuestion {
+    int questionNumber = 0;  // its number in the test, 1 the first
+    int score = 0;           // its rating, -100 to 100
+    double seconds = 0;      // the time the answer entry took
+    bool timedOut = false;   // the entry ended when the time ran out
+};
+
+// The columns of a question row that tell of the question (question to
+// timed_out, answer_1 to answer_9): from the question as it was shown and
+// marked, and how it went.
+void fillQuestionColumns(JournalFields& fields, const ShownQuestion& question,
+                         const AnsweredQuestion& answered);
+
 // A test begins for the journal once its question set is ready.
 void beginJournalTest(Station& st);
-// The row of the question just checked: `seconds` the answer entry took,
-// `timedOut` when its time ran out.
-void appendJournalQuestion(Station& st, double seconds, bool timedOut);
+// The row of the question just checked.
+void appendJournalQuestion(Station& st, const ShownQuestion& question, const AnsweredQuestion& answered);
 // The end row of the test under way, if one is; the test is then over for
 // the journal.
 void appendJournalEnd(Station& st, TestEnding ending, bool protocolWritten);

@@ -43,18 +43,56 @@ TEST(JournalTestId, NoTwoAlikeEvenAtTheSameSecond) {
         << *ids.begin();
 }
 
+// The question columns come from the question as it was shown: its wording
+// lines trimmed and joined, a line longer than a screen row whole; each
+// answer in its place in the file, with the row it was shown on.
+TEST(JournalQuestionColumns, FromTheQuestionShown) {
+    const std::string longLine(100, 'x');
+    struct Case {
+        const char* name;
+        std::vector<std::string> wording;
+        std::string expected;
+    } cases[] = {
+        {"one line", {"Что изучает кинематика?"}, "Что изучает кинематика?"},
+        {"lines joined, blanks around them dropped", {"  Ускорение  ", "", "   ", " это"}, "Ускорение это"},
+        {"a line longer than a row", {longLine, "y"}, longLine + " y"},
+        {"no text", {}, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ShownQuestion q;
+        q.shownRecord = 7;
+        for (const auto& line : c.wording) q.wording.push_back(utf8ToCp866(line));
+        q.answerText = {utf8ToCp866("?бета"), "$", utf8ToCp866("$альфа  ")};
+        q.answerOrigin = {2, 0, 1};
+        q.answerMark = {1, 0, 1};
+        JournalFields f;
+        fillQuestionColumns(f, q, {.questionNumber = 2, .score = -33, .seconds = 12.25, .timedOut = true});
+        EXPECT_EQ(f[wordingColumn], c.expected);
+        EXPECT_EQ(f[questionColumn], "2");
+        EXPECT_EQ(f[recordColumn], "7");
+        EXPECT_EQ(f[keyColumn], "$$?");
+        EXPECT_EQ(f[marksColumn], "011");
+        EXPECT_EQ(f[placesColumn], "231");
+        EXPECT_EQ(f[scoreColumn], "-33");
+        EXPECT_EQ(f[secondsColumn], "12.2");
+        EXPECT_EQ(f[timedOutColumn], yesText);
+        EXPECT_EQ(f[firstAnswerTextColumn], "");
+        EXPECT_EQ(f[firstAnswerTextColumn + 1], "альфа");
+        EXPECT_EQ(f[firstAnswerTextColumn + 2], "бета");
+        EXPECT_EQ(f[firstAnswerTextColumn + 3], "");
+    }
+}
+
 // One test of one question on a station of its own.
 void appendTest(Station& st) {
     State& s = st.state;
     beginJournalTest(st);
-    s.questionNumber = 1;
-    s.answerCount = 2;
-    s.answerText[1] = "?бета";
-    s.answerText[2] = "$альфа";
-    s.answerOrigin = {0, 2, 1};  // shown in the other order
-    s.answerMark = {0, 0, 1};
-    s.questionScore = 100;
-    appendJournalQuestion(st, 3.5, false);
+    ShownQuestion q;
+    q.answerText = {"?бета", "$альфа"};
+    q.answerOrigin = {1, 0};  // shown in the other order
+    q.answerMark = {0, 1};
+    appendJournalQuestion(st, q, {.questionNumber = 1, .score = 100, .seconds = 3.5, .timedOut = false});
     s.averageRating = 100;
     appendJournalEnd(st, TestEnding::finished, true);
 }
@@ -149,7 +187,8 @@ TEST(Journal, NothingIsWrittenOutsideATest) {
     ContentDir dir;
     VirtualConsole c(dir.path());
     Station st(c);
-    appendJournalQuestion(st, 1, false);
+    appendJournalQuestion(st, ShownQuestion{},
+                          {.questionNumber = 1, .score = 0, .seconds = 1, .timedOut = false});
     appendJournalEnd(st, TestEnding::hangUp, false);
     EXPECT_FALSE(std::filesystem::exists(dir.path() / journalFileName));
 }

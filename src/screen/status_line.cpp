@@ -16,7 +16,7 @@ constexpr int ratingColumn = 50;
 void showStatusLine(Station& st) {
     State& s = st.state;
     Console& c = st.console;
-    const int steps = timeBudgetSteps(s.firstAnswerRow, s.answerCount);
+    const int steps = timeBudgetSteps(s.question.firstAnswerRow, s.question.answerCount());
     s.timeLeft = static_cast<float>(steps);
     c.moveCursor(statusRow, 3);
     c.writeText("Оставшееся время : "_cp866);

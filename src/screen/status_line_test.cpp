@@ -14,8 +14,8 @@ struct StatusLineTest : ::testing::Test {
     Station st{console};
 
     void show(int firstAnswerRow, int answerCount, int questionNumber = 1, const std::string& rating = " 0") {
-        st.state.firstAnswerRow = firstAnswerRow;
-        st.state.answerCount = answerCount;
+        st.state.question.firstAnswerRow = firstAnswerRow;
+        st.state.question.answerText.assign(answerCount, "?");
         st.state.questionNumber = questionNumber;
         st.state.ratingText = rating;
         showStatusLine(st);
@@ -30,8 +30,8 @@ TEST_F(StatusLineTest, TimeBarFollowsTheQuestionsRowsWithinFourToEight) {
         SCOPED_TRACE(std::to_string(c.firstAnswerRow) + "/" + std::to_string(c.answerCount));
         VirtualConsole con;
         Station s{con};
-        s.state.firstAnswerRow = c.firstAnswerRow;
-        s.state.answerCount = c.answerCount;
+        s.state.question.firstAnswerRow = c.firstAnswerRow;
+        s.state.question.answerText.assign(c.answerCount, "?");
         s.state.questionNumber = 1;
         showStatusLine(s);
         EXPECT_FLOAT_EQ(s.state.timeLeft, static_cast<float>(c.blocks));
@@ -55,8 +55,8 @@ TEST_F(StatusLineTest, RatingShownOnlyFromTheSecondQuestion) {
     for (int number : {0, 1}) {
         VirtualConsole con;
         Station s{con};
-        s.state.firstAnswerRow = 8;
-        s.state.answerCount = 3;
+        s.state.question.firstAnswerRow = 8;
+        s.state.question.answerText.assign(3, "?");
         s.state.questionNumber = number;
         s.state.ratingText = " 75";
         showStatusLine(s);
@@ -78,8 +78,8 @@ TEST_F(StatusLineTest, RatingTextRightAfterTheLabel) {
         SCOPED_TRACE(c.rating);
         VirtualConsole con;
         Station s{con};
-        s.state.firstAnswerRow = 8;
-        s.state.answerCount = 3;
+        s.state.question.firstAnswerRow = 8;
+        s.state.question.answerText.assign(3, "?");
         s.state.questionNumber = 3;
         s.state.ratingText = c.rating;
         showStatusLine(s);

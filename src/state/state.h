@@ -10,6 +10,7 @@
 
 #include "state/configuration.h"
 #include "state/registration.h"
+#include "state/shown_question.h"
 
 namespace testoria {
 
@@ -43,15 +44,12 @@ struct State {
     int drawnCount = 0;                    // numbers the last draw filled: min(N, testLength)
     std::string topicProblem;  // why openTopic last rejected its topic file (file, line, what); empty if not
 
-    // Question presentation.
+    // Question presentation: the working file's line read last (the header
+    // of the next record between questions), and the question on screen.
     std::string questionLine;
-    std::array<std::string, 11> answerText{};  // indices 1..9 used, room for 10
-    int answerCount = 0, firstAnswerRow = 0;
-    int shownRecord = 0;                 // the number in the header of the record shown
-    std::array<int, 11> answerOrigin{};  // for each answer shown (1..9), its place in the record
+    ShownQuestion question;
 
     // Answering and rating.
-    std::array<int, 10> answerMark{};  // indices 1..9
     int questionScore = 0;
     float timeLeft = 0;  // ten-second steps
     int pointerRow = 0;

@@ -1,11 +1,11 @@
 #!/usr/bin/env bash
 # The sanitizer build catches a write one past the end of answerMark, which
-# lands in the next member of State where AddressSanitizer sees good memory:
-# the standard library's assertions do.
+# can land in memory the vector holds but does not use, where AddressSanitizer
+# sees good memory: the standard library's assertions do.
 source "$(dirname "$0")/scratch.sh"
 scratch_copy library_assertions
-plant src/answering/answer_entry.cpp '        s.answerMark.fill(0);' \
-  $'        s.answerMark.fill(0);\n        s.answerMark[s.answerMark.size()] = 0;'
+plant src/answering/answer_entry.cpp '        s.question.answerMark.assign(answerRows(s.question), 0);' \
+  $'        s.question.answerMark.assign(answerRows(s.question), 0);\n        s.question.answerMark[s.question.answerMark.size()] = 0;'
 build=$SCRATCH/build
 cmake -S "$SCRATCH" -B "$build" -DCMAKE_BUILD_TYPE=Debug -DTESTORIA_SANITIZE=ON -DTESTORIA_WERROR=ON \
   -DTESTORIA_TESTS=ON -DTESTORIA_BENCH=OFF -DTESTORIA_FUZZ=OFF >/dev/null

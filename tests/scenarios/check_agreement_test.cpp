@@ -177,7 +177,7 @@ TEST_P(Agreement, TheStationFailsWhereTheCheckerFindsAnError) {
             std::string working = ContentDir::readBytes(s.console.workingFolder().file());
             EXPECT_EQ(working.find(lastLine), std::string::npos);
             for (int q = 1; q <= state.recordsCopied; ++q) s.present(q);
-            EXPECT_EQ(state.answerCount, 1);  // of the last question's two answers
+            EXPECT_EQ(state.question.answerCount(), 1);  // of the last question's two answers
             break;
         }
         case Failure::mergesQuestions:
@@ -187,10 +187,9 @@ TEST_P(Agreement, TheStationFailsWhereTheCheckerFindsAnError) {
             s.present(2);
             // Question 2 took in question 3: its answers are question 3's, and
             // the next question is the closing line.
-            EXPECT_NE(
-                std::find(state.answerText.begin() + 1, state.answerText.begin() + 1 + state.answerCount,
-                          "?скорость тела"_cp866.str()),
-                state.answerText.begin() + 1 + state.answerCount);
+            EXPECT_NE(std::find(state.question.answerText.begin(), state.question.answerText.end(),
+                                "?скорость тела"_cp866.str()),
+                      state.question.answerText.end());
             EXPECT_EQ(state.questionLine, "*999999");
             break;
         case Failure::wordingRunsOn: {
@@ -206,8 +205,8 @@ TEST_P(Agreement, TheStationFailsWhereTheCheckerFindsAnError) {
         case Failure::splitsLongLine: {
             s.prepareQuestions();
             for (int q = 1; q <= 3; ++q) s.present(q);
-            auto begin = state.answerText.begin() + 1, end = begin + state.answerCount;
-            EXPECT_EQ(state.answerCount, 3);
+            auto begin = state.question.answerText.begin(), end = state.question.answerText.end();
+            EXPECT_EQ(state.question.answerCount(), 3);
             EXPECT_NE(std::find(begin, end, "?лишний ответ"_cp866.str()), end);
             break;
         }
@@ -222,7 +221,7 @@ TEST_P(Agreement, TheStationFailsWhereTheCheckerFindsAnError) {
         case Failure::takesInNextQuestion: {
             s.prepareQuestions();
             for (int q = 1; q <= f.question; ++q) s.present(q);
-            auto begin = state.answerText.begin() + 1, end = begin + state.answerCount;
+            auto begin = state.question.answerText.begin(), end = state.question.answerText.end();
             EXPECT_NE(std::find(begin, end, utf8ToCp866(f.shown)), end) << f.shown;
             break;
         }

@@ -92,11 +92,11 @@ TEST(Demonstration, ScreensAlongTheScript) {
              EXPECT_EQ(t.console.cell(9, 8).attr, normalAttr);  // the heading's О is covered
              EXPECT_EQ(t.console.row(19), "  Оставшееся время : ████████");
              EXPECT_EQ(t.st.state.timeLeft, 8);
-             EXPECT_EQ(t.st.state.answerCount, 7);
-             EXPECT_EQ(t.st.state.firstAnswerRow, 6);
-             EXPECT_EQ(cp866ToUtf8(t.st.state.answerText[1]), "$ДИВАН");
-             EXPECT_EQ(cp866ToUtf8(t.st.state.answerText[4]), "?КАСТЕТ");
-             EXPECT_EQ(cp866ToUtf8(t.st.state.answerText[7]), "$СОБАЧОНКУ");
+             EXPECT_EQ(t.st.state.question.answerCount(), 7);
+             EXPECT_EQ(t.st.state.question.firstAnswerRow, 6);
+             EXPECT_EQ(cp866ToUtf8(t.st.state.question.answerText[0]), "$ДИВАН");
+             EXPECT_EQ(cp866ToUtf8(t.st.state.question.answerText[3]), "?КАСТЕТ");
+             EXPECT_EQ(cp866ToUtf8(t.st.state.question.answerText[6]), "$СОБАЧОНКУ");
              t.expectCentred(2, "Так выглядит вопрос. Теперь читайте пояснения в нижнем окне.");
              t.expectCentred(21, "Внимательно читайте пояснения в этом окне");
          }},
@@ -172,8 +172,7 @@ TEST(Demonstration, StudentMarksTheSampleQuestion) {
         t.console.press(k, 0.5);
     t.runUntilScriptEnds();  // the lesson waits for its last key
     EXPECT_NEAR(t.console.seconds(), scriptTicks * secondsPerTick + 2.5, 0.1);
-    EXPECT_EQ(t.st.state.answerMark[2], 1);
-    EXPECT_EQ(t.st.state.answerMark[4], 1);
+    EXPECT_EQ(t.st.state.question.answerMark, (std::vector<int>{0, 1, 0, 1, 0, 0, 0}));
     // 3 of 7 answers judged rightly, 4 wrongly: 100 * (3 - 4) / 7.
     EXPECT_EQ(t.st.state.questionScore, -14);
     // The correct answers blink in column 4; the student's marks stay in 3.
@@ -221,7 +220,7 @@ TEST(Demonstration, KeysTypedDuringTheScriptAreDroppedOrEndTheEntry) {
     t.console.typeAtSeconds(5, "abcdefghij\r");
     t.runUntilScriptEnds();
     EXPECT_EQ(t.console.now(), scriptTicks);
-    for (int i = 1; i <= 7; ++i) EXPECT_EQ(t.st.state.answerMark[i], 0) << i;
+    EXPECT_EQ(t.st.state.question.answerMark, std::vector<int>(7, 0));
     EXPECT_EQ(t.console.cells(6, 1, 5), "   √-");
 }
 
@@ -231,7 +230,7 @@ TEST(Demonstration, TenKeysTypedAheadIncludingEnterAreAllDropped) {
     t.console.press(keys::right, 40);
     t.console.press(keys::enter);
     t.runUntilScriptEnds();
-    EXPECT_EQ(t.st.state.answerMark[1], 1);
+    EXPECT_TRUE(t.st.state.question.marked(0));
     EXPECT_GT(t.console.now(), scriptTicks);
 }
 

@@ -231,7 +231,7 @@ TEST(Journal, AQuestionRowMatchesItsCheckedScreen) {
     auto rows = v.rows();
     ASSERT_EQ(rows.size(), 1u);
     const Row& r = rows[0];
-    const int firstRow = v.st.state.firstAnswerRow;
+    const int firstRow = v.st.state.question.firstAnswerRow;
     for (std::size_t k = 0; k < 3; ++k) {
         SCOPED_TRACE("answer " + std::to_string(k + 1));
         const int row = firstRow + (r[placesColumn][k] - '1');

@@ -310,7 +310,8 @@ TEST(Visit, TheRestartClearsEverythingAndReadsTheConfigurationAgain) {
     EXPECT_EQ(v.st.state.configuration.testLength, 3);
     v.st.state.registration.surname = "X";
     v.st.state.scoreSum = 300;
-    v.st.state.answerMark[3] = 1;
+    v.st.state.question.answerText = {"$a", "?b", "?c"};
+    v.st.state.question.answerMark = {0, 0, 1};
     v.st.state.trapArmed = true;
     v.console.onTimer(1, [] {});
     v.console.openFile("CATALOG.QZ", 1, "I");
@@ -320,7 +321,8 @@ TEST(Visit, TheRestartClearsEverythingAndReadsTheConfigurationAgain) {
     restart(v.st);
     EXPECT_EQ(v.st.state.registration.surname, "");
     EXPECT_EQ(v.st.state.scoreSum, 0);
-    EXPECT_EQ(v.st.state.answerMark[3], 0);
+    EXPECT_EQ(v.st.state.question.answerCount(), 0);
+    EXPECT_TRUE(v.st.state.question.answerMark.empty());
     EXPECT_EQ(v.st.state.registration.keyMap[static_cast<unsigned char>('f')], 0);
     EXPECT_FALSE(v.st.state.trapArmed);
     EXPECT_FALSE(v.console.files().isOpen(1));

@@ -40,11 +40,10 @@ TEST(Waking, TheIdleScreenWakesOnlyForItsPromptsAndTones) {
 TEST(Waking, TheAnswerEntryWakesForItsTenSecondStepsOnly) {
     VirtualConsole console;
     Station st{console};
-    State& s = st.state;
-    s.answerCount = 7;
+    ShownQuestion& s = st.state.question;
     s.firstAnswerRow = 8;
-    for (int i = 1; i <= s.answerCount; ++i) {
-        s.answerText[i] = "?answer " + std::to_string(i);
+    for (int i = 1; i <= 7; ++i) {
+        s.answerText.push_back("?answer " + std::to_string(i));
         console.moveCursor(s.firstAnswerRow + i - 1, 4);
         console.writeText("-answer " + std::to_string(i));
     }
