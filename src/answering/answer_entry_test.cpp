@@ -176,7 +176,7 @@ TEST(AnswerEntry, EventsAreOffAfterTheEntry) {
 TEST(AnswerEntry, NoMarkOutsideTheNinePlaces) {
     // A tenth answer line: the pointer keeps to the first nine rows.
     Desk d(10, 6);
-    d.st.state.questionScore = 42;
+    d.st.state.rating.questionScore = 42;
     for (const auto& k : {keys::up, keys::right, keys::down, keys::up, keys::right}) d.console.press(k, 0.2);
     d.console.press(keys::enter, 0.2);
     enterAnswers(d.st);
@@ -184,7 +184,7 @@ TEST(AnswerEntry, NoMarkOutsideTheNinePlaces) {
     EXPECT_EQ(d.console.cells(14, 2, 3), "→√");
     EXPECT_EQ(d.console.cells(15, 1, 3), "   ");
     EXPECT_EQ(d.marks(), (std::vector<int>{0, 0, 0, 0, 0, 0, 0, 0, 1}));
-    EXPECT_EQ(d.st.state.questionScore, 42);
+    EXPECT_EQ(d.st.state.rating.questionScore, 42);
     EXPECT_EQ(d.st.state.question.answerCount(), 10);
 }
 

@@ -56,7 +56,7 @@ void checkAnswers(Station& st) {
         const int rows = checkedRows(q);
         // The rating comes first, so a drawing error cannot leave the score of
         // an earlier question behind.
-        st.state.questionScore = rateMarks(q);
+        st.state.rating.questionScore = rateMarks(q);
         for (int i = 0; i < rows; ++i) {
             c.moveCursor(q.firstAnswerRow + i, 1);
             c.writeText("  ");

@@ -1,6 +1,6 @@
 // Checking and rating one question: the correct answers are shown with a
 // blinking √ in column 4, the student's marks are compared with them and the
-// question is rated in questionScore, from -100 (every answer judged wrongly)
+// question is rated in the rating's questionScore, from -100 (every answer judged wrongly)
 // to 100 (exactly the correct answers marked); 0 when nothing is marked.
 #pragma once
 
@@ -9,7 +9,7 @@
 namespace testoria {
 
 // Shows the correct answers of the question on screen and puts its rating
-// (rateMarks) in questionScore.
+// (rateMarks) in the rating's questionScore (state/rating.h).
 void checkAnswers(Station& st);
 
 // The rating of the student's marks on `q`: each answer row of the entry

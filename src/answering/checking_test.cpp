@@ -66,9 +66,9 @@ TEST(Checking, WorkedRatings) {
     for (const auto& c : cases) {
         SCOPED_TRACE(std::to_string(c.q.answers) + " answers, expected " + std::to_string(c.score));
         Desk d(c.q);
-        d.st.state.questionScore = 12345;
+        d.st.state.rating.questionScore = 12345;
         checkAnswers(d.st);
-        EXPECT_EQ(d.st.state.questionScore, c.score);
+        EXPECT_EQ(d.st.state.rating.questionScore, c.score);
         for (int i = 1; i <= c.q.answers; ++i)
             EXPECT_EQ(d.console.cells(firstRow + i - 1, 4, 4), c.q.correct.count(i) ? "√" : " ") << i;
     }
@@ -81,7 +81,7 @@ TEST(Checking, OnlyTheDollarMarksACorrectAnswer) {
     d.st.state.question.answerText = lines;
     d.st.state.question.answerMark = {1, 0, 0, 0, 1, 0};
     checkAnswers(d.st);
-    EXPECT_EQ(d.st.state.questionScore, 33);  // 4 right, 2 wrong
+    EXPECT_EQ(d.st.state.rating.questionScore, 33);  // 4 right, 2 wrong
     std::string signs;
     for (int i = 0; i < 6; ++i) signs += d.console.cells(firstRow + i, 4, 4);
     EXPECT_EQ(signs, "√    √");
@@ -120,7 +120,7 @@ TEST(Checking, ATenthAnswerIsNeitherRatedNorStored) {
     d.st.state.question.answerMark[8] = 1;
     d.st.state.question.answerText[8] = "$nine";
     checkAnswers(d.st);
-    EXPECT_EQ(d.st.state.questionScore, 100);                // rated over nine: a tenth would make it 80
+    EXPECT_EQ(d.st.state.rating.questionScore, 100);         // rated over nine: a tenth would make it 80
     EXPECT_EQ(d.console.cells(firstRow + 9, 1, 4), "   -");  // the tenth row is not touched
 }
 
@@ -134,12 +134,12 @@ TEST(Checking, ADrawingErrorIsTrappedAfterTheRating) {
         st.state.question.firstAnswerRow = 24;
         st.state.question.answerText = {"$yes", "?no", "?no"};
         st.state.question.answerMark = {1, 0, 0};
-        st.state.questionScore = 12345;
+        st.state.rating.questionScore = 12345;
         if (armed)
             EXPECT_NO_THROW(checkAnswers(st));
         else
             EXPECT_THROW(checkAnswers(st), StationError);
-        EXPECT_EQ(st.state.questionScore, 100);  // rated before the drawing failed
+        EXPECT_EQ(st.state.rating.questionScore, 100);  // rated before the drawing failed
         EXPECT_EQ(console.bells().size(), armed ? 1u : 0u);
     }
 }

@@ -50,7 +50,7 @@ TEST_F(PresentationTest, WorkedExampleTwoQuestions) {
     EXPECT_EQ(console.row(19), "  Оставшееся время : ████");  // 6 + 3 - 5 = 4 steps
     EXPECT_FLOAT_EQ(st.state.timeLeft, 4);
 
-    st.state.ratingText = " 50";
+    st.state.rating.ratingText = " 50";
     present(2, {0.0, 0.0, 0.0, 0.0});
     EXPECT_EQ(console.row(5), "");
     EXPECT_EQ(console.row(6), " Ускорение - это");

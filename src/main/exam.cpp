@@ -106,14 +106,14 @@ bool askQuestion(Station& st) {
     enterAnswers(st);
     const double entrySeconds = static_cast<double>(c.ticks() - entryStart) * secondsPerTick;
     checkAnswers(st);
-    updateRating(st);
+    updateRating(s.rating, s.questionNumber);
     appendJournalQuestion(st, s.question,
                           {.questionNumber = s.questionNumber,
-                           .score = s.questionScore,
+                           .score = s.rating.questionScore,
                            .seconds = entrySeconds,
                            .timedOut = s.timeLeft <= 0});
     s.hintLine1 = "Вы ответили на "_cp866 + numberText(s.questionNumber) + " вопросов. Ваш рейтинг ="_cp866 +
-                  s.ratingText + "%";
+                  s.rating.ratingText + "%";
     s.hintLine2 = "Нажмите клавишу <ENTER> для продолжения работы"_cp866;
     showHintLines(st);
     return true;
@@ -121,11 +121,10 @@ bool askQuestion(Station& st) {
 
 }  // namespace
 
-void updateRating(Station& st) {
-    State& s = st.state;
-    s.scoreSum += s.questionScore;
-    s.averageRating = toInt16(static_cast<double>(s.scoreSum) / s.questionNumber);
-    s.ratingText = numberText(s.averageRating);
+void updateRating(Rating& rating, int questionNumber) {
+    rating.scoreSum += rating.questionScore;
+    rating.averageRating = toInt16(static_cast<double>(rating.scoreSum) / questionNumber);
+    rating.ratingText = numberText(rating.averageRating);
 }
 
 void runTest(Station& st) {
@@ -138,7 +137,8 @@ void runTest(Station& st) {
         // The working file may hold fewer records than testLength (a short
         // topic file): the test then ends with the last one.
         const int bound = std::min(s.configuration.testLength, s.recordsCopied);
-        s.ratingText = numberText(s.averageRating);  // a rating even if no question can be shown
+        s.rating.ratingText =
+            numberText(s.rating.averageRating);  // a rating even if no question can be shown
         for (s.questionNumber = 1; s.questionNumber <= bound; ++s.questionNumber) {
             // The working file has run out (a record without answers ran into
             // the next one): the test ends with the questions shown so far.

@@ -13,7 +13,8 @@ namespace testoria {
 void runTest(Station& st);
 
 // Adds questionScore to scoreSum and sets averageRating (scoreSum over
-// questionNumber, halves to the even neighbour) and ratingText.
-void updateRating(Station& st);
+// `questionNumber`, the questions asked so far, halves to the even
+// neighbour) and ratingText.
+void updateRating(Rating& rating, int questionNumber);
 
 }  // namespace testoria

@@ -35,29 +35,24 @@ TEST(UpdateRating, RoundsTheAverageHalfToEven) {
         {{20, -33, 67}, {" 20", "-6", " 18"}},
     };
     for (const auto& c : cases) {
-        VirtualConsole console;
-        Station st{console};
+        Rating rating;
         for (std::size_t i = 0; i < c.scores.size(); ++i) {
-            st.state.questionNumber = static_cast<int>(i) + 1;
-            st.state.questionScore = c.scores[i];
-            updateRating(st);
-            EXPECT_EQ(st.state.ratingText, c.texts[i])
-                << "question " << i + 1 << " of case " << c.texts.back();
+            rating.questionScore = c.scores[i];
+            updateRating(rating, static_cast<int>(i) + 1);
+            EXPECT_EQ(rating.ratingText, c.texts[i]) << "question " << i + 1 << " of case " << c.texts.back();
         }
     }
 }
 
 TEST(UpdateRating, TheSumHoldsNineHundredNinetyNineQuestions) {
     for (int score : {100, -100}) {
-        VirtualConsole console;
-        Station st{console};
+        Rating rating;
         for (int q = 1; q <= 999; ++q) {
-            st.state.questionNumber = q;
-            st.state.questionScore = score;
-            updateRating(st);
+            rating.questionScore = score;
+            updateRating(rating, q);
         }
-        EXPECT_EQ(st.state.scoreSum, 999LL * score);
-        EXPECT_EQ(st.state.averageRating, score);
+        EXPECT_EQ(rating.scoreSum, 999LL * score);
+        EXPECT_EQ(rating.averageRating, score);
     }
 }
 
@@ -124,8 +119,8 @@ TEST(TestRun, SkippedQuestionsCountInTheAverage) {
     v.console.press("x");
     runTest(v.st);
     EXPECT_TRUE(v.console.scriptDone());
-    EXPECT_EQ(v.st.state.ratingText, " 67");
-    EXPECT_EQ(v.st.state.scoreSum, 200);
+    EXPECT_EQ(v.st.state.rating.ratingText, " 67");
+    EXPECT_EQ(v.st.state.rating.scoreSum, 200);
     EXPECT_EQ(v.console.cells(21, 2, 79),
               std::string(14, ' ') + "Вы ответили на  3 вопросов. Ваш рейтинг = 67%" + std::string(19, ' '));
     EXPECT_EQ(v.console.cells(22, 16, 61), "Нажмите клавишу <ENTER> для продолжения работы");
@@ -145,7 +140,7 @@ TEST(TestRun, TheResultPromptGoesOnByItself) {
     runTest(v.st);
     EXPECT_TRUE(v.console.scriptDone());
     EXPECT_EQ(v.st.state.keyInput, "W");
-    EXPECT_EQ(v.st.state.ratingText, " 50");
+    EXPECT_EQ(v.st.state.rating.ratingText, " 50");
     // The first Enter, due during the 1-second wait, came at the entry's
     // first wait; then the 5-second result wait, the second question and its
     // 1-second wait before the start tone.
@@ -176,7 +171,7 @@ TEST(TestRun, EscAndTheRightCodeMakeThisQuestionTheLast) {
         }
         runTest(v.st);
         EXPECT_TRUE(v.console.scriptDone());
-        EXPECT_EQ(v.st.state.ratingText, c.rating);
+        EXPECT_EQ(v.st.state.rating.ratingText, c.rating);
         EXPECT_EQ(v.st.state.keyInput, "K7q");
         std::string prompt =
             "Вы ответили на " + numberText(c.lastQuestion) + " вопросов. Ваш рейтинг =" + c.rating + "%";
@@ -207,7 +202,7 @@ TEST(TestRun, EscAndAWrongCodeGoOn) {
         v.console.press(keys::enter);
         runTest(v.st);
         EXPECT_TRUE(v.console.scriptDone());
-        EXPECT_EQ(v.st.state.ratingText, " 50");
+        EXPECT_EQ(v.st.state.rating.ratingText, " 50");
         EXPECT_EQ(v.startsOf(4000).size(), 2u);
         EXPECT_EQ(v.console.bells().size(), 1u);
     }
@@ -233,7 +228,7 @@ TEST(TestRun, EscAndTheCodeInOneWriteAreReadAsTheCode) {
         runTest(v.st);
         EXPECT_TRUE(v.console.scriptDone());
         EXPECT_EQ(v.startsOf(4000).size(), right ? 1u : 2u);
-        EXPECT_EQ(v.st.state.ratingText, right ? " 100" : " 50");
+        EXPECT_EQ(v.st.state.rating.ratingText, right ? " 100" : " 50");
     }
 }
 
@@ -335,8 +330,8 @@ TEST(TestRun, ALastQuestionWithoutAnswersIsNotAsked) {
     v.console.recordScreens();
     runTest(v.st);
     EXPECT_TRUE(v.console.scriptDone());
-    EXPECT_EQ(v.st.state.ratingText, " 100");
-    EXPECT_EQ(v.st.state.scoreSum, 200);
+    EXPECT_EQ(v.st.state.rating.ratingText, " 100");
+    EXPECT_EQ(v.st.state.rating.scoreSum, 200);
     EXPECT_EQ(v.startsOf(4000).size(), 2u);
     EXPECT_TRUE(v.console.bells().empty());
     EXPECT_NE(v.console.row(21).find("Вы ответили на  2 вопросов. Ваш рейтинг = 100%"), std::string::npos)
@@ -359,7 +354,7 @@ TEST(TestRun, AfterAMissingTopicFileTheNextChoiceRuns) {
     v.console.press(keys::enter);
     runTest(v.st);
     EXPECT_TRUE(v.console.scriptDone());
-    EXPECT_EQ(v.st.state.ratingText, " 100");
+    EXPECT_EQ(v.st.state.rating.ratingText, " 100");
     EXPECT_EQ(v.st.state.topicFileName, "11.QZ");
     auto starts = v.startsOf(4000);
     ASSERT_EQ(starts.size(), 1u);
@@ -382,7 +377,7 @@ TEST(TestRun, AShortTopicFileEndsTheTestEarly) {
         v.console.press(keys::enter);
         runTest(v.st);
         EXPECT_TRUE(v.console.scriptDone());
-        EXPECT_EQ(v.st.state.ratingText, " 100");
+        EXPECT_EQ(v.st.state.rating.ratingText, " 100");
         EXPECT_NE(v.console.row(21).find("Вы ответили на  2 вопросов"), std::string::npos)
             << v.console.row(21);
         EXPECT_EQ(v.startsOf(4000).size(), 2u);

@@ -111,7 +111,7 @@ void finalScreen(Station& st) {
     c.moveCursor(finalNameRow, finalNameColumn);
     c.writeText("Ваш окончательный рейтинг, "_cp866 + s.registration.surname);
     c.moveCursor(finalRatingRow, finalRatingColumn);
-    c.writeText(" = " + s.ratingText + "%");
+    c.writeText(" = " + s.rating.ratingText + "%");
     showProtocolWarning(st);
     // Only the supervisor leaves this screen: Esc, then the three characters
     // of the code as typed. Anything else is ignored without a sign, and so

@@ -54,7 +54,7 @@ struct FinalScreen {
     explicit FinalScreen(const std::filesystem::path& work = {}) : console(".", work) { prepare(st); }
     static void prepare(Station& station) {
         station.state.registration.surname = "X";
-        station.state.ratingText = " 0";
+        station.state.rating.ratingText = " 0";
         station.state.configuration.supervisorCode = "123";
     }
     bool opens() { return opensOn(st); }

@@ -175,7 +175,7 @@ void appendJournalEnd(Station& st, TestEnding ending, bool protocolWritten) {
     JournalFields f = testFields(st, endRowKind);
     f[endingColumn] = endingName(ending);
     f[askedColumn] = std::to_string(s.questionsAnswered);
-    f[ratingColumn] = std::to_string(s.averageRating);
+    f[ratingColumn] = std::to_string(s.rating.averageRating);
     f[protocolColumn] = protocolWritten ? yesText : noText;
     appendRow(st, f);
     s.journalTestId.clear();  // the test is over for the journal

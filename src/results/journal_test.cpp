@@ -93,7 +93,7 @@ void appendTest(Station& st) {
     q.answerOrigin = {1, 0};  // shown in the other order
     q.answerMark = {0, 1};
     appendJournalQuestion(st, q, {.questionNumber = 1, .score = 100, .seconds = 3.5, .timedOut = false});
-    s.averageRating = 100;
+    s.rating.averageRating = 100;
     appendJournalEnd(st, TestEnding::finished, true);
 }
 

@@ -49,7 +49,7 @@ void appendProtocolRecord(Station& st) {
             std::string record = c.dateText();
             record += c.timeText();
             record += "/" + s.registration.surname + "/" + s.registration.groupNumber +
-                      s.registration.faculty + s.ratingText + "/";
+                      s.registration.faculty + s.rating.ratingText + "/";
             c.writeFileText(protocolFileNumber, record);
             c.writeFileLineEnd(protocolFileNumber);
             // The record reaches the disk here, or waits in the working

@@ -59,7 +59,7 @@ struct Protocol : ::testing::Test {
         st.state.registration.surname = utf8ToCp866(surname);
         st.state.registration.groupNumber = utf8ToCp866(group);
         st.state.registration.faculty = utf8ToCp866(faculty);
-        st.state.ratingText = numberText(rating);
+        st.state.rating.ratingText = numberText(rating);
     }
 };
 
@@ -80,7 +80,7 @@ TEST_F(Protocol, RecordByteForByte) {
         s.state.registration.surname = utf8ToCp866("ИВАНОВ");
         s.state.registration.groupNumber = "101";
         s.state.registration.faculty = utf8ToCp866("ФИЗИЧЕСКИЙ");
-        s.state.ratingText = numberText(c.rating);
+        s.state.rating.ratingText = numberText(c.rating);
         appendProtocolRecord(s);
         EXPECT_EQ(fileBytes(d.path / "PROTOCOL.QZ"), utf8ToCp866(c.line) + "\r\n") << c.rating;
         EXPECT_EQ(s.state.protocolProblem, "");
@@ -164,7 +164,7 @@ TEST_F(Protocol, TwoStationsAppendingAtOnceLeaveWholeLines) {
         s.state.registration.groupNumber = "101";
         s.state.registration.faculty = utf8ToCp866("ФИЗИЧЕСКИЙ");
         for (int i = 0; i < perStation; ++i) {
-            s.state.ratingText = numberText(i % 201 - 100);
+            s.state.rating.ratingText = numberText(i % 201 - 100);
             appendProtocolRecord(s);
             if (!s.state.protocolProblem.empty()) return 1;
         }

@@ -25,7 +25,7 @@ void showStatusLine(Station& st) {
     useColour(c, normalColour);
     if (s.questionNumber > 1) {
         c.moveCursor(statusRow, ratingColumn);
-        c.writeText("Текущий рейтинг ="_cp866 + s.ratingText);
+        c.writeText("Текущий рейтинг ="_cp866 + s.rating.ratingText);
         c.newLine();
     }
 }

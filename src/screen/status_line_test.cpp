@@ -17,7 +17,7 @@ struct StatusLineTest : ::testing::Test {
         st.state.question.firstAnswerRow = firstAnswerRow;
         st.state.question.answerText.assign(answerCount, "?");
         st.state.questionNumber = questionNumber;
-        st.state.ratingText = rating;
+        st.state.rating.ratingText = rating;
         showStatusLine(st);
     }
 };
@@ -58,7 +58,7 @@ TEST_F(StatusLineTest, RatingShownOnlyFromTheSecondQuestion) {
         s.state.question.firstAnswerRow = 8;
         s.state.question.answerText.assign(3, "?");
         s.state.questionNumber = number;
-        s.state.ratingText = " 75";
+        s.state.rating.ratingText = " 75";
         showStatusLine(s);
         EXPECT_EQ(con.cells(19, 28, 80), std::string(53, ' ')) << number;
     }
@@ -81,7 +81,7 @@ TEST_F(StatusLineTest, RatingTextRightAfterTheLabel) {
         s.state.question.firstAnswerRow = 8;
         s.state.question.answerText.assign(3, "?");
         s.state.questionNumber = 3;
-        s.state.ratingText = c.rating;
+        s.state.rating.ratingText = c.rating;
         showStatusLine(s);
         EXPECT_EQ(con.cells(19, 50, 66), "Текущий рейтинг =");
         EXPECT_EQ(con.cells(19, 67, c.lastColumn), c.rating);

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "state/configuration.h"
+#include "state/rating.h"
 #include "state/registration.h"
 #include "state/shown_question.h"
 
@@ -49,16 +50,13 @@ struct State {
     std::string questionLine;
     ShownQuestion question;
 
-    // Answering and rating.
-    int questionScore = 0;
+    // Answering.
     float timeLeft = 0;  // ten-second steps
     int pointerRow = 0;
 
     // Test run.
     int questionNumber = 0;
-    long long scoreSum = 0;
-    int averageRating = 0;
-    std::string ratingText;
+    Rating rating;
 
     // The results journal: the test its rows belong to, empty while none is
     // under way; the questions it has answered; whether the supervisor ended it.

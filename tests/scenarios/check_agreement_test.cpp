@@ -124,7 +124,7 @@ TEST_P(Agreement, TheStationFailsWhereTheCheckerFindsAnError) {
             EXPECT_GE(state.recordsCopied, 1);
             EXPECT_EQ(state.questionNumber - 1,
                       std::min(state.configuration.testLength, state.recordsCopied));
-            EXPECT_EQ(state.ratingText, " 0");
+            EXPECT_EQ(state.rating.ratingText, " 0");
             break;
         }
         case Failure::lastQuestionNotAsked:

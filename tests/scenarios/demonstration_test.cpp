@@ -174,7 +174,7 @@ TEST(Demonstration, StudentMarksTheSampleQuestion) {
     EXPECT_NEAR(t.console.seconds(), scriptTicks * secondsPerTick + 2.5, 0.1);
     EXPECT_EQ(t.st.state.question.answerMark, (std::vector<int>{0, 1, 0, 1, 0, 0, 0}));
     // 3 of 7 answers judged rightly, 4 wrongly: 100 * (3 - 4) / 7.
-    EXPECT_EQ(t.st.state.questionScore, -14);
+    EXPECT_EQ(t.st.state.rating.questionScore, -14);
     // The correct answers blink in column 4; the student's marks stay in 3.
     const char* rows[] = {"   √-ДИВАН",    "  √√-ЧЕМОДАН",   "   √-САКВОЯЖ",  "  √ -КАСТЕТ",
                           "    -ПИСТОЛЕТ", "    -ПАТРОНТАШ", "   √-СОБАЧОНКУ"};
@@ -210,7 +210,7 @@ TEST(Demonstration, WithoutAKeyTheEntryEndsAfterEightySeconds) {
     EXPECT_EQ(t.console.cells(19, 22, 29), std::string(8, ' '));
     for (int r : {6, 7, 8, 12}) EXPECT_EQ(t.console.cells(r, 4, 4), "√") << r;
     for (int r : {9, 10, 11}) EXPECT_EQ(t.console.cells(r, 4, 4), " ") << r;
-    EXPECT_EQ(t.st.state.questionScore, 0);
+    EXPECT_EQ(t.st.state.rating.questionScore, 0);
 }
 
 TEST(Demonstration, KeysTypedDuringTheScriptAreDroppedOrEndTheEntry) {

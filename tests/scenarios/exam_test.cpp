@@ -188,8 +188,8 @@ TEST(TestRunScenario, TheWholeTest) {
     s.script(3);  // the last result prompt goes on by itself after 90 s
     runTest(s.st);
     EXPECT_TRUE(s.console.scriptDone());
-    EXPECT_EQ(s.st.state.ratingText, " 17");
-    EXPECT_EQ(s.st.state.scoreSum, 50);
+    EXPECT_EQ(s.st.state.rating.ratingText, " 17");
+    EXPECT_EQ(s.st.state.rating.scoreSum, 50);
     EXPECT_EQ(s.st.state.keyInput, "W");
     EXPECT_FALSE(s.console.files().isOpen(2));
     int starts = 0, chirps = 0;
@@ -216,7 +216,7 @@ TEST(TestRunScenario, ATopicFileShorterThanTheTest) {
     s.console.press(keys::enter, 1);
     runTest(s.st);
     EXPECT_TRUE(s.console.scriptDone());
-    EXPECT_EQ(s.st.state.ratingText, " 50");
+    EXPECT_EQ(s.st.state.rating.ratingText, " 50");
     expectWorkArea(s, {{6, " Второй вопрос"},
                        {7, "   √да"},
                        {8, "    нет"},

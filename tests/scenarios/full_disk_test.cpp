@@ -56,7 +56,7 @@ Result appendFor(const fs::path& dir, const char* surnameUtf8) {
     st.state.registration.surname = utf8ToCp866(surnameUtf8);
     st.state.registration.groupNumber = "101";
     st.state.registration.faculty = utf8ToCp866("ФИЗ");
-    st.state.ratingText = " 67";
+    st.state.rating.ratingText = " 67";
     appendProtocolRecord(st);
     showProtocolWarning(st);
     return {console.row(13) + "\n" + console.row(14), !console.bells().empty()};

@@ -253,7 +253,7 @@ TEST(Visit, TheFinalScreenOpensOnlyToEscAndTheCode) {
         SCOPED_TRACE(c.what);
         Visit v;
         v.st.state.registration.surname = utf8ToCp866("ИВАНОВ");
-        v.st.state.ratingText = "-12";
+        v.st.state.rating.ratingText = "-12";
         v.st.state.configuration.supervisorCode = "ABC";
         v.console.type(c.keys);
         if (!c.later.empty()) v.console.type(c.later, c.laterSeconds);
@@ -309,7 +309,7 @@ TEST(Visit, TheRestartClearsEverythingAndReadsTheConfigurationAgain) {
     startUp(v.st);
     EXPECT_EQ(v.st.state.configuration.testLength, 3);
     v.st.state.registration.surname = "X";
-    v.st.state.scoreSum = 300;
+    v.st.state.rating.scoreSum = 300;
     v.st.state.question.answerText = {"$a", "?b", "?c"};
     v.st.state.question.answerMark = {0, 0, 1};
     v.st.state.trapArmed = true;
@@ -320,7 +320,7 @@ TEST(Visit, TheRestartClearsEverythingAndReadsTheConfigurationAgain) {
 
     restart(v.st);
     EXPECT_EQ(v.st.state.registration.surname, "");
-    EXPECT_EQ(v.st.state.scoreSum, 0);
+    EXPECT_EQ(v.st.state.rating.scoreSum, 0);
     EXPECT_EQ(v.st.state.question.answerCount(), 0);
     EXPECT_TRUE(v.st.state.question.answerMark.empty());
     EXPECT_EQ(v.st.state.registration.keyMap[static_cast<unsigned char>('f')], 0);
