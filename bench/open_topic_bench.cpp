@@ -102,7 +102,7 @@ void consoleLineReadBench(benchmark::State& state) {
     const int records = static_cast<int>(state.range(0));
     VirtualConsole console(contentDir, contentDir / "work");
     for (auto _ : state) {
-        console.openFile(topicName(records), 1, "I");
+        console.openFile(topicName(records), 1, FileMode::input);
         std::size_t bytes = 0;
         while (!console.atFileEnd(1)) bytes += console.readFileLine(1).size();
         console.closeFile(1);

@@ -28,7 +28,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (s.abortFlag != 0) return 0;
     if (s.recordsCopied < 1 || s.drawnCount > s.configuration.testLength) std::abort();
 
-    console.openFile(console.workingFilePath().string(), workingFile, "I");
+    console.openFile(console.workingFilePath().string(), workingFile, FileMode::input);
     for (s.questionNumber = 1; s.questionNumber <= s.recordsCopied; ++s.questionNumber) {
         presentQuestion(st);  // the trap is armed: a broken record only beeps
         if (s.question.answerCount() < 1 || s.question.answerCount() > 9) std::abort();

@@ -79,7 +79,7 @@ public:
         }
         const long closing = next;
         auto shown = [&](const Record& r) { return round == 2 || (r.grouped && r.digit >= round); };
-        OpenFile working(c, c.workingFilePath().string(), workingFile, "I");
+        OpenFile working(c, c.workingFilePath().string(), workingFile, FileMode::input);
         bool failed = false;
         // The header that ended the record shown last; the next is read from the file.
         std::string header;

@@ -89,9 +89,7 @@ public:
     void queueRandom(std::vector<double> values);
 
     // Files, by number.
-    void openFile(std::string_view name, int number, std::string_view mode) {
-        files_.open(name, number, mode);
-    }
+    void openFile(std::string_view name, int number, FileMode mode) { files_.open(name, number, mode); }
     // A teacher's content file (configuration, catalog, topic), for reading:
     // in UTF-8 or code page 866, handed out in code page 866.
     void openContentFile(std::string_view name, int number) { files_.openContent(name, number); }

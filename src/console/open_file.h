@@ -17,7 +17,7 @@ namespace testoria {
 
 class OpenFile {
 public:
-    OpenFile(Console& console, std::string_view name, int number, std::string_view mode)
+    OpenFile(Console& console, std::string_view name, int number, FileMode mode)
         : console_(&console), number_(number) {
         console.openFile(name, number, mode);
     }

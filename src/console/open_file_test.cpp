@@ -21,7 +21,7 @@ struct OpenFileTest : ::testing::Test {
 TEST_F(OpenFileTest, ClosesItsFileOnEveryWayOut) {
     dir.write("A.QZ", "a\r\nb\r\n");
     {
-        OpenFile file(console, "A.QZ", 1, "I");
+        OpenFile file(console, "A.QZ", 1, FileMode::input);
         EXPECT_EQ(file.number(), 1);
         EXPECT_EQ(console.readFileLine(1), "a");
     }
@@ -30,7 +30,7 @@ TEST_F(OpenFileTest, ClosesItsFileOnEveryWayOut) {
     // An error on its way out closes it too.
     EXPECT_THROW(
         {
-            OpenFile file(console, "A.QZ", 1, "I");
+            OpenFile file(console, "A.QZ", 1, FileMode::input);
             console.readFileLine(1);
             console.readFileLine(1);
             console.readFileLine(1);  // past the end
@@ -39,7 +39,7 @@ TEST_F(OpenFileTest, ClosesItsFileOnEveryWayOut) {
     EXPECT_FALSE(console.files().isOpen(1));
     EXPECT_THROW(
         {
-            OpenFile file(console, "A.QZ", 1, "I");
+            OpenFile file(console, "A.QZ", 1, FileMode::input);
             throw std::runtime_error("not a station error");
         },
         std::runtime_error);
@@ -48,7 +48,7 @@ TEST_F(OpenFileTest, ClosesItsFileOnEveryWayOut) {
 
 TEST_F(OpenFileTest, AFileThatCannotBeOpenedLeavesNothingOpen) {
     try {
-        OpenFile file(console, "MISSING.QZ", 1, "I");
+        OpenFile file(console, "MISSING.QZ", 1, FileMode::input);
         ADD_FAILURE() << "opened";
     } catch (const StationError& e) {
         EXPECT_EQ(e.number(), errors::fileNotFound);
@@ -56,37 +56,37 @@ TEST_F(OpenFileTest, AFileThatCannotBeOpenedLeavesNothingOpen) {
     EXPECT_FALSE(console.files().isOpen(1));
     // A number in use stays its owner's: the second handle neither opens nor closes it.
     dir.write("A.QZ", "a\r\n");
-    OpenFile first(console, "A.QZ", 1, "I");
-    EXPECT_THROW(OpenFile(console, "A.QZ", 1, "I"), StationError);
+    OpenFile first(console, "A.QZ", 1, FileMode::input);
+    EXPECT_THROW(OpenFile(console, "A.QZ", 1, FileMode::input), StationError);
     EXPECT_TRUE(console.files().isOpen(1));
     EXPECT_EQ(console.readFileLine(1), "a");
 }
 
 TEST_F(OpenFileTest, CloseWritesTheFileAndLeavesTheNumberFree) {
-    OpenFile file(console, "B.QZ", 2, "O");
+    OpenFile file(console, "B.QZ", 2, FileMode::output);
     console.writeFileText(2, "b");
     file.close();
     EXPECT_FALSE(file.isOpen());
     EXPECT_EQ(ContentDir::readBytes(dir.path() / "B.QZ"), "b");
     // The number is free for the next role, which the first handle never closes.
-    OpenFile next(console, "B.QZ", 2, "I");
+    OpenFile next(console, "B.QZ", 2, FileMode::input);
     file.close();
     EXPECT_TRUE(console.files().isOpen(2));
 }
 
 TEST_F(OpenFileTest, AMovedHandleIsTheOnlyOwner) {
     dir.write("A.QZ", "a\r\n");
-    OpenFile file(console, "A.QZ", 1, "I");
+    OpenFile file(console, "A.QZ", 1, FileMode::input);
     OpenFile owner(std::move(file));
     EXPECT_FALSE(file.isOpen());  // NOLINT(bugprone-use-after-move): what a move leaves
     file.close();
     EXPECT_TRUE(console.files().isOpen(1));
     // Taking a new file closes the one held before.
     owner.close();
-    owner = OpenFile(console, "A.QZ", 1, "I");
+    owner = OpenFile(console, "A.QZ", 1, FileMode::input);
     EXPECT_EQ(console.readFileLine(1), "a");
     dir.write("C.QZ", "c\r\n");
-    owner = OpenFile(console, "C.QZ", 3, "I");
+    owner = OpenFile(console, "C.QZ", 3, FileMode::input);
     EXPECT_FALSE(console.files().isOpen(1));
     EXPECT_EQ(console.readFileLine(3), "c");
 }
@@ -111,14 +111,14 @@ TEST_F(OpenFileTest, AFailingCloseIsReportedOnlyOnTheNormalWay) {
     NoRoomToWrite full;
     // Writing without room fails when the file is closed.
     {
-        OpenFile file(console, "FULL.QZ", 2, "O");
+        OpenFile file(console, "FULL.QZ", 2, FileMode::output);
         console.writeFileText(2, "lost");
         EXPECT_THROW(file.close(), StationError);
         EXPECT_FALSE(console.files().isOpen(2));
     }
     // The close on an error's way out does not hide that error.
     try {
-        OpenFile file(console, "FULL.QZ", 2, "O");
+        OpenFile file(console, "FULL.QZ", 2, FileMode::output);
         console.writeFileText(2, "lost");
         throw StationError(errors::illegalFunctionCall, "the first error");
     } catch (const StationError& e) {

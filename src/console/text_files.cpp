@@ -57,12 +57,10 @@ std::filesystem::path TextFiles::resolve(std::string_view name) const {
     return p;
 }
 
-void TextFiles::open(std::string_view name, int number, std::string_view mode) {
+void TextFiles::open(std::string_view name, int number, FileMode m) {
     std::string fileName(name);
     if (number < 1 || number > 255)
         throw StationError(errors::badFileNumber, "Bad file name or number", fileName);
-    char m = mode.size() == 1 ? static_cast<char>(std::toupper(static_cast<unsigned char>(mode[0]))) : '?';
-    if (m != 'I' && m != 'O' && m != 'A') throw StationError(errors::badFileMode, "Bad file mode", fileName);
     if (files_.count(number)) throw StationError(errors::fileAlreadyOpen, "File already open", fileName);
     GroupRaised raised;  // the files of the content folder and the working file
     auto path = resolve(name);
@@ -72,12 +70,13 @@ void TextFiles::open(std::string_view name, int number, std::string_view mode) {
     auto canonical = std::filesystem::weakly_canonical(path, ec);
     for (const auto& [n, f] : files_) {
         std::error_code ec2;
-        if ((m != 'I' || f.mode != 'I') && std::filesystem::weakly_canonical(f.path, ec2) == canonical)
+        if ((m != FileMode::input || f.mode != FileMode::input) &&
+            std::filesystem::weakly_canonical(f.path, ec2) == canonical)
             throw StationError(errors::fileAlreadyOpen, "File already open", fileName);
     }
     // A file without any write permission is read-only, as the old
     // read-only attribute was, even for a user the system would let write.
-    if (m != 'I') {
+    if (m != FileMode::input) {
         auto status = std::filesystem::status(path, ec);
         using std::filesystem::perms;
         if (!ec && std::filesystem::is_regular_file(status) &&
@@ -92,21 +91,21 @@ void TextFiles::open(std::string_view name, int number, std::string_view mode) {
     f.path = path;
     // An appended file is checked now and written at close: an unwritable
     // file fails at the open.
-    const FileAccess access = f.mode == 'I'   ? FileAccess::read
-                              : f.mode == 'O' ? FileAccess::create
-                                              : FileAccess::append;
+    const FileAccess access = f.mode == FileMode::input    ? FileAccess::read
+                              : f.mode == FileMode::output ? FileAccess::create
+                                                           : FileAccess::append;
     int fd = openRegularFile(path, access, fileName);
-    f.stream = ::fdopen(fd, f.mode == 'I' ? "rb" : f.mode == 'O' ? "wb" : "ab");
+    f.stream = ::fdopen(fd, f.mode == FileMode::input ? "rb" : f.mode == FileMode::output ? "wb" : "ab");
     if (!f.stream) {
         int err = errno;
         ::close(fd);
-        throwFileError(err, fileName, f.mode == 'I');
+        throwFileError(err, fileName, f.mode == FileMode::input);
     }
     files_.emplace(number, std::move(f));
 }
 
 void TextFiles::openContent(std::string_view name, int number) {
-    open(name, number, "I");
+    open(name, number, FileMode::input);
     File& f = files_.at(number);
     // The whole file is looked at before its first line is handed out.
     EncodingDetector detector;
@@ -133,11 +132,12 @@ ContentEncoding TextFiles::encoding(int number) const {
     return it == files_.end() ? ContentEncoding::cp866 : it->second.encoding;
 }
 
-TextFiles::File& TextFiles::get(int number, char mode) {
+TextFiles::File& TextFiles::get(int number, FileMode mode) {
     auto it = files_.find(number);
     if (it == files_.end()) throw StationError(errors::badFileNumber, "Bad file name or number");
-    bool reading = it->second.mode == 'I';
-    if ((mode == 'I') != reading) throw StationError(errors::badFileMode, "Bad file mode", it->second.name);
+    bool reading = it->second.mode == FileMode::input;
+    if ((mode == FileMode::input) != reading)
+        throw StationError(errors::badFileMode, "Bad file mode", it->second.name);
     return it->second;
 }
 
@@ -173,7 +173,7 @@ void TextFiles::takeLineEnd(File& f) {
 }
 
 bool TextFiles::atEnd(int number) {
-    File& f = get(number, 'I');
+    File& f = get(number, FileMode::input);
     int c = peek(f);
     return c == EOF || c == ctrlZ;
 }
@@ -185,7 +185,7 @@ std::string TextFiles::readLine(int number) {
 }
 
 void TextFiles::readLine(int number, std::string& line) {
-    File& f = get(number, 'I');
+    File& f = get(number, FileMode::input);
     int c = peek(f);
     if (c == EOF || c == ctrlZ)
         throw StationError(errors::inputPastEnd, "Input past end of file", f.name, f.line + 1);
@@ -217,7 +217,7 @@ void TextFiles::readLine(int number, std::string& line) {
 }
 
 double TextFiles::readNumber(int number) {
-    File& f = get(number, 'I');
+    File& f = get(number, FileMode::input);
     auto blank = [](int c) { return c == ' ' || c == '\t'; };
     while (blank(peek(f))) take(f);
     int c = peek(f);
@@ -249,8 +249,8 @@ void TextFiles::writeText(int number, std::string_view text) {
     auto it = files_.find(number);
     if (it == files_.end()) throw StationError(errors::badFileNumber, "Bad file name or number");
     File& f = it->second;
-    if (f.mode == 'I') throw StationError(errors::badFileMode, "Bad file mode", f.name);
-    if (f.mode == 'A') {
+    if (f.mode == FileMode::input) throw StationError(errors::badFileMode, "Bad file mode", f.name);
+    if (f.mode == FileMode::append) {
         f.pending += text;
         return;
     }
@@ -265,7 +265,8 @@ void TextFiles::writeLineEnd(int number) {
 void TextFiles::writeHeaderWhenEmpty(int number, std::string_view header) {
     auto it = files_.find(number);
     if (it == files_.end()) throw StationError(errors::badFileNumber, "Bad file name or number");
-    if (it->second.mode != 'A') throw StationError(errors::badFileMode, "Bad file mode", it->second.name);
+    if (it->second.mode != FileMode::append)
+        throw StationError(errors::badFileMode, "Bad file mode", it->second.name);
     it->second.header = header;
 }
 
@@ -418,7 +419,7 @@ bool TextFiles::close(int number) {
     int err = 0;
     bool written = true;
     try {
-        if (f.mode == 'A') written = flushAppend(f);
+        if (f.mode == FileMode::append) written = flushAppend(f);
     } catch (...) {
         std::fclose(f.stream);
         throw;
@@ -427,7 +428,7 @@ bool TextFiles::close(int number) {
         FileWait wait;
         if (std::fclose(f.stream) != 0) err = errno;
     }
-    if (err && f.mode != 'I') throwFileError(err, f.name, false);
+    if (err && f.mode != FileMode::input) throwFileError(err, f.name, false);
     return written;
 }
 
@@ -435,7 +436,7 @@ void TextFiles::appendKept(std::string_view name) {
     if (keptCount(name) == 0) return;
     int number = 255;  // a number no one else uses at the moment
     while (files_.count(number)) --number;
-    open(name, number, "A");
+    open(name, number, FileMode::append);
     close(number);
 }
 

@@ -29,6 +29,10 @@
 
 namespace testoria {
 
+// How a numbered file is opened: an existing file for reading, a new or
+// emptied file for writing, or a file appended to (made when missing).
+enum class FileMode { input, output, append };
+
 class TextFiles {
 public:
     explicit TextFiles(std::filesystem::path directory = ".");
@@ -40,8 +44,7 @@ public:
     // file whose name differs only in letter case is found too.
     std::filesystem::path resolve(std::string_view name) const;
 
-    // mode "I" (existing file, reading), "O" (new or emptied), "A" (append).
-    void open(std::string_view name, int number, std::string_view mode);
+    void open(std::string_view name, int number, FileMode mode);
     // A teacher's content file, for reading: the whole file decides its
     // encoding, and it is decoded to CP866 as it is read.
     void openContent(std::string_view name, int number);
@@ -88,7 +91,7 @@ public:
 private:
     struct File {
         std::FILE* stream = nullptr;
-        char mode = 'I';
+        FileMode mode = FileMode::input;
         std::string name;
         std::filesystem::path path;
         std::string pending;  // what an append-mode file has been given
@@ -102,7 +105,7 @@ private:
         ContentDecoder decoder;
         std::string raw;  // the undecoded piece of a file not in CP866
     };
-    File& get(int number, char mode);
+    File& get(int number, FileMode mode);
     // The byte `ahead` places past the next one, or EOF.
     int peek(File& f, std::size_t ahead = 0);
     void take(File& f) { ++f.inputPos; }

@@ -65,7 +65,7 @@ protected:
         if (content)
             c.openContentFile("T.QZ", 1);
         else
-            c.openFile("T.QZ", 1, "I");
+            c.openFile("T.QZ", 1, FileMode::input);
         std::vector<std::string> got;
         for (int guard = 0; !c.atFileEnd(1) && guard < 100000; ++guard) got.push_back(c.readFileLine(1));
         c.closeFile(1);
@@ -117,7 +117,7 @@ TEST_F(TextFilesTest, LinesAcrossTheReadAheadBlockAreWhole) {
         bytes += "second\nthird\r\n";
         bytes += std::string(block, 'y') + "\r\n\x1A" + "never read";
         write("B.QZ", bytes);
-        c.openFile("B.QZ", 1, "I");
+        c.openFile("B.QZ", 1, FileMode::input);
         Lines got;
         std::string line;
         while (!c.atFileEnd(1)) {
@@ -142,7 +142,7 @@ TEST_F(TextFilesTest, LinesAcrossTheReadAheadBlockAreWhole) {
 TEST_F(TextFilesTest, ReadingPastTheEndNamesTheFileAndLine) {
     for (std::string bytes : {"one\r\ntwo\r\n", "one\r\ntwo", "one\r\ntwo\r\n\x1Athree\r\n"}) {
         write("21.QZ", bytes);
-        c.openFile("21.QZ", 2, "I");
+        c.openFile("21.QZ", 2, FileMode::input);
         EXPECT_EQ(c.readFileLine(2), "one");
         EXPECT_FALSE(c.atFileEnd(2));
         EXPECT_EQ(c.readFileLine(2), "two");
@@ -178,7 +178,7 @@ TEST_F(TextFilesTest, ReadFileNumberStopsAtBlankCommaOrLineEnd) {
     };
     for (const auto& k : cases) {
         write("N.QZ", k.bytes);
-        c.openFile("N.QZ", 3, "I");
+        c.openFile("N.QZ", 3, FileMode::input);
         EXPECT_DOUBLE_EQ(c.readFileNumber(3), k.number) << k.bytes;
         if (k.nextLine.empty()) {
             EXPECT_TRUE(c.atFileEnd(3)) << "the number consumed the line end: " << k.bytes;
@@ -191,7 +191,7 @@ TEST_F(TextFilesTest, ReadFileNumberStopsAtBlankCommaOrLineEnd) {
 
 TEST_F(TextFilesTest, LinesAreCountedForMessages) {
     write("L.QZ", "5 title\r\nsecond\r\n");
-    c.openFile("L.QZ", 1, "I");
+    c.openFile("L.QZ", 1, FileMode::input);
     c.readFileNumber(1);
     EXPECT_EQ(c.files().lineNumber(1), 1);
     c.readFileLine(1);  // the rest of line 1
@@ -202,55 +202,49 @@ TEST_F(TextFilesTest, LinesAreCountedForMessages) {
 }
 
 TEST_F(TextFilesTest, OpenModes) {
-    StationError missing = failure([&] { c.openFile("NONE.QZ", 1, "I"); });
+    StationError missing = failure([&] { c.openFile("NONE.QZ", 1, FileMode::input); });
     EXPECT_EQ(missing.number(), 53);
     EXPECT_EQ(missing.file(), "NONE.QZ");
 
     write("OUT.QZ", "old contents\r\n");
-    c.openFile("OUT.QZ", 1, "O");
+    c.openFile("OUT.QZ", 1, FileMode::output);
     c.writeFileText(1, "new");
     c.writeFileLineEnd(1);
     c.closeFile(1);
     EXPECT_EQ(contents("OUT.QZ"), "new\r\n") << "O empties the file";
 
-    c.openFile("FRESH.QZ", 1, "O");
+    c.openFile("FRESH.QZ", 1, FileMode::output);
     c.closeFile(1);
     EXPECT_TRUE(fs::exists(dir_ / "FRESH.QZ"));
     EXPECT_EQ(contents("FRESH.QZ"), "");
 
-    c.openFile("LOG.QZ", 1, "A");
+    c.openFile("LOG.QZ", 1, FileMode::append);
     c.writeFileText(1, "first");
     c.writeFileLineEnd(1);
     c.closeFile(1);
-    c.openFile("LOG.QZ", 1, "A");
+    c.openFile("LOG.QZ", 1, FileMode::append);
     c.writeFileText(1, utf8ToCp866("второй"));
     c.writeFileLineEnd(1);
     c.closeFile(1);
     EXPECT_EQ(contents("LOG.QZ"), "first\r\n" + utf8ToCp866("второй") + "\r\n") << "A creates, then appends";
-
-    c.openFile("LOG.QZ", 1, "i");
-    EXPECT_EQ(c.readFileLine(1), "first") << "the mode letter in either case";
-    c.closeFile(1);
 }
 
 TEST_F(TextFilesTest, RefusedOpens) {
     write("A.QZ", "a\r\n");
-    for (const char* mode : {"X", "", "IO", "R"}) {
-        StationError e = failure([&] { c.openFile("A.QZ", 1, mode); });
-        EXPECT_EQ(e.number(), 54) << '"' << mode << '"';
-    }
-    c.openFile("A.QZ", 1, "I");
-    EXPECT_EQ(failure([&] { c.openFile("OTHER.QZ", 1, "O"); }).number(), 55) << "number already open";
-    EXPECT_EQ(failure([&] { c.openFile("A.QZ", 2, "O"); }).number(), 55) << "written while it is read";
-    EXPECT_EQ(failure([&] { c.openFile("A.QZ", 2, "A"); }).number(), 55);
-    c.openFile("A.QZ", 2, "I");  // reading it twice is fine
+    c.openFile("A.QZ", 1, FileMode::input);
+    EXPECT_EQ(failure([&] { c.openFile("OTHER.QZ", 1, FileMode::output); }).number(), 55)
+        << "number already open";
+    EXPECT_EQ(failure([&] { c.openFile("A.QZ", 2, FileMode::output); }).number(), 55)
+        << "written while it is read";
+    EXPECT_EQ(failure([&] { c.openFile("A.QZ", 2, FileMode::append); }).number(), 55);
+    c.openFile("A.QZ", 2, FileMode::input);  // reading it twice is fine
     EXPECT_EQ(c.readFileLine(2), "a");
     EXPECT_EQ(c.readFileLine(1), "a");
-    EXPECT_EQ(failure([&] { c.openFile("A.QZ", 0, "I"); }).number(), 52);
-    EXPECT_EQ(failure([&] { c.openFile("A.QZ", 256, "I"); }).number(), 52);
-    EXPECT_EQ(failure([&] { c.openFile("NODIR/X.QZ", 3, "O"); }).number(), 76);
+    EXPECT_EQ(failure([&] { c.openFile("A.QZ", 0, FileMode::input); }).number(), 52);
+    EXPECT_EQ(failure([&] { c.openFile("A.QZ", 256, FileMode::input); }).number(), 52);
+    EXPECT_EQ(failure([&] { c.openFile("NODIR/X.QZ", 3, FileMode::output); }).number(), 76);
     fs::create_directory(dir_ / "SUB");
-    EXPECT_EQ(failure([&] { c.openFile("SUB", 3, "I"); }).number(), 75);
+    EXPECT_EQ(failure([&] { c.openFile("SUB", 3, FileMode::input); }).number(), 75);
     EXPECT_FALSE(c.files().isOpen(3));
 }
 
@@ -258,13 +252,13 @@ TEST_F(TextFilesTest, ReadOnlyFileIsNotWritten) {
     write("PROTOCOL.QZ", "kept\r\n");
     fs::permissions(dir_ / "PROTOCOL.QZ",
                     fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
-    for (const char* mode : {"A", "O"}) {
+    for (FileMode mode : {FileMode::append, FileMode::output}) {
         StationError e = failure([&] { c.openFile("PROTOCOL.QZ", 1, mode); });
-        EXPECT_EQ(e.number(), 70) << mode;
+        EXPECT_EQ(e.number(), 70) << static_cast<int>(mode);
         EXPECT_EQ(e.file(), "PROTOCOL.QZ");
     }
     EXPECT_EQ(contents("PROTOCOL.QZ"), "kept\r\n");
-    c.openFile("PROTOCOL.QZ", 1, "I");
+    c.openFile("PROTOCOL.QZ", 1, FileMode::input);
     EXPECT_EQ(c.readFileLine(1), "kept");
 }
 
@@ -272,9 +266,9 @@ TEST_F(TextFilesTest, WrongUseOfANumber) {
     write("A.QZ", "a\r\n");
     EXPECT_EQ(failure([&] { c.readFileLine(9); }).number(), 52);
     EXPECT_EQ(failure([&] { c.writeFileText(9, "x"); }).number(), 52);
-    c.openFile("A.QZ", 1, "I");
+    c.openFile("A.QZ", 1, FileMode::input);
     EXPECT_EQ(failure([&] { c.writeFileText(1, "x"); }).number(), 54);
-    c.openFile("B.QZ", 2, "O");
+    c.openFile("B.QZ", 2, FileMode::output);
     EXPECT_EQ(failure([&] { c.readFileLine(2); }).number(), 54);
     EXPECT_EQ(failure([&] { c.atFileEnd(2); }).number(), 54);
 }
@@ -282,14 +276,14 @@ TEST_F(TextFilesTest, WrongUseOfANumber) {
 TEST_F(TextFilesTest, ClosingAndDeleting) {
     c.closeFile(7);  // not open: nothing happens
     write("A.QZ", "a\r\n");
-    c.openFile("A.QZ", 1, "I");
-    c.openFile("B.QZ", 2, "O");
+    c.openFile("A.QZ", 1, FileMode::input);
+    c.openFile("B.QZ", 2, FileMode::output);
     c.writeFileText(2, "b");
     c.closeAllFiles();
     EXPECT_FALSE(c.files().isOpen(1));
     EXPECT_FALSE(c.files().isOpen(2));
     EXPECT_EQ(contents("B.QZ"), "b") << "closing writes what was given";
-    c.openFile("A.QZ", 1, "I");  // the number is free again
+    c.openFile("A.QZ", 1, FileMode::input);  // the number is free again
 
     c.deleteFile("B.QZ");
     EXPECT_FALSE(fs::exists(dir_ / "B.QZ"));
@@ -354,11 +348,11 @@ TEST_F(TextFilesTest, ACharacterCutBetweenTwoReadAheadBlocksIsReadWhole) {
 
 TEST_F(TextFilesTest, NamesDifferingInLetterCaseAreFound) {
     write("config.qz", "5\r\n");
-    c.openFile("CONFIG.QZ", 1, "I");
+    c.openFile("CONFIG.QZ", 1, FileMode::input);
     EXPECT_DOUBLE_EQ(c.readFileNumber(1), 5);
     c.closeFile(1);
     write("Protocol.Qz", "old\r\n");
-    c.openFile("PROTOCOL.QZ", 1, "A");
+    c.openFile("PROTOCOL.QZ", 1, FileMode::append);
     c.writeFileText(1, "new\r\n");
     c.closeFile(1);
     EXPECT_EQ(contents("Protocol.Qz"), "old\r\nnew\r\n");
@@ -386,8 +380,8 @@ TEST_F(TextFilesTest, OnlyRegularFilesAreOpened) {
         {"a folder", [](const fs::path& p) { fs::create_directory(p); }},
     };
     for (const auto& k : cases) {
-        for (const char* mode : {"I", "O", "A"}) {
-            SCOPED_TRACE(std::string(k.what) + ", mode " + mode);
+        for (FileMode mode : {FileMode::input, FileMode::output, FileMode::append}) {
+            SCOPED_TRACE(std::string(k.what) + ", mode " + std::to_string(static_cast<int>(mode)));
             fs::remove_all(dir_ / "F.QZ");
             k.make(dir_ / "F.QZ");
             StationError e = failure([&] { c.openFile("F.QZ", 1, mode); });
@@ -404,7 +398,7 @@ TEST_F(TextFilesTest, NothingIsWrittenThroughASymbolicLink) {
     fs::create_symlink(dir_ / "TARGET", dir_ / "PROTOCOL.QZ");
     fs::create_symlink(dir_ / "NOWHERE", dir_ / "DANGLING.QZ");
     for (const char* name : {"PROTOCOL.QZ", "DANGLING.QZ"}) {
-        for (const char* mode : {"A", "O"}) {
+        for (FileMode mode : {FileMode::append, FileMode::output}) {
             StationError e = failure([&] { c.openFile(name, 1, mode); });
             EXPECT_NE(std::string(e.what()).find("not a regular file"), std::string::npos) << e.what();
         }
@@ -412,7 +406,7 @@ TEST_F(TextFilesTest, NothingIsWrittenThroughASymbolicLink) {
     EXPECT_EQ(contents("TARGET"), "kept\r\n");
     EXPECT_FALSE(fs::exists(dir_ / "NOWHERE"));
     // Read, a link is followed: a teacher may link a topic file in.
-    c.openFile("PROTOCOL.QZ", 1, "I");
+    c.openFile("PROTOCOL.QZ", 1, FileMode::input);
     EXPECT_EQ(c.readFileLine(1), "kept");
 }
 
@@ -420,7 +414,7 @@ TEST_F(TextFilesTest, AFileOverSixtyFourMegabytesIsNotRead) {
     for (std::int64_t size : {maxReadBytes, maxReadBytes + 1}) {
         { std::ofstream(dir_ / "BIG.QZ", std::ios::binary | std::ios::trunc); }
         fs::resize_file(dir_ / "BIG.QZ", static_cast<std::uintmax_t>(size));  // sparse: no disk used
-        StationError e = failure([&] { c.openFile("BIG.QZ", 1, "I"); });
+        StationError e = failure([&] { c.openFile("BIG.QZ", 1, FileMode::input); });
         EXPECT_EQ(e.number(), size > maxReadBytes ? 75 : 0) << size;
         c.closeAllFiles();
     }
@@ -445,7 +439,7 @@ TEST_F(TextFilesTest, AnAppendStartsOnANewLineBeforeAnyEndMark) {
     };
     for (const auto& k : cases) {
         write("P.QZ", k.before);
-        c.openFile("P.QZ", 1, "A");
+        c.openFile("P.QZ", 1, FileMode::append);
         c.writeFileText(1, "NEW");
         c.writeFileLineEnd(1);
         c.closeFile(1);
@@ -463,7 +457,7 @@ protected:
     // Appends `line` to `name` with `header`; false when it was kept.
     bool append(Console& console, const std::string& name, const std::string& line,
                 const std::string& header = "") {
-        console.openFile(name, 1, "A");
+        console.openFile(name, 1, FileMode::append);
         if (!header.empty()) console.files().writeHeaderWhenEmpty(1, header);
         console.writeFileText(1, line);
         console.writeFileLineEnd(1);

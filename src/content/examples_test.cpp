@@ -25,7 +25,7 @@ struct ExamplesTest : ::testing::Test {
     Station st{console};
 
     int configuredTestLength() {
-        console.openFile("CONFIG.QZ", 1, "I");
+        console.openFile("CONFIG.QZ", 1, FileMode::input);
         console.readFileLine(1);
         int length = static_cast<int>(roundHalfEven(basicValue(console.readFileLine(1).substr(0, 3))));
         console.closeFile(1);
@@ -58,7 +58,7 @@ TEST_F(ExamplesTest, EveryTopicOfTheCatalogIsAUsableTopicFile) {
                 ASSERT_EQ(st.state.abortFlag, 0) << st.state.topicProblem;
                 ASSERT_GE(st.state.topicQuestionCount, testLength);
                 ASSERT_EQ(st.state.recordsCopied, st.state.topicQuestionCount);
-                console.openFile(console.workingFilePath().string(), workingFile, "I");
+                console.openFile(console.workingFilePath().string(), workingFile, FileMode::input);
                 for (int q = 1; q <= st.state.recordsCopied; ++q) {
                     st.state.questionNumber = q;
                     presentQuestion(st);

@@ -20,7 +20,7 @@ struct PresentationTest : ::testing::Test {
     // Writes the working file and opens it for reading, as the test run does.
     void working(const std::string& utf8) {
         ContentDir::writeBytes(console.workingFilePath(), utf8ToCp866(utf8));
-        console.openFile(console.workingFilePath().string(), workingFile, "I");
+        console.openFile(console.workingFilePath().string(), workingFile, FileMode::input);
     }
     void present(int number, std::vector<double> randoms = {}) {
         console.queueRandom(std::move(randoms));
@@ -86,7 +86,7 @@ TEST_F(PresentationTest, WordingChoice) {
         VirtualConsole con{caseDir.path()};
         Station s{con};
         ContentDir::writeBytes(con.workingFilePath(), utf8ToCp866(file));
-        con.openFile(con.workingFilePath().string(), workingFile, "I");
+        con.openFile(con.workingFilePath().string(), workingFile, FileMode::input);
         if (c.r >= 0) con.queueRandom({c.r});
         con.queueRandom({0.0, 0.0, 0.25});  // the shuffle of one answer, then a mark
         s.state.questionNumber = 1;

@@ -33,7 +33,7 @@ void writeWorkingFile(Station& st, Copy&& copy) {
     State& s = st.state;
     Console& c = st.console;
     OpenFile topic = OpenFile::content(c, s.topicFileName, topicFile);
-    OpenFile working(c, c.workingFilePath().string(), workingFile, "O");
+    OpenFile working(c, c.workingFilePath().string(), workingFile, FileMode::output);
     s.recordsCopied = 0;
     copy(locatedIn(c, topicFile, [&] { return roundHalfEven(c.readFileNumber(topicFile)); }));
     topic.close();

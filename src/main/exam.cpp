@@ -67,24 +67,26 @@ void prepareQuestionSet(Station& st) {
     }
 }
 
-// The result prompt's timeout: it goes on by itself as if W had been pressed.
+// The result prompt's timeout: it goes on by itself, as for a key that is
+// not Esc.
 void resultTimeout(Station& st) {
-    st.state.keyInput = "W";
+    st.state.resultTimedOut = true;
 }
 
-// The result prompt's wait: a key, or "W" from resultTimeout. The handler
-// runs inside pollKey and idle; an empty reading never overwrites its "W".
+// The result prompt's wait: a key in keyInput, or resultTimedOut raised by
+// resultTimeout. The handler runs inside pollKey and idle.
 void waitForResultKey(Station& st) {
     State& s = st.state;
     Console& c = st.console;
     s.keyInput.clear();
+    s.resultTimedOut = false;
     c.dropWaitingKeys();  // typed before the prompt was shown
     c.onTimer(s.configuration.resultWaitSeconds, st.handler(resultTimeout));
-    while (s.keyInput.empty()) {
+    while (s.keyInput.empty() && !s.resultTimedOut) {
         std::string key = c.pollKey();
         if (!key.empty())
             s.keyInput = key;
-        else if (s.keyInput.empty())
+        else if (!s.resultTimedOut)
             c.idle();
     }
     c.timerOff();
@@ -133,7 +135,7 @@ void runTest(Station& st) {
         Console& c = st.console;
         prepareQuestionSet(st);
         beginJournalTest(st);
-        OpenFile working(c, c.workingFilePath().string(), workingFile, "I");
+        OpenFile working(c, c.workingFilePath().string(), workingFile, FileMode::input);
         // The working file may hold fewer records than testLength (a short
         // topic file): the test then ends with the last one.
         const int bound = std::min(s.configuration.testLength, s.recordsCopied);
@@ -145,7 +147,7 @@ void runTest(Station& st) {
             if (c.atFileEnd(workingFile)) break;
             if (!askQuestion(st)) break;
             waitForResultKey(st);
-            if (s.keyInput[0] == keys::escCode) {
+            if (!s.keyInput.empty() && s.keyInput[0] == keys::escCode) {
                 c.beep();
                 if (supervisorCodeTyped(st)) {
                     s.endedBySupervisor = s.questionNumber < bound;  // before the last question

@@ -139,7 +139,8 @@ TEST(TestRun, TheResultPromptGoesOnByItself) {
     v.console.press(keys::enter, 0.3);
     runTest(v.st);
     EXPECT_TRUE(v.console.scriptDone());
-    EXPECT_EQ(v.st.state.keyInput, "W");
+    EXPECT_TRUE(v.st.state.resultTimedOut);
+    EXPECT_EQ(v.st.state.keyInput, "");
     EXPECT_EQ(v.st.state.rating.ratingText, " 50");
     // The first Enter, due during the 1-second wait, came at the entry's
     // first wait; then the 5-second result wait, the second question and its

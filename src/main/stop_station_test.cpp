@@ -15,10 +15,10 @@ TEST(StopStation, ClosesTheFilesSwitchesEventsOffAndDeletesTheWorkingFile) {
     ContentDir dir;
     VirtualConsole c(dir.path(), dir.work());
     Station s{c};
-    c.openFile(c.workingFilePath().string(), workingFile, "O");
+    c.openFile(c.workingFilePath().string(), workingFile, FileMode::output);
     ASSERT_EQ(dir.workingFiles().size(), 1u);
     c.writeFileText(workingFile, "*999999");
-    c.openFile("PROTOCOL.QZ", 3, "A");
+    c.openFile("PROTOCOL.QZ", 3, FileMode::append);
     c.writeFileText(3, "record");
     c.writeFileLineEnd(3);
     int fired = 0;

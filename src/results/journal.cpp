@@ -76,7 +76,7 @@ JournalFields testFields(Station& st, std::string_view kind) {
 void appendRow(Station& st, const JournalFields& fields) {
     try {
         Console& c = st.console;
-        OpenFile journal(c, journalFileName, journalFileNumber, "A");
+        OpenFile journal(c, journalFileName, journalFileNumber, FileMode::append);
         c.files().writeHeaderWhenEmpty(journalFileNumber, journalHeaderLine());
         c.writeFileText(journalFileNumber, journalLine(fields));
         journal.close();  // one write under the lock, on disk before the next screen

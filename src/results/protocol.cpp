@@ -45,7 +45,7 @@ void appendProtocolRecord(Station& st) {
         s.protocolProblem.clear();
         s.protocolKept = false;
         try {
-            OpenFile protocol(c, protocolFileName, protocolFileNumber, "A");
+            OpenFile protocol(c, protocolFileName, protocolFileNumber, FileMode::append);
             std::string record = c.dateText();
             record += c.timeText();
             record += "/" + s.registration.surname + "/" + s.registration.groupNumber +

@@ -21,7 +21,8 @@ struct State {
     int savedRow = 0, savedCol = 0;  // cursor save slots of the windows and the answer time
 
     // Main cycle.
-    std::string keyInput;         // rules screen, result prompt, final screen, exit prompt; "W" on timeout
+    std::string keyInput;         // rules screen, result prompt, final screen, exit prompt
+    bool resultTimedOut = false;  // the result prompt went on by itself (resultTimeout)
     int waitDone = 0;             // end flag of the title-screen wait and of the answer-entry loop
     std::string pressedKey;       // key of the title-screen wait and of the answer-entry loop
     int abortFlag = 0;            // raised by the idle screen and by the error trap

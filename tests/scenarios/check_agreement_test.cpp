@@ -67,7 +67,7 @@ struct Scenario {
         st.state.topicFileName = "11.QZ";
         openTopic(st);
         ASSERT_EQ(st.state.abortFlag, 0) << st.state.topicProblem;
-        console.openFile(console.workingFilePath().string(), workingFile, "I");
+        console.openFile(console.workingFilePath().string(), workingFile, FileMode::input);
     }
 
     // Every question drawn; the last has no answers: two are asked, without a beep.
@@ -231,7 +231,7 @@ TEST_P(Agreement, TheStationFailsWhereTheCheckerFindsAnError) {
             for (double r : {0.0, 0.2, 0.4, 0.6, 0.8, 0.99}) {
                 // The record read afresh from its header, with the draw r for its wording.
                 s.console.closeFile(workingFile);
-                s.console.openFile(s.console.workingFilePath().string(), workingFile, "I");
+                s.console.openFile(s.console.workingFilePath().string(), workingFile, FileMode::input);
                 while (s.console.readFileLine(workingFile) != header) {
                 }
                 s.console.queueRandom({r});

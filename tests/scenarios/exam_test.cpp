@@ -190,7 +190,8 @@ TEST(TestRunScenario, TheWholeTest) {
     EXPECT_TRUE(s.console.scriptDone());
     EXPECT_EQ(s.st.state.rating.ratingText, " 17");
     EXPECT_EQ(s.st.state.rating.scoreSum, 50);
-    EXPECT_EQ(s.st.state.keyInput, "W");
+    EXPECT_TRUE(s.st.state.resultTimedOut);
+    EXPECT_EQ(s.st.state.keyInput, "");
     EXPECT_FALSE(s.console.files().isOpen(2));
     int starts = 0, chirps = 0;
     for (const auto& t : s.console.tones()) {

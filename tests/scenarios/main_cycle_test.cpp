@@ -314,7 +314,7 @@ TEST(Visit, TheRestartClearsEverythingAndReadsTheConfigurationAgain) {
     v.st.state.question.answerMark = {0, 0, 1};
     v.st.state.trapArmed = true;
     v.console.onTimer(1, [] {});
-    v.console.openFile("CATALOG.QZ", 1, "I");
+    v.console.openFile("CATALOG.QZ", 1, FileMode::input);
     ContentDir::writeBytes(v.console.workingFilePath(), "*999999");
     ASSERT_TRUE(v.workingFileLeft());
 
