@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "pty_session.h"
+#include "support/terminal_keys.h"
 
 namespace testoria::terminal {
 
@@ -42,11 +43,6 @@ inline void expectTerminalRestored(PtySession& s) {
     EXPECT_TRUE(s.cursorVisible());
 }
 
-inline void enterLine(PtySession& s, std::u32string_view text) {
-    s.type(text);
-    s.key(VTERM_KEY_ENTER);
-}
-
 // The pointer comes last, when the answer entry is ready for keys: waits
 // until it is on the screen.
 inline bool waitForPointer(PtySession& s) {
@@ -61,19 +57,8 @@ inline bool waitForPointer(PtySession& s) {
 // (1 to 9), the pointer shown; registered under `surname`, group 101, ФИЗ.
 inline void goToFirstQuestion(PtySession& s, std::u32string_view surname = U"иванов", int topic = 1) {
     startAtTitle(s);
-    s.key(VTERM_KEY_ENTER);
-    ASSERT_TRUE(s.waitForRow(14, "Все ясно ?")) << s.dump();
-    s.key(VTERM_KEY_ENTER);
-    ASSERT_TRUE(s.waitForRow(10, "Ваша фамилия?")) << s.dump();
-    enterLine(s, surname);
-    ASSERT_TRUE(s.waitForRow(10, "Номер группы?")) << s.dump();
-    enterLine(s, U"101");
-    ASSERT_TRUE(s.waitForRow(10, "Факультет?")) << s.dump();
-    enterLine(s, U"физ");
-    ASSERT_TRUE(s.waitFor([&] { return s.dump().find("БЛОКА ТЕМ") != std::string::npos; })) << s.dump();
-    enterLine(s, U"1");
-    ASSERT_TRUE(s.waitFor([&] { return s.dump().find("ВАС ТЕМЫ") != std::string::npos; })) << s.dump();
-    enterLine(s, std::u32string(1, static_cast<char32_t>(U'0' + topic)));
+    registerStudent(s, surname);
+    chooseTopic(s, 1, topic);
     ASSERT_TRUE(s.waitForRow(21, "Строку выбирать")) << s.dump();
     ASSERT_TRUE(waitForPointer(s)) << s.dump();
 }

@@ -133,19 +133,8 @@ Ending runTool(const fs::path& dir, const char* option, std::string& output) {
 void visitUpTo(PtySession& s, const std::string& file) {
     if (file == "CONFIG.QZ" || file == "CATALOG.QZ") return;  // read at every start
     startAtTitle(s);
-    s.key(VTERM_KEY_ENTER);
-    ASSERT_TRUE(s.waitForRow(14, "Все ясно ?")) << s.dump();
-    s.key(VTERM_KEY_ENTER);
-    ASSERT_TRUE(s.waitForRow(10, "Ваша фамилия?")) << s.dump();
-    for (const char32_t* field : {U"иванов", U"101", U"физ"}) {
-        auto prompt = s.row(10);
-        enterLine(s, field);
-        ASSERT_TRUE(s.waitFor([&] { return s.row(10) != prompt; })) << s.dump();
-    }
-    ASSERT_TRUE(s.waitFor([&] { return s.dump().find("БЛОКА ТЕМ") != std::string::npos; })) << s.dump();
-    enterLine(s, U"1");
-    ASSERT_TRUE(s.waitFor([&] { return s.dump().find("ВАС ТЕМЫ") != std::string::npos; })) << s.dump();
-    enterLine(s, U"1");
+    registerStudent(s);
+    chooseTopic(s);
     if (file == "11.QZ") return;
     ASSERT_TRUE(s.waitForRow(21, "Строку выбирать")) << s.dump();
     ASSERT_TRUE(s.waitFor([&] { return s.dump().find("→ -") != std::string::npos; })) << s.dump();

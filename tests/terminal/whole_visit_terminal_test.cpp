@@ -108,9 +108,7 @@ TEST(WholeVisitOnTheTerminal, TypedOnALatinKeyboardAndAnsweredFromTheScreen) {
     s.key(VTERM_KEY_ENTER);
 
     ASSERT_TRUE(s.waitFor([&] { return screenHas(s, "БЛОКА ТЕМ"); })) << s.dump();
-    enterLine(s, U"1");
-    ASSERT_TRUE(s.waitFor([&] { return screenHas(s, "ВАС ТЕМЫ"); })) << s.dump();
-    enterLine(s, U"1");
+    chooseTopic(s);
 
     // Every question but the last answered right; the last left unmarked:
     // (4 x 100 + 0) / 5 = 80.
