@@ -70,7 +70,8 @@ const OptionHelp optionHelp[] = {
             "standard error, then what the file held and what was written")},
     {"--title TITLE",
      trMark("the title of the topic made by --import (default: the bank's category, else the "
-            "file's name); with --split, the name of the block")},
+            "file's name); with --split, the name of the block, which also titles the questions outside "
+            "every category")},
     {"--split",
      trMark("with --import: one topic file for each category of the bank, 11.QZ, 12.QZ, ... in the "
             "folder --out names (default: the current directory), and their catalog lines on "

@@ -378,13 +378,23 @@ namespace {
 
 using Topics = std::vector<std::unique_ptr<Topic>>;
 
+// The name of the bank's file, which titles what the bank does not name;
+// standard input has none.
+std::string fileTitle(const BankImport& request) {
+    return request.input == standardStream ? std::string() : request.input.stem().string();
+}
+
 // The bank's one topic to the output file or to standard output.
 bool writeOneTopic(const BankImport& request, ImportSink& sink, Topic& topic, std::ostream& out,
                    std::ostream& err) {
     std::string title = request.title                                            ? *request.title
                         : sink.categories() == 1 && !sink.onlyCategory().empty() ? sink.onlyCategory()
-                        : request.input == standardStream                        ? std::string()
-                                                          : request.input.stem().string();
+                                                                                 : fileTitle(request);
+    // A topic of our export keeps its own title.
+    if (title.empty() && !request.title && !sink.layout().present)
+        sink.note({0, false,
+                   tr("the topic has no title: the bank names no category, and standard input has no file "
+                      "name; give --title")});
     if (sink.categories() > 1)
         sink.note(
             {0, false,
@@ -415,16 +425,15 @@ bool writeOneTopic(const BankImport& request, ImportSink& sink, Topic& topic, st
 
 // The catalog lines of the split topics: the blocks, then each block's topics.
 void catalogLines(const BankImport& request, const Topics& topics, std::ostream& out) {
-    std::string stem = request.input.stem().string();
-    std::string block = request.title ? *request.title : stem;
+    std::string block = request.title ? *request.title : fileTitle(request);
     std::size_t blocks = (topics.size() + topicsPerBlock - 1) / topicsPerBlock;
     for (std::size_t b = 0; b < blocks; ++b)
         out << b + 1 << " " << block << (blocks > 1 ? " " + std::to_string(b + 1) : std::string()) << "\n";
     out << "#\n";
     for (std::size_t i = 0; i < topics.size(); ++i) {
         if (topics[i]->writer.records() > 0)
-            out << i % topicsPerBlock + 1 << " " << (topics[i]->category.empty() ? stem : topics[i]->category)
-                << "\n";
+            out << i % topicsPerBlock + 1 << " "
+                << (topics[i]->category.empty() ? block : topics[i]->category) << "\n";
         if (i % topicsPerBlock == topicsPerBlock - 1 || i + 1 == topics.size()) out << "#\n";
     }
     out.flush();
@@ -444,11 +453,17 @@ bool writeSplitTopics(const BankImport& request, ImportSink& sink, Topics& topic
                 << trf("{1} exists: give --force to replace it", (dir / topicName(i)).string()) << "\n";
             return false;
         }
+    // The block's name titles the questions outside every category too.
+    const std::string block = request.title ? *request.title : fileTitle(request);
+    if (block.empty())
+        sink.note({0, false,
+                   tr("the block of the catalog lines has no name: standard input has no file name; give "
+                      "--title")});
     std::vector<std::pair<std::size_t, std::unique_ptr<PendingFile>>> files;
     for (std::size_t i = 0; i < topics.size(); ++i) {
         Topic& topic = *topics[i];
         if (topic.writer.records() == 0) continue;
-        std::string title = topic.category.empty() ? request.input.stem().string() : topic.category;
+        std::string title = topic.category.empty() ? block : topic.category;
         files.emplace_back(i, std::make_unique<PendingFile>(dir / topicName(i)));
         PendingFile& target = *files.back().second;
         std::vector<BankNote> notes;

@@ -247,20 +247,43 @@ TEST(QuestionBanks, StandardInputAndOutputAndNoFileReplacedUnasked) {
     ContentDir dir;
     ContentDir::writeBytes(dir.path() / "bank.gift", "::a::Q{=yes ~no}\n");
     // "-" is standard input.
-    int saved = ::dup(STDIN_FILENO);
-    int fd = ::open((dir.path() / "bank.gift").c_str(), O_RDONLY);
-    ASSERT_GE(fd, 0);
-    ::dup2(fd, STDIN_FILENO);
-    ::close(fd);
+    auto importFromStdin = [&](const BankImport& request) {
+        int saved = ::dup(STDIN_FILENO);
+        int fd = ::open((dir.path() / "bank.gift").c_str(), O_RDONLY);
+        EXPECT_GE(fd, 0);
+        ::dup2(fd, STDIN_FILENO);
+        ::close(fd);
+        Outcome r = import(request);
+        ::dup2(saved, STDIN_FILENO);
+        ::close(saved);
+        return r;
+    };
     BankImport fromStdin = importOf(BankFormat::gift, "-", fs::path("-"));
     fromStdin.title = "Тема";
-    Outcome toOut = import(fromStdin);
-    ::dup2(saved, STDIN_FILENO);
-    ::close(saved);
+    Outcome toOut = importFromStdin(fromStdin);
     EXPECT_EQ(toOut.status, 0) << toOut.err;
     EXPECT_EQ(toOut.out, utf8ToCp866("1\r\nТема\r\n*1\r\n#1Q\r\n$yes\r\n?no\r\n*\r\n"));
     EXPECT_EQ(toOut.err, "written 1 of 1\n");
     EXPECT_FALSE(fs::exists(dir.path() / "-"));
+    // Without --title nothing names the topic (nor, with --split, the block): said, not made up.
+    Outcome untitled = importFromStdin(importOf(BankFormat::gift, "-", fs::path("-")));
+    EXPECT_EQ(untitled.status, 0) << untitled.err;
+    EXPECT_TRUE(untitled.out.starts_with("1\r\n\r\n*1\r\n")) << untitled.out;
+    EXPECT_EQ(untitled.err,
+              "-: warning: the topic has no title: the bank names no category, and standard input has no "
+              "file name; give --title\nwritten 1 of 1\n");
+    fs::create_directories(dir.path() / "split");
+    BankImport splitStdin = importOf(BankFormat::gift, "-", dir.path() / "split");
+    splitStdin.split = true;
+    Outcome noBlock = importFromStdin(splitStdin);
+    EXPECT_EQ(noBlock.out, "1 \n#\n1 \n#\n");
+    EXPECT_NE(noBlock.err.find("warning: the block of the catalog lines has no name"), std::string::npos)
+        << noBlock.err;
+    splitStdin.title = "Физика";
+    splitStdin.force = true;
+    EXPECT_EQ(importFromStdin(splitStdin).out, "1 Физика\n#\n1 Физика\n#\n");
+    EXPECT_TRUE(
+        ContentDir::readBytes(dir.path() / "split" / "11.QZ").starts_with(utf8ToCp866("1\r\nФизика\r\n")));
 
     // An existing topic stays unless --force is given.
     dir.write("11.QZ", fixtures::topic);
