@@ -38,6 +38,12 @@ std::string problemText(const StationError& e) {
 
 }  // namespace
 
+std::string protocolRecord(std::string_view dateAndTime, const StudentRegistration& student,
+                           const Rating& rating) {
+    return std::string(dateAndTime) + "/" + student.surname + "/" + student.groupNumber + student.faculty +
+           rating.ratingText + "/";
+}
+
 void appendProtocolRecord(Station& st) {
     guarded(st, [&] {
         State& s = st.state;
@@ -46,11 +52,9 @@ void appendProtocolRecord(Station& st) {
         s.protocolKept = false;
         try {
             OpenFile protocol(c, protocolFileName, protocolFileNumber, FileMode::append);
-            std::string record = c.dateText();
-            record += c.timeText();
-            record += "/" + s.registration.surname + "/" + s.registration.groupNumber +
-                      s.registration.faculty + s.rating.ratingText + "/";
-            c.writeFileText(protocolFileNumber, record);
+            std::string when = c.dateText();  // the date first, then the time, as the record reads
+            when += c.timeText();
+            c.writeFileText(protocolFileNumber, protocolRecord(when, s.registration, s.rating));
             c.writeFileLineEnd(protocolFileNumber);
             // The record reaches the disk here, or waits in the working
             // folder while another station holds the file.

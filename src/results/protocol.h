@@ -8,6 +8,9 @@
 // written, and nothing more is asked of the supervisor.
 #pragma once
 
+#include <string>
+#include <string_view>
+
 #include "state/file_numbers.h"
 #include "state/station.h"
 
@@ -15,6 +18,10 @@ namespace testoria {
 
 inline constexpr const char* protocolFileName = "PROTOCOL.QZ";
 
+// The record of `student` with `rating`, without its line end;
+// `dateAndTime` "MM-DD-YYYYHH:MM:SS".
+std::string protocolRecord(std::string_view dateAndTime, const StudentRegistration& student,
+                           const Rating& rating);
 void appendProtocolRecord(Station& st);
 
 // The warning that the last record was not written, or not yet, on the rows

@@ -1,7 +1,9 @@
-// Every shared item of the station: the records of the visit, each with its
-// one writer (state/configuration.h, state/registration.h), and the few
-// items the main cycle, the screens and the trap share. All numbers 0 and
-// all texts empty when constructed; the restart is `state = State{}`.
+// Every shared item of the station: the records of a visit, each with the
+// one owner that writes it (configuration, registration, the question on
+// screen, the rating: see their headers), and the items the main cycle, the
+// screens, the topic's preparation, the results and the trap share. All
+// numbers 0 and all texts empty when constructed; the restart is
+// `state = State{}`.
 #pragma once
 
 #include <array>
@@ -20,18 +22,21 @@ struct State {
     std::string messageLine, hintLine1, hintLine2;
     int savedRow = 0, savedCol = 0;  // cursor save slots of the windows and the answer time
 
+    // The records of the visit.
+    Configuration configuration;
+    StudentRegistration registration;
+    ShownQuestion question;
+    Rating rating;
+
     // Main cycle.
     std::string keyInput;         // rules screen, result prompt, final screen, exit prompt
     bool resultTimedOut = false;  // the result prompt went on by itself (resultTimeout)
     int waitDone = 0;             // end flag of the title-screen wait and of the answer-entry loop
     std::string pressedKey;       // key of the title-screen wait and of the answer-entry loop
-    int abortFlag = 0;            // raised by the idle screen and by the error trap
-    std::string protocolProblem;  // why the last protocol record could not be written; empty when it was
-    bool protocolKept = false;    // the last record waits in the working folder, to be appended later
     int wrongCodeTries = 0;  // wrong supervisor codes typed in this visit (the budget: main/code_budget.h)
 
-    Configuration configuration;
-    StudentRegistration registration;
+    // Raised by the idle screen and by the error trap.
+    int abortFlag = 0;
 
     // Catalog and topic choice.
     std::string blockChoice, topicChoice;
@@ -46,10 +51,9 @@ struct State {
     int drawnCount = 0;                    // numbers the last draw filled: min(N, testLength)
     std::string topicProblem;  // why openTopic last rejected its topic file (file, line, what); empty if not
 
-    // Question presentation: the working file's line read last (the header
-    // of the next record between questions), and the question on screen.
+    // The working file's line read last by the presentation: the header of
+    // the next record between questions.
     std::string questionLine;
-    ShownQuestion question;
 
     // Answering.
     float timeLeft = 0;  // ten-second steps
@@ -57,10 +61,14 @@ struct State {
 
     // Test run.
     int questionNumber = 0;
-    Rating rating;
 
-    // The results journal: the test its rows belong to, empty while none is
-    // under way; the questions it has answered; whether the supervisor ended it.
+    // Results. The protocol record: why the last one could not be written
+    // (empty when it was), and whether it waits in the working folder to be
+    // appended later. The journal: the test its rows belong to, empty while
+    // none is under way; the questions it has answered; whether the
+    // supervisor ended it.
+    std::string protocolProblem;
+    bool protocolKept = false;
     std::string journalTestId;
     int questionsAnswered = 0;
     bool endedBySupervisor = false;
