@@ -1,23 +1,24 @@
 // The check of one topic file. A pass over its lines, read as openTopic
 // reads them, names the lines of what is wrong with its records; openTopic
-// itself, with every question drawn, says whether the station takes the
-// file; presentQuestion itself, on a working file of every question, once
-// for each wording a group can show, says how many rows a question takes.
+// itself, with every question drawn (at most 1000), says whether the station
+// takes the file; measureQuestion, which reads a record as presentQuestion
+// does, says how many rows a question takes, once for each wording a group
+// can show, on the working file of every question kept in memory.
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <map>
 #include <numeric>
 #include <optional>
 
 #include "check/check_support.h"
-#include "console/open_file.h"
 #include "console/virtual/virtual_console.h"
 #include "content/question_presentation.h"
 #include "content/topic_file.h"
-#include "content/working_file.h"
 #include "messages/translate.h"
-#include "screen/status_line.h"
+#include "screen/layout.h"
 #include "screen/windows.h"
+#include "state/file_numbers.h"
 #include "text/cp866.h"
 #include "text/numbers.h"
 #include "text/topic_records.h"
@@ -28,7 +29,6 @@ namespace {
 
 constexpr int mostDrawn = 1000;               // the room of drawnNumbers
 constexpr int lastQuestionRow = lastTextRow;  // above the status line
-constexpr int lastScrollingRow = 24;          // writing below it scrolls the screen
 constexpr int mostWordings = 9;               // a group's count is one digit
 
 std::string numberShown(double value) {
@@ -49,6 +49,51 @@ struct Record {
     int lastRow = 0, tallestWording = 0;
 };
 
+// The working file openTopic writes when it draws every question, kept in
+// memory rather than written: the lines of the records copied, header
+// first, in file order, then the closing line.
+class WorkingLines : public QuestionLines {
+public:
+    WorkingLines(const std::vector<FileRead>& reads, const std::vector<Record*>& copied)
+        : closing_(closingLine) {
+        for (const Record* r : copied) {
+            headerLines_.push_back(static_cast<long>(lines_.size()) + 1);
+            for (std::size_t i = r->header; i < r->end; ++i) lines_.push_back(&reads[i].text);
+        }
+        lines_.push_back(&closing_);
+    }
+    void readLine(std::string& line) override {
+        if (atEnd())
+            throw StationError(errors::inputPastEnd, "Input past end of file", "",
+                               static_cast<long>(lines_.size()) + 1);
+        line = *lines_[next_++];
+    }
+    bool atEnd() const override { return next_ == lines_.size(); }
+    void rewind() { next_ = 0; }
+    // Line `line` (1 for the first), passing over those before it.
+    void readAt(long line, std::string& text) {
+        next_ = static_cast<std::size_t>(line - 1);
+        readLine(text);
+    }
+    // The number of the line read last, 0 before the first.
+    long lineNumber() const { return static_cast<long>(next_); }
+    long headerLine(std::size_t record) const { return headerLines_[record]; }
+    // The record whose header is line `line`: the number of records for the
+    // closing line, nothing for a line that begins none.
+    std::optional<std::size_t> recordAt(long line) const {
+        if (line == static_cast<long>(lines_.size())) return headerLines_.size();
+        auto it = std::lower_bound(headerLines_.begin(), headerLines_.end(), line);
+        if (it == headerLines_.end() || *it != line) return std::nullopt;
+        return static_cast<std::size_t>(it - headerLines_.begin());
+    }
+
+private:
+    std::string closing_;
+    std::vector<const std::string*> lines_;
+    std::vector<long> headerLines_;
+    std::size_t next_ = 0;
+};
+
 class TopicCheck {
 public:
     TopicCheck(const std::string& name, const std::vector<FileRead>& reads, Findings& findings)
@@ -63,62 +108,39 @@ public:
         reportRecord(r, reading, lost);
     }
 
-    // Shows records of `copied` (those in the working file, in file order)
-    // with presentRecord and keeps the last row each one takes. Round 2
-    // shows every record, a group with its second wording; round w > 2 only
-    // the groups of w wordings or more, with wording w, passing over the
-    // lines of the others. False when the station's presentation failed.
-    bool present(Station& st, const std::vector<Record*>& copied, int round) {
-        Console& c = st.console;
-        const State& s = st.state;
-        std::vector<long> headerLines;
-        long next = 1;
-        for (const Record* r : copied) {
-            headerLines.push_back(next);
-            next += static_cast<long>(r->end - r->header);
-        }
-        const long closing = next;
+    // Measures records of `copied` (those in the working file, in file
+    // order) with measureQuestion and keeps the last row each one takes.
+    // Round 2 measures every record, a group with its second wording; round
+    // w > 2 only the groups of w wordings or more, with wording w, passing
+    // over the lines of the others. False when reading a record failed as
+    // the station's would.
+    static bool present(WorkingLines& working, const std::vector<Record*>& copied, int round) {
         auto shown = [&](const Record& r) { return round == 2 || (r.grouped && r.digit >= round); };
-        OpenFile working(c, c.workingFilePath().string(), workingFile, FileMode::input);
-        bool failed = false;
-        // The header that ended the record shown last; the next is read from the file.
+        working.rewind();
+        // The header that ended the record measured last; the next is read from the lines.
         std::string header;
         std::size_t j = 0;
         while (true) {
             while (j < copied.size() && !shown(*copied[j])) ++j;
-            if (j == copied.size()) break;
-            while (c.files().lineNumber(workingFile) < headerLines[j]) header = c.readFileLine(workingFile);
+            if (j == copied.size()) return true;
+            if (working.lineNumber() < working.headerLine(j)) working.readAt(working.headerLine(j), header);
             Record& r = *copied[j];
             int wording = r.digit >= 2 ? std::min(round, r.digit) : 2;
-            auto scrolls = c.screen().scrollCount();
-            if (!presentRecord(st, header, wording)) {
-                failed = true;
-                break;
+            QuestionRows rows;
+            try {
+                rows = measureQuestion(working, header, wording);
+            } catch (const StationError&) {
+                return false;
             }
-            header = s.questionLine;
             // The header that ended it tells how many records it took.
-            long at = c.files().lineNumber(workingFile);
-            std::size_t after = copied.size();
-            if (at != closing) {
-                auto it = std::lower_bound(headerLines.begin(), headerLines.end(), at);
-                if (it == headerLines.end() || *it != at) break;
-                after = static_cast<std::size_t>(it - headerLines.begin());
+            const std::optional<std::size_t> after = working.recordAt(working.lineNumber());
+            if (!after || *after <= j) return true;
+            if (*after == j + 1 && rows.answers > 0 && rows.lastRow > r.lastRow) {
+                r.lastRow = rows.lastRow;
+                r.tallestWording = wording;
             }
-            if (after <= j) break;
-            if (after == j + 1) {
-                int first = s.question.firstAnswerRow, count = s.question.answerCount();
-                long scrolled = static_cast<long>(c.screen().scrollCount() - scrolls);
-                int lastRow = first + count - 1 + static_cast<int>(scrolled) -
-                              std::max(0, first + count - lastScrollingRow);
-                if (lastRow > r.lastRow) {
-                    r.lastRow = lastRow;
-                    r.tallestWording = wording;
-                }
-            }
-            j = after;
+            j = *after;
         }
-        working.close();
-        return !failed;
     }
 
     void reportLayout(const Record& r) {
@@ -540,24 +562,31 @@ void checkQuestionCount(const std::string& name, const std::vector<Record>& reco
 }
 
 // The layout of every question, first with the second wording of each
-// group; then, for groups of three or more, with each further one. Up to
-// 1000 questions come from the working file openTopic wrote; more from a
-// copy of them all, made in one pass as openTopic makes its copy. Nothing is
-// reported when a presentation fails on the way.
-void checkLayout(Station& st, TopicCheck& topic, std::vector<Record>& records,
-                 const std::map<int, long>& numbered, int questionCount) {
-    std::vector<int> numbers;
-    for (const auto& [number, line] : numbered) numbers.push_back(number);
-    if (questionCount > mostDrawn) copyQuestionSet(st, numbers);
+// group; then, for groups of three or more, with each further one. The
+// working file of every question is kept in memory, as openTopic would
+// write it with every number drawn; it is only trusted when the records
+// openTopic copied for its draw (of at most 1000) are those the check finds
+// with the drawn numbers. Nothing is reported when reading a record fails
+// on the way.
+void checkLayout(const State& s, TopicCheck& topic, const std::vector<FileRead>& reads,
+                 std::vector<Record>& records) {
+    std::vector<bool> drawn(1 << 16);
+    for (int k = 1; k <= s.drawnCount; ++k) drawn[static_cast<std::uint16_t>(s.drawnNumbers[k])] = true;
     std::vector<Record*> copied;
-    for (Record& r : records)
-        if (r.drawable && std::binary_search(numbers.begin(), numbers.end(), r.number)) copied.push_back(&r);
-    if (st.state.abortFlag != 0 || static_cast<int>(copied.size()) != st.state.recordsCopied) return;
+    int copiedOfDrawn = 0;
+    for (Record& r : records) {
+        if (!r.drawable) continue;
+        copied.push_back(&r);
+        if (drawn[static_cast<std::uint16_t>(r.number)]) ++copiedOfDrawn;
+    }
+    if (copiedOfDrawn != s.recordsCopied) return;
+    WorkingLines working(reads, copied);
     int rounds = 2;
     for (const Record* r : copied)
         if (r->grouped) rounds = std::max(rounds, r->digit);
-    bool shownWhole = true;
-    for (int round = 2; round <= rounds && shownWhole; ++round) shownWhole = topic.present(st, copied, round);
+    bool readWhole = true;
+    for (int round = 2; round <= rounds && readWhole; ++round)
+        readWhole = TopicCheck::present(working, copied, round);
     for (const Record& r : records)
         if (r.drawable) topic.reportLayout(r);
 }
@@ -628,7 +657,7 @@ void checkTopicFile(const std::filesystem::path& dir, const std::string& name, s
                            trf("the station rejects the file: {1}", cp866ToUtf8(st.state.topicProblem)));
         return;
     }
-    checkLayout(st, topic, records, numbered, count.questions);
+    checkLayout(st.state, topic, reads, records);
 }
 
 }  // namespace testoria::check

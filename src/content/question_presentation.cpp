@@ -1,11 +1,15 @@
 #include "content/question_presentation.h"
 
 #include <algorithm>
+#include <array>
 #include <string>
+#include <string_view>
 #include <utility>
+#include <vector>
 
 #include "content/working_file.h"
 #include "screen/status_line.h"
+#include "screen/text_rows.h"
 #include "screen/windows.h"
 #include "state/guarded.h"
 #include "text/numbers.h"
@@ -18,17 +22,17 @@ namespace {
 
 constexpr int questionRow = workAreaTop, questionColumn = 3;
 constexpr int answerColumn = 4;  // the "-" before each answer
+constexpr std::string_view answerDash = "-";
+
+// What an answer shows after the dash that stands for its marker.
+std::string_view answerShown(const std::string& answer) {
+    return answer.size() > 1 ? std::string_view(answer).substr(1, answerRoom) : std::string_view();
+}
 
 void writeLineAt(Console& c, int column, std::string_view text) {
     c.tabTo(column);
     c.writeText(text);
     c.newLine();
-}
-
-// A line of the question's text: on the screen, and into its wording.
-void writeTextLine(Console& c, ShownQuestion& q, int column, const std::string& text) {
-    writeLineAt(c, column, text);
-    q.wording.push_back(text);
 }
 
 // The number of a record header "*n", as the question draw reads it; 0
@@ -41,25 +45,152 @@ int headerNumber(const std::string& header) {
     }
 }
 
-}  // namespace
+// Where what a record shows goes as it is read: the screen, or a count of
+// the rows it takes.
+class QuestionPage {
+public:
+    virtual ~QuestionPage() = default;
+    // A line of question text or of the wording shown, from `column` on a row of its own.
+    virtual void showText(int column, std::string_view text) = 0;
+    // The next answer line, marker first, in the record's order: at most mostAnswers.
+    virtual void takeAnswer(const std::string& answer) = 0;
+    // The wording a group whose first line counts `count` (not 1) shows.
+    virtual int wordingOf(int count) = 0;
+};
 
-namespace {
+// The steps of reading a record, the same for the station and the check.
+// `line` holds the line at hand throughout.
 
-// The answer lines, from the first (in questionLine) up to the next record
-// header, which questionLine then holds; each in its place in the record.
-void readAnswers(Console& c, State& s) {
-    ShownQuestion& q = s.question;
-    q.answerText.assign(1, s.questionLine);
-    while (!c.atFileEnd(workingFile)) {
-        s.questionLine = c.readFileLine(workingFile);
-        if (firstOf(s.questionLine) == headerMark) break;
-        if (q.answerCount() == mostAnswers) continue;  // room for nine: the rest is passed over
-        // An empty line has no marker: an incorrect answer without text.
-        q.answerText.push_back(s.questionLine.empty() ? std::string(1, incorrectMark) : s.questionLine);
+// From a record header in `line` through the question text, up to the
+// wording group or the first answer line, which `line` then holds; false
+// when a header met is the closing line: no question. `record` (when given)
+// gets the number of the header met last.
+bool readQuestionText(QuestionLines& lines, QuestionPage& page, std::string& line, int* record) {
+    while (true) {
+        const char first = firstOf(line);
+        if (first == headerMark) {
+            // The closing line, met before any answer line: the last record
+            // has no answers, so there is no question to ask.
+            if (lines.atEnd()) return false;
+            if (record) *record = headerNumber(line);
+            lines.readLine(line);
+        } else if (first == wordingMark || isAnswerLine(line)) {
+            return true;
+        } else {
+            page.showText(textColumn, line);
+            lines.readLine(line);
+        }
     }
-    q.answerOrigin.resize(q.answerText.size());
-    for (std::size_t i = 0; i < q.answerOrigin.size(); ++i) q.answerOrigin[i] = static_cast<int>(i);
 }
+
+std::string_view wordingText(const std::string& wordingLine) {
+    return wordingLine.size() > 2 ? std::string_view(wordingLine).substr(2) : std::string_view();
+}
+
+// With `line` at a group's first line "#k": the wording shown (the sole
+// one, or the one wordingOf picks, found by counting the '#' lines with the
+// first as 1), its continuation lines, then nothing more up to the answers;
+// `line` ends at the first answer line.
+void readWording(QuestionLines& lines, QuestionPage& page, std::string& line) {
+    const int k = wordingCount(line);
+    if (k == 1) {
+        page.showText(soleWordingColumn, wordingText(line));
+    } else {
+        // Read apart from `line`, which keeps the group's first line until
+        // the wording is found.
+        std::string wording;
+        const int v = page.wordingOf(k);
+        for (int w = 1; true;) {
+            lines.readLine(wording);
+            if (firstOf(wording) != wordingMark) continue;
+            ++w;
+            if (v > w) continue;
+            page.showText(textColumn, wordingText(wording));
+            break;
+        }
+    }
+    while (true) {
+        lines.readLine(line);
+        if (isAnswerLine(line)) return;
+        if (firstOf(line) == wordingMark) break;
+        page.showText(textColumn, line);
+    }
+    do lines.readLine(line);
+    while (!isAnswerLine(line));
+}
+
+// The answer lines, from the first (in `line`) up to the next record
+// header, which `line` then holds; their number.
+int readAnswers(QuestionLines& lines, QuestionPage& page, std::string& line) {
+    page.takeAnswer(line);
+    int count = 1;
+    while (!lines.atEnd()) {
+        lines.readLine(line);
+        if (firstOf(line) == headerMark) break;
+        if (count == mostAnswers) continue;  // room for nine: the rest is passed over
+        ++count;
+        // An empty line has no marker: an incorrect answer without text.
+        page.takeAnswer(line.empty() ? std::string(1, incorrectMark) : line);
+    }
+    return count;
+}
+
+// The station's: the working file, the screen and the question's state.
+class WorkingFileLines : public QuestionLines {
+public:
+    explicit WorkingFileLines(Console& c) : c_(c) {}
+    void readLine(std::string& line) override { c_.readFileLine(workingFile, line); }
+    bool atEnd() const override { return c_.atFileEnd(workingFile); }
+
+private:
+    Console& c_;
+};
+
+class Screen : public QuestionPage {
+public:
+    // `wording` 0: the wording is drawn at random.
+    Screen(Station& st, int wording) : st_(st), wording_(wording) {}
+    // On the screen, and into the question's wording.
+    void showText(int column, std::string_view text) override {
+        writeLineAt(st_.console, column, text);
+        st_.state.question.wording.emplace_back(text);
+    }
+    // The first takes the place of the answer entry's one row.
+    void takeAnswer(const std::string& answer) override {
+        std::vector<std::string>& answers = st_.state.question.answerText;
+        if (taken_++ == 0) answers.clear();
+        answers.push_back(answer);
+    }
+    int wordingOf(int count) override {
+        return wording_ > 0 ? wording_ : chosenWording(count, st_.console.randomFraction());
+    }
+
+private:
+    Station& st_;
+    int wording_;
+    int taken_ = 0;
+};
+
+// The check's: the rows, without drawing.
+class RowCount : public QuestionPage {
+public:
+    explicit RowCount(int wording) : wording_(wording) {}
+    void showText(int column, std::string_view text) override { cursor.writeLine(column, text.size()); }
+    void takeAnswer(const std::string& answer) override {
+        widths_[taken_++] = answerDash.size() + answerShown(answer).size();
+    }
+    int wordingOf(int) override { return wording_; }
+    // The answers below the text, in any order: each takes its rows alike.
+    void showAnswers() {
+        for (int i = 0; i < taken_; ++i) cursor.writeLine(answerColumn, widths_[i]);
+    }
+    TextCursor cursor{questionRow, questionColumn};
+
+private:
+    int wording_;
+    int taken_ = 0;
+    std::array<std::size_t, mostAnswers> widths_{};
+};
 
 // The body of presentQuestion and presentRecord: with `readHeader` the first
 // record header is read first, else questionLine holds it; `wording` is the
@@ -74,35 +205,22 @@ void showQuestion(Station& st, bool readHeader, int wording) {
         q.answerText.assign(1, std::string());  // the answer entry's one row, even if no answer comes
         c.moveCursor(questionRow, questionColumn);
         if (readHeader) s.questionLine = c.readFileLine(workingFile);
-        while (true) {
-            char first = firstOf(s.questionLine);
-            if (first == headerMark) {
-                if (c.atFileEnd(workingFile)) {
-                    // The closing line, met before any answer line: the last
-                    // record has no answers, so there is no question to ask.
-                    clearWorkArea(st);
-                    q.answerText.clear();
-                    return;
-                }
-                q.shownRecord = headerNumber(s.questionLine);
-                s.questionLine = c.readFileLine(workingFile);
-            } else if (first == wordingMark) {
-                showWording(st, wording);
-                break;
-            } else if (isAnswerLine(s.questionLine)) {
-                break;
-            } else {
-                writeTextLine(c, q, textColumn, s.questionLine);
-                s.questionLine = c.readFileLine(workingFile);
-            }
+        WorkingFileLines lines(c);
+        Screen screen(st, wording);
+        if (!readQuestionText(lines, screen, s.questionLine, &q.shownRecord)) {
+            clearWorkArea(st);
+            q.answerText.clear();
+            return;
         }
-        readAnswers(c, s);
+        // The wording has a trap of its own: after an error in it the answers still show.
+        if (firstOf(s.questionLine) == wordingMark) showWording(st, wording);
+        readAnswers(lines, screen, s.questionLine);
+        q.answerOrigin.resize(q.answerText.size());
+        for (std::size_t i = 0; i < q.answerOrigin.size(); ++i) q.answerOrigin[i] = static_cast<int>(i);
         shuffleAnswers(st);
         q.firstAnswerRow = c.cursorRow();
-        for (const std::string& answer : q.answerText) {
-            writeLineAt(c, answerColumn,
-                        "-" + (answer.size() > 1 ? answer.substr(1, answerRoom) : std::string()));
-        }
+        for (const std::string& answer : q.answerText)
+            writeLineAt(c, answerColumn, std::string(answerDash) += answerShown(answer));
         showStatusLine(st);
     });
 }
@@ -137,54 +255,25 @@ void shuffleAnswers(Station& st) {
     }
 }
 
-namespace {
-
-// Wording `v` of a group of two or more, read on from the working file;
-// questionLine held wording 1, which a larger group never shows.
-void showChosenWording(Console& c, ShownQuestion& q, int v) {
-    int w = 1;
-    while (true) {
-        std::string line = c.readFileLine(workingFile);
-        if (firstOf(line) != wordingMark) continue;
-        ++w;
-        if (v > w) continue;
-        writeTextLine(c, q, textColumn, line.size() > 2 ? line.substr(2) : std::string());
-        return;
-    }
-}
-
-// Continuation lines of the shown wording, then nothing more up to the
-// answers; questionLine ends on the first answer line.
-void showContinuationLines(Console& c, State& s) {
-    while (true) {
-        s.questionLine = c.readFileLine(workingFile);
-        if (isAnswerLine(s.questionLine)) return;
-        if (firstOf(s.questionLine) == wordingMark) break;
-        writeTextLine(c, s.question, textColumn, s.questionLine);
-    }
-    do s.questionLine = c.readFileLine(workingFile);
-    while (!isAnswerLine(s.questionLine));
-}
-
-}  // namespace
-
 int chosenWording(int count, double r) {
     return std::max(2, static_cast<int>(roundHalfEven(count * r)));
 }
 
 void showWording(Station& st, int wording) {
     guarded(st, [&] {
-        Console& c = st.console;
-        State& s = st.state;
-        int k = wordingCount(s.questionLine);
-        if (k == 1) {
-            writeTextLine(c, s.question, soleWordingColumn,
-                          s.questionLine.size() > 2 ? s.questionLine.substr(2) : std::string());
-        } else {
-            showChosenWording(c, s.question, wording > 0 ? wording : chosenWording(k, c.randomFraction()));
-        }
-        showContinuationLines(c, s);
+        WorkingFileLines lines(st.console);
+        Screen screen(st, wording);
+        readWording(lines, screen, st.state.questionLine);
     });
+}
+
+QuestionRows measureQuestion(QuestionLines& lines, std::string& line, int wording) {
+    RowCount rows(wording);
+    if (!readQuestionText(lines, rows, line, nullptr)) return {};
+    if (firstOf(line) == wordingMark) readWording(lines, rows, line);
+    const int answers = readAnswers(lines, rows, line);
+    rows.showAnswers();
+    return {answers, rows.cursor.row() - 1};
 }
 
 }  // namespace testoria

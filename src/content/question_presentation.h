@@ -11,6 +11,9 @@
 // answer line is an incorrect answer with no text. The last record of the
 // working file without any answer line is no question: the work area is
 // left clear and answerCount 0.
+//
+// The station and the content check read a record by the same steps: the
+// station draws what they read, measureQuestion counts the rows it takes.
 #pragma once
 
 #include <cstddef>
@@ -31,8 +34,8 @@ void presentQuestion(Station& st);
 // Shows the record that begins with `header`, read last from the working
 // file, as presentQuestion shows a question, and with wording `wording` of
 // its group (2 up to the group's count; a group of one shows its only
-// wording): how the content check sees every wording's layout. Lowers
-// abortFlag first; false when an error raised it (the trap armed).
+// wording). Lowers abortFlag first; false when an error raised it (the trap
+// armed).
 bool presentRecord(Station& st, const std::string& header, int wording);
 // Exchanges the answers (text and place) shown at places a and b, both
 // round((answerCount - 1) * r + 1) counted from 1, answerCount times. The
@@ -58,5 +61,24 @@ int chosenWording(int count, double r);
 // max(2, `wording`) when one is given, with its continuation lines, and
 // returns with questionLine at the first answer line.
 void showWording(Station& st, int wording = 0);
+
+// The lines a question is read from: the working file's, one after the
+// other. Past the last, readLine raises the error the file reader raises.
+class QuestionLines {
+public:
+    virtual ~QuestionLines() = default;
+    virtual void readLine(std::string& line) = 0;
+    virtual bool atEnd() const = 0;
+};
+// The rows the question of the record whose header `line` holds takes as
+// presentQuestion shows it, with wording `wording` of its group, read on
+// from `lines` (`line` then holds the next header): the last row its answers
+// reach, counted on past the screen's foot, and how many it shows. No answers
+// when `line` is the closing line, or the record reads on into it first.
+struct QuestionRows {
+    int answers = 0;
+    int lastRow = 0;
+};
+QuestionRows measureQuestion(QuestionLines& lines, std::string& line, int wording);
 
 }  // namespace testoria

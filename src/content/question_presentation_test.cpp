@@ -2,12 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string>
 #include <vector>
 
 #include "console/virtual/virtual_console.h"
 #include "content/working_file.h"
 #include "support/content_test_dir.h"
 #include "text/cp866.h"
+#include "text/station_error.h"
 
 namespace testoria {
 namespace {
@@ -186,6 +189,79 @@ TEST_F(PresentationTest, ShuffleExchangeLoopRoundsHalfToEven) {
         shuffleAnswers(st);
         EXPECT_EQ(answers(), c.order);
         EXPECT_EQ(console.randomFraction(), 0.875);  // n pairs taken, no more
+    }
+}
+
+// measureQuestion reads a record as presentQuestion does and counts the rows
+// the screen shows it in: the last row its answers reach, as the station's
+// screen has it (counted on past the foot where it scrolled), with every
+// wording of a group, for texts that stay in their row, end in the last
+// column, wrap, or reach below the screen.
+TEST_F(PresentationTest, MeasuredRowsAreThoseTheScreenShows) {
+    // The lines of one working file, read from memory.
+    struct MemoryLines : QuestionLines {
+        std::vector<std::string> lines;
+        std::size_t next = 0;
+        void readLine(std::string& line) override {
+            if (atEnd()) throw StationError(errors::inputPastEnd, "Input past end of file");
+            line = lines[next++];
+        }
+        bool atEnd() const override { return next == lines.size(); }
+    };
+    const auto x = [](std::size_t n) { return std::string(n, 'x'); };
+    struct Case {
+        std::string what;
+        std::vector<std::string> record;  // after the header "*1"
+        int wording = 2;
+    };
+    std::vector<Case> cases = {
+        {"text", {"Вопрос", "$да", "?нет"}},
+        {"answers alone", {"$да", "?нет"}},
+        {"sole wording on row 5", {"#1" + x(60), "$да"}},
+        {"sole wording to the last column", {"#1" + x(78), "$да"}},
+        {"sole wording past it", {"#1" + x(79), "$да"}},
+        {"text to the last column", {x(79), "$да"}},
+        {"text past it", {x(80), "$да"}},
+        {"text of 255", {x(255), x(100), "$да"}},
+        {"twenty lines of text", std::vector<std::string>(20, "строка")},
+        {"twelve answers", {"Вопрос"}},
+        {"long and empty answers", {"Вопрос", "$" + x(100), "", "?" + x(74)}},
+        {"wording 2 of 3", {"#3", "#2" + x(10), "продолжение", "#3" + x(200), "$да"}, 2},
+        {"wording 3 of 3", {"#3", "#2" + x(10), "продолжение", "#3" + x(200), x(90), "$да"}, 3},
+        {"a group without a digit", {"#", "#2" + x(78), "#3" + x(300), "$да", "?нет"}, 2},
+        {"text, then a tall wording",
+         {"Вопрос", "#2", "#2" + x(5), x(5), x(5), x(5), x(5), x(5), x(5), x(5), x(5), x(5), x(5), x(5),
+          "$да", "?нет", "?нет"},
+         2},
+    };
+    cases[8].record.push_back("$да");
+    for (int i = 0; i < 12; ++i) cases[9].record.push_back("?ответ");
+    for (const Case& c : cases) {
+        MemoryLines lines;
+        lines.lines = c.record;
+        lines.lines.push_back("*2");
+        std::string file = "*1\r\n";
+        for (const std::string& l : lines.lines) file += l + "\r\n";
+        file += "*999999";
+        lines.lines.push_back("*999999");
+        console.closeFile(workingFile);
+        ContentDir::writeBytes(console.workingFilePath(), utf8ToCp866(file));
+        console.openFile(console.workingFilePath().string(), workingFile, FileMode::input);
+        console.readFileLine(workingFile);
+        console.queueRandom(std::vector<double>(18, 0.0));
+        const auto scrolls = console.screen().scrollCount();
+        ASSERT_TRUE(presentRecord(st, "*1", c.wording)) << c.what;
+        const int first = st.state.question.firstAnswerRow, count = st.state.question.answerCount();
+        const int scrolled = static_cast<int>(console.screen().scrollCount() - scrolls);
+        // Writing below row 24 scrolls: the rows a scroll moved count on.
+        const int shownLast = first + count - 1 + scrolled - std::max(0, first + count - 24);
+
+        std::string line = "*1";
+        for (std::string& l : lines.lines) l = utf8ToCp866(l);
+        const QuestionRows rows = measureQuestion(lines, line, c.wording);
+        EXPECT_EQ(rows.answers, count) << c.what;
+        EXPECT_EQ(rows.lastRow, shownLast) << c.what;
+        EXPECT_EQ(line, "*2") << c.what;
     }
 }
 

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <string>
-#include <vector>
 
 #include "console/open_file.h"
 #include "content/content_errors.h"
@@ -67,19 +66,6 @@ void openTopic(Station& st) {
         if (s.abortFlag == 0 && s.recordsCopied == 0)
             throw StationError(errors::illegalFunctionCall, "No record of the drawn questions",
                                s.topicFileName);
-    });
-}
-
-void copyQuestionSet(Station& st, const std::vector<int>& numbers) {
-    State& s = st.state;
-    armTopicTrap(s);
-    guardedTopic(st, [&] {
-        writeWorkingFile(st, [&](double) {
-            s.fileLine = st.console.readFileLine(topicFile);
-            std::vector<int> sorted = numbers;
-            std::sort(sorted.begin(), sorted.end());
-            copyNumberedQuestions(st, sorted);
-        });
     });
 }
 

@@ -11,17 +11,10 @@
 // problem in topicProblem; both files are closed whatever happens.
 #pragma once
 
-#include <vector>
-
 #include "state/station.h"
 
 namespace testoria {
 
 void openTopic(Station& st);
-// Copies the records numbered `numbers` (any number of them) of
-// topicFileName into a new working file in one pass, as openTopic copies a
-// drawn set, with the same trap and the same closing of both files: how the
-// content check lays out every question of a topic too large for one draw.
-void copyQuestionSet(Station& st, const std::vector<int>& numbers);
 
 }  // namespace testoria

@@ -1,6 +1,5 @@
 #include "content/working_file.h"
 
-#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -54,12 +53,6 @@ void copyDrawnQuestions(Station& st) {
     for (int k = 1; k <= s.drawnCount; ++k) drawn[static_cast<std::uint16_t>(s.drawnNumbers[k])] = true;
     copyRecordsWhere(st, [&](int number) {
         return number >= -32768 && number <= 32767 && drawn[static_cast<std::uint16_t>(number)];
-    });
-}
-
-void copyNumberedQuestions(Station& st, const std::vector<int>& sortedNumbers) {
-    copyRecordsWhere(st, [&](int number) {
-        return std::binary_search(sortedNumbers.begin(), sortedNumbers.end(), number);
     });
 }
 

@@ -10,8 +10,6 @@
 // written.
 #pragma once
 
-#include <vector>
-
 #include "state/file_numbers.h"
 #include "state/station.h"
 
@@ -23,10 +21,6 @@ void deleteWorkingFile(Station& st);
 // Passes over the topic file's lines, copying every record whose header
 // number is among drawnNumbers[1..drawnCount].
 void copyDrawnQuestions(Station& st);
-// The same pass for every record whose number is among `sortedNumbers`
-// (in ascending order, any number of them): how the content check copies a
-// whole topic at once.
-void copyNumberedQuestions(Station& st, const std::vector<int>& sortedNumbers);
 // Where copyRecordBody stopped: at the next header (left in fileLine), at
 // the end of the topic file (its last line not copied), or at an error the
 // trap took.

@@ -1,32 +1,24 @@
 #include "screen/text_rows.h"
 
 #include "console/screen_buffer.h"
-#include "screen/layout.h"
 
 namespace testoria {
 
-namespace {
-
-constexpr int scratchRow = workAreaTop;
-
-ScreenBuffer& scratchScreen() {
-    static ScreenBuffer screen;
-    return screen;
+void TextCursor::write(std::size_t length) {
+    if (length == 0) return;
+    const int rest = screenColumns - column_ + 1;
+    if (column_ > 1 && length > static_cast<std::size_t>(rest)) newLine();
+    // Each character goes to the cursor's column; the one in the last column
+    // moves the cursor to the start of the next row.
+    const std::size_t cells = static_cast<std::size_t>(column_ - 1) + length;
+    row_ += static_cast<int>(cells / screenColumns);
+    column_ = static_cast<int>(cells % screenColumns) + 1;
 }
 
-}  // namespace
-
 int rowsTaken(int column, std::string_view text) {
-    // Short of the last column a text stays in its row; only a text that
-    // reaches it needs the screen's rules.
-    if (column + static_cast<int>(text.size()) < screenColumns) return 1;
-    ScreenBuffer& screen = scratchScreen();
-    screen.moveCursor(scratchRow, 1);
-    auto scrolls = screen.scrollCount();
-    screen.tabTo(column);
-    screen.writeText(text);
-    screen.newLine();
-    return screen.cursorRow() + static_cast<int>(screen.scrollCount() - scrolls) - scratchRow;
+    TextCursor cursor(1, 1);
+    cursor.writeLine(column, text.size());
+    return cursor.row() - 1;
 }
 
 ListRows listRows(const std::vector<std::string_view>& lines, int column, int firstRow, int lastRow) {
