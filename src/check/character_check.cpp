@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdint>
 #include <cstdio>
+#include <memory>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -289,17 +290,28 @@ private:
 
 }  // namespace
 
+std::optional<ContentRead> readContent(const std::filesystem::path& path, const std::string& name) {
+    auto bytes = std::make_shared<std::string>();
+    try {
+        *bytes = readRegularFile(path, name);
+    } catch (const std::exception&) {
+        return std::nullopt;
+    }
+    const ContentEncoding encoding = contentEncoding(*bytes);
+    return ContentRead{std::move(bytes), encoding};
+}
+
 std::optional<std::string> checkCharacters(const std::filesystem::path& path, const std::string& name,
                                            bool topic, Findings& findings) {
-    std::string bytes;
-    try {
-        // Read as the station reads: a regular file only, never waiting, within its size bound.
-        bytes = readRegularFile(path, name);
-    } catch (const std::exception&) {
-        return std::nullopt;  // what cannot be read is reported by the file's own check
-    }
-    const ContentEncoding encoding = contentEncoding(bytes);
-    std::string_view text(bytes);
+    const std::optional<ContentRead> content = readContent(path, name);
+    if (!content) return std::nullopt;
+    return checkCharacters(*content, name, topic, findings);
+}
+
+std::string checkCharacters(const ContentRead& content, const std::string& name, bool topic,
+                            Findings& findings) {
+    const ContentEncoding encoding = content.encoding;
+    std::string_view text(*content.bytes);
     if (encoding == ContentEncoding::utf8WithMark) text.remove_prefix(utf8Mark.size());
     CharacterCheck check(name, topic, encoding, findings);
     forEachLine(text, true,

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -86,6 +87,14 @@ struct CatalogVerdict {
 std::optional<int> checkConfiguration(const std::filesystem::path& dir, const std::filesystem::path& scratch,
                                       Findings& findings, bool& read);
 CatalogVerdict checkCatalog(const std::filesystem::path& dir, Findings& findings);
+// A content file read whole, as the station reads one (a regular file
+// only, never waiting, within its size bound), and the encoding its bytes
+// tell; nothing when it cannot be read (its own check says why).
+struct ContentRead {
+    std::shared_ptr<const std::string> bytes;
+    ContentEncoding encoding = ContentEncoding::cp866;
+};
+std::optional<ContentRead> readContent(const std::filesystem::path& path, const std::string& name);
 // The characters of a content file (`topic` for a topic file): what code
 // page 866 cannot show, tabs and control characters, an early Ctrl-Z, text
 // converted twice; each at its line and column.
@@ -93,10 +102,15 @@ CatalogVerdict checkCatalog(const std::filesystem::path& dir, Findings& findings
 // "ASCII" for a file of plain ASCII), or nothing when it cannot be read.
 std::optional<std::string> checkCharacters(const std::filesystem::path& path, const std::string& name,
                                            bool topic, Findings& findings);
-// One topic file, by its name in the directory; the station's working file
-// goes to the private folder `work`.
+// The same for a file read already.
+std::string checkCharacters(const ContentRead& content, const std::string& name, bool topic,
+                            Findings& findings);
+// One topic file, by its name in the directory, and `content` when it has
+// been read already; the station's working file goes to the private folder
+// `work`.
 void checkTopicFile(const std::filesystem::path& dir, const std::string& name, std::optional<int> testLength,
-                    Findings& findings, const std::filesystem::path& work);
+                    Findings& findings, const std::filesystem::path& work,
+                    const ContentRead* content = nullptr);
 
 // How the folder is set up: PROTOCOL.QZ and JOURNAL.CSV must be files the
 // station can append to (or create); `readable` (the configuration and the

@@ -37,6 +37,30 @@ bool isTopicFileName(const std::string& name) {
     return upper(name.substr(2)) == ".QZ";
 }
 
+// One topic file, read once; gives the encoding it was read in. Its
+// characters are checked on a thread of their own meanwhile: the two share
+// its bytes, which neither changes, and nothing but them; their findings
+// come after the topic's as before.
+std::optional<std::string> checkTopic(const fs::path& dir, const std::string& name,
+                                      std::optional<int> testLength, check::Findings& findings,
+                                      const fs::path& work) {
+    const std::optional<check::ContentRead> content = check::readContent(dir / name, name);
+    check::Findings characters;
+    auto characterCheck = std::async(std::launch::async, [&content, &name, &characters] {
+        return content ? std::optional(check::checkCharacters(*content, name, true, characters))
+                       : std::nullopt;
+    });
+    // Whatever stops the check of one file, the findings of the others stay.
+    try {
+        check::checkTopicFile(dir, name, testLength, findings, work, content ? &*content : nullptr);
+    } catch (const StationError& e) {
+        findings.error(name, e.line(), trf("{1}: the check of this file stopped here", describe(e)));
+    }
+    auto encoding = characterCheck.get();
+    for (Finding& f : characters.list()) findings.list().push_back(std::move(f));
+    return encoding;
+}
+
 }  // namespace
 
 int CheckReport::errors() const {
@@ -103,22 +127,7 @@ CheckReport checkContent(const fs::path& dir, const fs::path& scratchBase) {
         if (!listed && catalog.complete)
             findings.warning(name, 0,
                              tr("the catalog lists no topic for this file: students cannot choose it"));
-        // The characters are checked on a thread of their own meanwhile:
-        // the two read the file apart and share nothing but their findings,
-        // which come after the topic's as before.
-        check::Findings characters;
-        auto characterCheck = std::async(std::launch::async, [&dir, &name = name, &characters] {
-            return check::checkCharacters(dir / name, name, true, characters);
-        });
-        // Whatever stops the check of one file, the findings of the others stay.
-        try {
-            check::checkTopicFile(dir, name, testLength, findings, work);
-        } catch (const StationError& e) {
-            findings.error(name, e.line(), trf("{1}: the check of this file stopped here", describe(e)));
-        }
-        const auto encoding = characterCheck.get();
-        for (Finding& f : characters.list()) findings.list().push_back(std::move(f));
-        noteEncoding(name, encoding);
+        noteEncoding(name, checkTopic(dir, name, testLength, findings, work));
     }
 
     std::vector<std::string> secret;

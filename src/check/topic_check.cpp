@@ -440,8 +440,9 @@ struct TopicReads {
 };
 
 std::optional<TopicReads> readTopic(const std::filesystem::path& dir, const std::string& name,
-                                    Findings& findings) {
+                                    const ContentRead* content, Findings& findings) {
     TextFiles files(dir);
+    if (content) files.provideContent(name, content->bytes, content->encoding);
     TopicReads topic;
     std::vector<long> longLines;
     try {
@@ -594,8 +595,8 @@ void checkLayout(const State& s, TopicCheck& topic, const std::vector<FileRead>&
 }  // namespace
 
 void checkTopicFile(const std::filesystem::path& dir, const std::string& name, std::optional<int> testLength,
-                    Findings& findings, const std::filesystem::path& work) {
-    auto topicRead = readTopic(dir, name, findings);
+                    Findings& findings, const std::filesystem::path& work, const ContentRead* content) {
+    auto topicRead = readTopic(dir, name, content, findings);
     if (!topicRead) return;
     const std::vector<FileRead>& reads = topicRead->reads;
 
@@ -647,6 +648,7 @@ void checkTopicFile(const std::filesystem::path& dir, const std::string& name, s
     // The station's verdict: openTopic with every question drawn (at most
     // 1000 at a time), on a virtual console.
     VirtualConsole console(dir, work);
+    if (content) console.files().provideContent(name, content->bytes, content->encoding);
     Station st(console);
     st.state.topicFileName = name;
     st.state.configuration.testLength = count.usable ? std::min(count.questions, mostDrawn) : 1;

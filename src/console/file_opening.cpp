@@ -98,6 +98,10 @@ std::string readRegularFile(const std::filesystem::path& path, const std::string
     int fd = openRegularFile(path, FileAccess::read, name);
     FileWait wait;
     std::string bytes;
+    // Room for the size the file has now (it may still grow or shrink).
+    struct stat info {};
+    if (::fstat(fd, &info) == 0 && info.st_size > 0 && info.st_size <= maxReadBytes)
+        bytes.reserve(static_cast<std::size_t>(info.st_size));
     char buffer[64 * 1024];
     while (true) {
         ssize_t n = ::read(fd, buffer, sizeof buffer);

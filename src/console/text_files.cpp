@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <cstring>
 #include <system_error>
+#include <utility>
 
 #include "console/file_opening.h"
 #include "console/group_access.h"
@@ -104,9 +105,23 @@ void TextFiles::open(std::string_view name, int number, FileMode m) {
     files_.emplace(number, std::move(f));
 }
 
+void TextFiles::provideContent(std::string_view name, std::shared_ptr<const std::string> bytes,
+                               ContentEncoding encoding) {
+    // Decoded once for every opening; text in code page 866 already is shared as it is.
+    if (encoding != ContentEncoding::cp866)
+        bytes = std::make_shared<const std::string>(contentAsCp866(*bytes, encoding));
+    provided_[resolve(name)] = {std::move(bytes), encoding};
+}
+
 void TextFiles::openContent(std::string_view name, int number) {
     open(name, number, FileMode::input);
     File& f = files_.at(number);
+    if (auto it = provided_.find(f.path); it != provided_.end()) {
+        f.encoding = it->second.encoding;
+        f.provided = it->second.text;
+        f.drained = true;
+        return;
+    }
     // The whole file is looked at before its first line is handed out.
     EncodingDetector detector;
     FileWait wait;
@@ -142,6 +157,10 @@ TextFiles::File& TextFiles::get(int number, FileMode mode) {
 }
 
 int TextFiles::peek(File& f, std::size_t ahead) {
+    if (f.provided)
+        return f.inputPos + ahead < f.provided->size()
+                   ? static_cast<unsigned char>((*f.provided)[f.inputPos + ahead])
+                   : EOF;
     constexpr std::size_t chunk = 64 * 1024;
     while (f.input.size() - f.inputPos <= ahead) {
         if (f.drained) return EOF;
@@ -169,7 +188,7 @@ int TextFiles::peek(File& f, std::size_t ahead) {
 
 void TextFiles::takeLineEnd(File& f) {
     peek(f, 2);  // CR CR LF is the longest line end
-    f.inputPos = findLineBreak(f.input, f.inputPos, !f.drained, false).next;
+    f.inputPos = findLineBreak(input(f), f.inputPos, !f.drained, false).next;
 }
 
 bool TextFiles::atEnd(int number) {
@@ -193,9 +212,9 @@ void TextFiles::readLine(int number, std::string& line) {
     line.clear();
     f.midLine = false;
     while (peek(f) != EOF) {
-        const LineBreak b = findLineBreak(f.input, f.inputPos, !f.drained, true);
+        const LineBreak b = findLineBreak(input(f), f.inputPos, !f.drained, true);
         const std::size_t textEnd = std::min(b.end, f.inputPos + (maxLine - line.size()));
-        line.append(f.input, f.inputPos, textEnd - f.inputPos);
+        line.append(input(f).substr(f.inputPos, textEnd - f.inputPos));
         f.inputPos = textEnd;
         if (textEnd < b.end) {
             f.midLine = true;  // the rest comes with the next read

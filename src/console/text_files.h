@@ -22,6 +22,7 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -48,6 +49,13 @@ public:
     // A teacher's content file, for reading: the whole file decides its
     // encoding, and it is decoded to CP866 as it is read.
     void openContent(std::string_view name, int number);
+    // The bytes of a content file that the caller has read whole already,
+    // and the encoding it found them in: openContent of that file hands
+    // them out instead of reading the file and deciding its encoding again
+    // (the file is still opened, and so checked, as any other). How the
+    // content check reads a topic file once for all its parts.
+    void provideContent(std::string_view name, std::shared_ptr<const std::string> bytes,
+                        ContentEncoding encoding);
     ContentEncoding encoding(int number) const;
     std::string readLine(int number);
     // The same into `line`, whose storage is reused (the hot path of long files).
@@ -104,8 +112,13 @@ private:
         ContentEncoding encoding = ContentEncoding::cp866;
         ContentDecoder decoder;
         std::string raw;  // the undecoded piece of a file not in CP866
+        // The whole text of a provided content file, in CP866, read in
+        // place of `input`.
+        std::shared_ptr<const std::string> provided;
     };
     File& get(int number, FileMode mode);
+    // What the file hands out from inputPos on (what is read ahead of it).
+    static std::string_view input(const File& f) { return f.provided ? *f.provided : f.input; }
     // The byte `ahead` places past the next one, or EOF.
     int peek(File& f, std::size_t ahead = 0);
     void take(File& f) { ++f.inputPos; }
@@ -117,6 +130,11 @@ private:
 
     std::filesystem::path directory_;
     std::map<int, File> files_;
+    struct Provided {
+        std::shared_ptr<const std::string> text;  // in CP866
+        ContentEncoding encoding = ContentEncoding::cp866;
+    };
+    std::map<std::filesystem::path, Provided> provided_;  // by the path a name leads to
     std::function<std::filesystem::path()> keepFolder_;
     LockWait lockWait_;
 };

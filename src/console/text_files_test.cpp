@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -322,6 +323,44 @@ TEST_F(TextFilesTest, ContentFilesInUtf8AreReadAsCodePage866) {
     }
     // Opened as a plain file, the same bytes are read as they are.
     EXPECT_EQ(lines(utf8).at(1), "Кинематика");
+}
+
+// A content file whose bytes the caller read already reads as the file
+// would, line for line in every encoding, without being read again; it is
+// still opened, so a file gone is still an error.
+TEST_F(TextFilesTest, AProvidedContentFileReadsAsTheFileItself) {
+    const std::string letters = std::string(300, 'x') + "\r\n";
+    const std::string cases[] = {
+        "3, 4\r\nКинематика\r\n*1\r\n" + letters + "$да\rлишнее\r\r\nконец",
+        std::string(utf8Mark) + "3\nКинематика\n*1\n#1Что изучает кинематика?\n",
+        utf8ToCp866("3\r\nКинематика\r\n*1\r\n$скорость\x1A*\r\n"),
+        "",
+    };
+    // Each case in a file of its own: what is provided stays so.
+    auto readAll = [&](const std::string& name) {
+        Lines got;
+        c.openContentFile(name, 1);
+        if (!c.atFileEnd(1)) got.push_back(std::to_string(c.readFileNumber(1)));
+        for (int guard = 0; !c.atFileEnd(1) && guard < 1000; ++guard) {
+            got.push_back(c.readFileLine(1));
+            got.push_back(std::to_string(c.files().lineNumber(1)));
+        }
+        got.push_back(encodingName(c.files().encoding(1)));
+        c.closeFile(1);
+        return got;
+    };
+    for (std::size_t k = 0; k < std::size(cases); ++k) {
+        const std::string& bytes = cases[k];
+        const std::string name = "T" + std::to_string(k) + ".QZ";
+        SCOPED_TRACE(name);
+        write(name, bytes);
+        const Lines fromTheFile = readAll(name);
+        c.files().provideContent(name, std::make_shared<const std::string>(bytes), contentEncoding(bytes));
+        write(name, "1\r\nsomething else\r\n");
+        EXPECT_EQ(readAll(name), fromTheFile);
+    }
+    fs::remove(dir_ / "T0.QZ");
+    EXPECT_EQ(failure([&] { c.openContentFile("T0.QZ", 1); }).number(), 53);
 }
 
 TEST_F(TextFilesTest, ContentLinesAreCountedInCharacters) {
