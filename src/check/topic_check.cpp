@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <future>
 #include <map>
 #include <numeric>
 #include <optional>
@@ -627,6 +628,17 @@ void checkTopicFile(const std::filesystem::path& dir, const std::string& name, s
         return;
     }
 
+    // The station's verdict: openTopic with every question drawn (at most
+    // 1000 at a time), on a virtual console, on a thread of its own while
+    // the records are looked at; the two share nothing but the file's
+    // bytes, which neither changes.
+    VirtualConsole console(dir, work);
+    if (content) console.files().provideContent(name, content->bytes, content->encoding);
+    Station st(console);
+    st.state.topicFileName = name;
+    st.state.configuration.testLength = count.usable ? std::min(count.questions, mostDrawn) : 1;
+    auto verdict = std::async(std::launch::async, [&st] { openTopic(st); });
+
     std::vector<Record> records = findRecords(name, reads, findings);
     std::map<int, long> numbered = numberRecords(name, reads, records, count, findings);
 
@@ -645,14 +657,7 @@ void checkTopicFile(const std::filesystem::path& dir, const std::string& name, s
 
     if (count.usable) checkQuestionCount(name, records, numbered, count, testLength, findings);
 
-    // The station's verdict: openTopic with every question drawn (at most
-    // 1000 at a time), on a virtual console.
-    VirtualConsole console(dir, work);
-    if (content) console.files().provideContent(name, content->bytes, content->encoding);
-    Station st(console);
-    st.state.topicFileName = name;
-    st.state.configuration.testLength = count.usable ? std::min(count.questions, mostDrawn) : 1;
-    openTopic(st);
+    verdict.get();
     if (st.state.abortFlag != 0) {
         if (!findings.hasError(name))
             findings.error(name, 0,
