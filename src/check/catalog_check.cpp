@@ -87,7 +87,7 @@ void checkRows(const Section& section, const std::string& name, const std::strin
 
 // The start-up's verdict: confirmCatalog on a virtual console. False (with
 // the error found) when the station stops there.
-bool startsUp(const std::filesystem::path& dir, const std::string& name, const std::vector<FileRead>& reads,
+bool startsUp(const std::filesystem::path& dir, const std::string& name, const FileReads& reads,
               Findings& findings) {
     VirtualConsole console(dir);
     Station st(console);
@@ -144,7 +144,7 @@ void checkUnnumbered(const Section& section, const std::set<long>& available, co
 
 // Sections: 0 the block list, k the topics of block k, as the station
 // reads them: a list is taken only up to its closing '#' line.
-std::vector<Section> sectionsOf(const std::vector<FileRead>& reads) {
+std::vector<Section> sectionsOf(const FileReads& reads) {
     std::vector<Section> sections(1);
     for (std::size_t i = 0; i < reads.size(); ++i) {
         if (endsSection(reads[i])) {
@@ -165,7 +165,7 @@ std::vector<Section> sectionsOf(const std::vector<FileRead>& reads) {
 // does with every block digit.
 class Lists {
 public:
-    Lists(const std::filesystem::path& dir, const std::string& name, const std::vector<FileRead>& reads,
+    Lists(const std::filesystem::path& dir, const std::string& name, const FileReads& reads,
           Findings& findings)
         : dir_(dir), name_(name), sections_(sectionsOf(reads)), findings_(findings) {
         std::map<std::pair<long, std::string>, std::vector<int>> stops;  // line and text -> digits
@@ -328,7 +328,7 @@ CatalogVerdict checkCatalog(const std::filesystem::path& dir, Findings& findings
         return verdict;
     }
     std::string name = path.filename().string();
-    std::vector<FileRead> reads;
+    FileReads reads;
     std::vector<long> longLines;
     try {
         files.openContent(name, catalogFile);

@@ -27,18 +27,26 @@ bool Findings::hasErrorAt(const std::string& file, long line) const {
     });
 }
 
-std::vector<FileRead> readToEnd(TextFiles& files, int number, std::vector<long>& longLines,
-                                long previousLine) {
-    std::vector<FileRead> reads;
+FileReads readToEnd(TextFiles& files, int number, std::vector<long>& longLines, long previousLine) {
+    FileReads reads;
+    std::string& texts = *reads.texts_;
+    std::vector<std::size_t> ends;  // of each read's text in `texts`, which grows meanwhile
+    std::string line;
     while (!files.atEnd(number)) {
-        FileRead r;
-        r.text = files.readLine(number);
-        r.line = files.lineNumber(number);
+        files.readLine(number, line);
+        const long lineNumber = files.lineNumber(number);
         // Only a line longer than a read gives two reads with one number.
-        if (r.line == previousLine && (longLines.empty() || longLines.back() != r.line))
-            longLines.push_back(r.line);
-        previousLine = r.line;
-        reads.push_back(std::move(r));
+        if (lineNumber == previousLine && (longLines.empty() || longLines.back() != lineNumber))
+            longLines.push_back(lineNumber);
+        previousLine = lineNumber;
+        texts += line;
+        ends.push_back(texts.size());
+        reads.reads_.push_back({{}, lineNumber});
+    }
+    std::size_t begin = 0;
+    for (std::size_t i = 0; i < ends.size(); ++i) {
+        reads.reads_[i].text = std::string_view(texts).substr(begin, ends[i] - begin);
+        begin = ends[i];
     }
     return reads;
 }

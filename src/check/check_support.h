@@ -39,15 +39,30 @@ private:
 // One read of a file: at most 255 bytes, and the number of the line it came
 // from (a longer line gives several reads with the same number).
 struct FileRead {
-    std::string text;
+    std::string_view text;  // kept by the FileReads it is one of
     long line = 0;
+};
+
+// The reads of a file, in order, their texts kept together in one piece.
+class FileReads {
+public:
+    std::size_t size() const { return reads_.size(); }
+    bool empty() const { return reads_.empty(); }
+    const FileRead& operator[](std::size_t i) const { return reads_[i]; }
+    const FileRead& back() const { return reads_.back(); }
+    std::vector<FileRead>::const_iterator begin() const { return reads_.begin(); }
+    std::vector<FileRead>::const_iterator end() const { return reads_.end(); }
+
+private:
+    friend FileReads readToEnd(TextFiles&, int, std::vector<long>&, long);
+    std::unique_ptr<std::string> texts_ = std::make_unique<std::string>();  // stays where it is when moved
+    std::vector<FileRead> reads_;
 };
 
 // Reads the open file `number` to its end. `longLines` collects the numbers of
 // lines over 255 bytes; `previousLine` is the line of the read before these
 // (0 when none), so a line split before the first of them is seen too.
-std::vector<FileRead> readToEnd(TextFiles& files, int number, std::vector<long>& longLines,
-                                long previousLine = 0);
+FileReads readToEnd(TextFiles& files, int number, std::vector<long>& longLines, long previousLine = 0);
 void reportLongLines(Findings& findings, const std::string& file, const std::vector<long>& longLines);
 
 // The number a catalog list line begins with (after blanks), as a student

@@ -64,7 +64,7 @@ std::optional<int> checkConfiguration(const std::filesystem::path& dir, const st
         return std::nullopt;
     }
     std::string name = path.filename().string();
-    std::vector<FileRead> reads;
+    FileReads reads;
     std::vector<long> longLines;
     try {
         files.openContent(name, configFile);
@@ -118,7 +118,7 @@ std::optional<int> checkConfiguration(const std::filesystem::path& dir, const st
                          tr("a result time of 0 seconds: a result waits for a key, since the timer first "
                             "runs out after about an hour"));
     if (codeRead < reads.size()) {
-        std::string code = reads[codeRead].text.substr(0, codeLength);
+        std::string code(reads[codeRead].text.substr(0, codeLength));
         long line = reads[codeRead].line;
         if (code.size() < codeLength)
             findings.error(name, line,

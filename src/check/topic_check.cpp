@@ -55,19 +55,18 @@ struct Record {
 // first, in file order, then the closing line.
 class WorkingLines : public QuestionLines {
 public:
-    WorkingLines(const std::vector<FileRead>& reads, const std::vector<Record*>& copied)
-        : closing_(closingLine) {
+    WorkingLines(const FileReads& reads, const std::vector<Record*>& copied) {
         for (const Record* r : copied) {
             headerLines_.push_back(static_cast<long>(lines_.size()) + 1);
-            for (std::size_t i = r->header; i < r->end; ++i) lines_.push_back(&reads[i].text);
+            for (std::size_t i = r->header; i < r->end; ++i) lines_.push_back(reads[i].text);
         }
-        lines_.push_back(&closing_);
+        lines_.push_back(closingLine);
     }
     void readLine(std::string& line) override {
         if (atEnd())
             throw StationError(errors::inputPastEnd, "Input past end of file", "",
                                static_cast<long>(lines_.size()) + 1);
-        line = *lines_[next_++];
+        line.assign(lines_[next_++]);
     }
     bool atEnd() const override { return next_ == lines_.size(); }
     void rewind() { next_ = 0; }
@@ -89,15 +88,14 @@ public:
     }
 
 private:
-    std::string closing_;
-    std::vector<const std::string*> lines_;
+    std::vector<std::string_view> lines_;
     std::vector<long> headerLines_;
     std::size_t next_ = 0;
 };
 
 class TopicCheck {
 public:
-    TopicCheck(const std::string& name, const std::vector<FileRead>& reads, Findings& findings)
+    TopicCheck(const std::string& name, const FileReads& reads, Findings& findings)
         : name_(name), reads_(reads), findings_(findings) {}
 
     // What the lines of a drawable record show and miss. `lost` is the file's
@@ -175,7 +173,7 @@ private:
     using Part = RecordReading::Part;
 
     void readLine(Record& r, const FileRead& line, RecordReading& g) {
-        const std::string& t = line.text;
+        const std::string_view t = line.text;
         if (g.part == Part::text && firstOf(t) == wordingMark) {
             g.part = Part::group;
             r.grouped = true;
@@ -205,7 +203,7 @@ private:
     }
 
     void readAnswer(const Record& r, const FileRead& line, RecordReading& g) {
-        const std::string& t = line.text;
+        const std::string_view t = line.text;
         ++g.answers;
         if (g.answers == mostAnswers + 1)
             findings_.warning(name_, line.line,
@@ -295,8 +293,8 @@ private:
     // An answer line, not the first, whose first character is neither $ nor
     // ?: that character is taken for a wrong answer's mark and not shown.
     void reportUnmarkedAnswer(const Record& r, const FileRead& line, RecordReading& g) {
-        const std::string& t = line.text;
-        const std::string seen = check::quoted(shortened("-" + t.substr(1, answerRoom)));
+        const std::string_view t = line.text;
+        const std::string seen = check::quoted(shortened("-" + std::string(t.substr(1, answerRoom))));
         if (looksLikeHeader(t)) {
             g.lostQuestion = true;
             findings_.error(
@@ -392,20 +390,22 @@ private:
         return listed(odds);
     }
 
-    static bool hasText(const std::string& text) { return text.find_first_not_of(' ') != std::string::npos; }
-
-    static std::string trimmed(const std::string& text) {
-        auto from = text.find_first_not_of(' ');
-        if (from == std::string::npos) return {};
-        return text.substr(from, text.find_last_not_of(' ') - from + 1);
+    static bool hasText(std::string_view text) {
+        return text.find_first_not_of(' ') != std::string_view::npos;
     }
 
-    static bool looksLikeHeader(const std::string& line) {
+    static std::string trimmed(std::string_view text) {
+        auto from = text.find_first_not_of(' ');
+        if (from == std::string_view::npos) return {};
+        return std::string(text.substr(from, text.find_last_not_of(' ') - from + 1));
+    }
+
+    static bool looksLikeHeader(std::string_view line) {
         std::string t = trimmed(line);
         return !t.empty() && std::all_of(t.begin(), t.end(), [](char c) { return c >= '0' && c <= '9'; });
     }
 
-    static bool looksLikeQuestion(const std::string& line) {
+    static bool looksLikeQuestion(std::string_view line) {
         std::string t = trimmed(line);
         return firstOf(t) == wordingMark || (!t.empty() && (t.back() == '?' || t.back() == ':'));
     }
@@ -415,11 +415,11 @@ private:
         return text.size() > shown ? text.substr(0, shown) + "..." : text;
     }
 
-    static std::string tail(const std::string& wordingLine) {
-        return wordingLine.size() > 2 ? wordingLine.substr(2) : std::string();
+    static std::string_view tail(std::string_view wordingLine) {
+        return wordingLine.size() > 2 ? wordingLine.substr(2) : std::string_view();
     }
 
-    void checkWrap(const FileRead& line, int column, const std::string& text) {
+    void checkWrap(const FileRead& line, int column, std::string_view text) {
         int rows = rowsTaken(column, text);
         if (rows > 1)
             findings_.warning(name_, line.line,
@@ -428,7 +428,7 @@ private:
     }
 
     const std::string& name_;
-    const std::vector<FileRead>& reads_;
+    const FileReads& reads_;
     Findings& findings_;
     int correctAnswers_ = 0, wrongAnswers_ = 0, correctCut_ = 0, wrongCut_ = 0;
 };
@@ -437,7 +437,7 @@ private:
 struct TopicReads {
     double count = 0;
     long countLine = 1;
-    std::vector<FileRead> reads;
+    FileReads reads;
 };
 
 std::optional<TopicReads> readTopic(const std::filesystem::path& dir, const std::string& name,
@@ -475,8 +475,7 @@ struct QuestionCount {
 };
 
 // Every line but the last is looked at: its first character decides.
-std::vector<Record> findRecords(const std::string& name, const std::vector<FileRead>& reads,
-                                Findings& findings) {
+std::vector<Record> findRecords(const std::string& name, const FileReads& reads, Findings& findings) {
     const std::size_t last = reads.size() - 1;
     std::vector<Record> records;
     for (std::size_t i = 1; i < last; ++i) {
@@ -512,7 +511,7 @@ std::vector<Record> findRecords(const std::string& name, const std::vector<FileR
 
 // Marks the records a draw can reach; gives each drawable number with the
 // line of its first header.
-std::map<int, long> numberRecords(const std::string& name, const std::vector<FileRead>& reads,
+std::map<int, long> numberRecords(const std::string& name, const FileReads& reads,
                                   std::vector<Record>& records, const QuestionCount& count,
                                   Findings& findings) {
     std::map<int, long> numbered;
@@ -570,8 +569,7 @@ void checkQuestionCount(const std::string& name, const std::vector<Record>& reco
 // openTopic copied for its draw (of at most 1000) are those the check finds
 // with the drawn numbers. Nothing is reported when reading a record fails
 // on the way.
-void checkLayout(const State& s, TopicCheck& topic, const std::vector<FileRead>& reads,
-                 std::vector<Record>& records) {
+void checkLayout(const State& s, TopicCheck& topic, const FileReads& reads, std::vector<Record>& records) {
     std::vector<bool> drawn(1 << 16);
     for (int k = 1; k <= s.drawnCount; ++k) drawn[static_cast<std::uint16_t>(s.drawnNumbers[k])] = true;
     std::vector<Record*> copied;
@@ -599,7 +597,7 @@ void checkTopicFile(const std::filesystem::path& dir, const std::string& name, s
                     Findings& findings, const std::filesystem::path& work, const ContentRead* content) {
     auto topicRead = readTopic(dir, name, content, findings);
     if (!topicRead) return;
-    const std::vector<FileRead>& reads = topicRead->reads;
+    const FileReads& reads = topicRead->reads;
 
     double rounded = roundHalfEven(topicRead->count);
     QuestionCount count;

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "text/numbers.h"
 
@@ -17,17 +18,17 @@ inline constexpr int mostQuestions = 32767;
 inline constexpr const char* closingLine = "*999999";
 
 // The first character a line is judged by; an empty line has '\0'.
-inline char firstOf(const std::string& line) {
+inline char firstOf(std::string_view line) {
     return line.empty() ? '\0' : line[0];
 }
 
-inline bool isAnswerLine(const std::string& line) {
+inline bool isAnswerLine(std::string_view line) {
     return firstOf(line) == correctMark || firstOf(line) == incorrectMark;
 }
 
 // The number of wordings a group's first line ("#k...") announces: the value
 // of its second character as a digit, else 0.
-inline int wordingCount(const std::string& groupLine) {
+inline int wordingCount(std::string_view groupLine) {
     if (groupLine.size() <= 1) return 0;
     return static_cast<int>(roundHalfEven(basicValue(groupLine.substr(1, 1))));
 }
