@@ -42,10 +42,11 @@ struct Record {
     std::size_t header = 0;  // index of the header among the reads
     std::size_t end = 0;     // one past its last line that reaches the working file
     int number = 0;
-    bool fits = true;       // the number fits 16 bits
-    bool drawable = false;  // numbered 1 to N
-    bool grouped = false;   // has a wording group before its answers
-    int digit = 0;          // the group's number of wordings
+    bool fits = true;         // the number fits 16 bits
+    bool drawable = false;    // numbered 1 to N
+    bool grouped = false;     // has a wording group before its answers
+    std::size_t groupAt = 0;  // the index of its first line among the reads
+    int digit = 0;            // the group's number of wordings
     // On the screen: the last row it takes, at its tallest, and with which wording.
     int lastRow = 0, tallestWording = 0;
 };
@@ -56,6 +57,8 @@ struct Record {
 class WorkingLines : public QuestionLines {
 public:
     WorkingLines(const FileReads& reads, const std::vector<Record*>& copied) {
+        lines_.reserve(reads.size() + 1);
+        headerLines_.reserve(copied.size());
         for (const Record* r : copied) {
             headerLines_.push_back(static_cast<long>(lines_.size()) + 1);
             for (std::size_t i = r->header; i < r->end; ++i) lines_.push_back(reads[i].text);
@@ -79,9 +82,11 @@ public:
     long lineNumber() const { return static_cast<long>(next_); }
     long headerLine(std::size_t record) const { return headerLines_[record]; }
     // The record whose header is line `line`: the number of records for the
-    // closing line, nothing for a line that begins none.
-    std::optional<std::size_t> recordAt(long line) const {
+    // closing line, nothing for a line that begins none. `after` is the
+    // record measured last, whose next one it is most of the time.
+    std::optional<std::size_t> recordAt(long line, std::size_t after) const {
         if (line == static_cast<long>(lines_.size())) return headerLines_.size();
+        if (after + 1 < headerLines_.size() && headerLines_[after + 1] == line) return after + 1;
         auto it = std::lower_bound(headerLines_.begin(), headerLines_.end(), line);
         if (it == headerLines_.end() || *it != line) return std::nullopt;
         return static_cast<std::size_t>(it - headerLines_.begin());
@@ -101,7 +106,7 @@ public:
     // What the lines of a drawable record show and miss. `lost` is the file's
     // last line when it belongs to this record: never copied, but for telling
     // whether an answer was meant to come, it counts.
-    void analyse(Record& r, const FileRead* lost) {
+    void analyse(const Record& r, const FileRead* lost) {
         RecordReading reading;
         for (std::size_t i = r.header + 1; i < r.end; ++i) readLine(r, reads_[i], reading);
         reportRecord(r, reading, lost);
@@ -132,7 +137,7 @@ public:
                 return false;
             }
             // The header that ended it tells how many records it took.
-            const std::optional<std::size_t> after = working.recordAt(working.lineNumber());
+            const std::optional<std::size_t> after = working.recordAt(working.lineNumber(), j);
             if (!after || *after <= j) return true;
             if (*after == j + 1 && rows.answers > 0 && rows.lastRow > r.lastRow) {
                 r.lastRow = rows.lastRow;
@@ -172,12 +177,10 @@ private:
     };
     using Part = RecordReading::Part;
 
-    void readLine(Record& r, const FileRead& line, RecordReading& g) {
+    void readLine(const Record& r, const FileRead& line, RecordReading& g) {
         const std::string_view t = line.text;
-        if (g.part == Part::text && firstOf(t) == wordingMark) {
+        if (r.grouped && &line == &reads_[r.groupAt]) {
             g.part = Part::group;
-            r.grouped = true;
-            r.digit = wordingCount(t);
             g.wordings = 1;
             g.groupLine = line.line;
             g.wordingLines.push_back(&line);
@@ -506,6 +509,17 @@ std::vector<Record> findRecords(const std::string& name, const FileReads& reads,
     }
     for (std::size_t k = 0; k < records.size(); ++k)
         records[k].end = k + 1 < records.size() ? records[k + 1].header : last;
+    // A wording group: a line beginning with # before any answer line.
+    for (Record& r : records)
+        for (std::size_t i = r.header + 1; i < r.end; ++i) {
+            const std::string_view t = reads[i].text;
+            if (isAnswerLine(t)) break;
+            if (firstOf(t) != wordingMark) continue;
+            r.grouped = true;
+            r.groupAt = i;
+            r.digit = wordingCount(t);
+            break;
+        }
     return records;
 }
 
@@ -562,24 +576,19 @@ void checkQuestionCount(const std::string& name, const std::vector<Record>& reco
                 count.text, *testLength));
 }
 
-// The layout of every question, first with the second wording of each
-// group; then, for groups of three or more, with each further one. The
-// working file of every question is kept in memory, as openTopic would
-// write it with every number drawn; it is only trusted when the records
-// openTopic copied for its draw (of at most 1000) are those the check finds
-// with the drawn numbers. Nothing is reported when reading a record fails
-// on the way.
-void checkLayout(const State& s, TopicCheck& topic, const FileReads& reads, std::vector<Record>& records) {
-    std::vector<bool> drawn(1 << 16);
-    for (int k = 1; k <= s.drawnCount; ++k) drawn[static_cast<std::uint16_t>(s.drawnNumbers[k])] = true;
+// The drawable records, which the working file of every question holds.
+std::vector<Record*> copiedRecords(std::vector<Record>& records) {
     std::vector<Record*> copied;
-    int copiedOfDrawn = 0;
-    for (Record& r : records) {
-        if (!r.drawable) continue;
-        copied.push_back(&r);
-        if (drawn[static_cast<std::uint16_t>(r.number)]) ++copiedOfDrawn;
-    }
-    if (copiedOfDrawn != s.recordsCopied) return;
+    for (Record& r : records)
+        if (r.drawable) copied.push_back(&r);
+    return copied;
+}
+
+// The rows of every question, first with the second wording of each group;
+// then, for groups of three or more, with each further one, on the working
+// file of every question kept in memory, as openTopic would write it with
+// every number drawn. Nothing is measured after reading a record failed.
+void measureLayout(const FileReads& reads, const std::vector<Record*>& copied) {
     WorkingLines working(reads, copied);
     int rounds = 2;
     for (const Record* r : copied)
@@ -587,8 +596,18 @@ void checkLayout(const State& s, TopicCheck& topic, const FileReads& reads, std:
     bool readWhole = true;
     for (int round = 2; round <= rounds && readWhole; ++round)
         readWhole = TopicCheck::present(working, copied, round);
-    for (const Record& r : records)
-        if (r.drawable) topic.reportLayout(r);
+}
+
+// The working file kept in memory is only trusted when the records
+// openTopic copied for its draw (of at most 1000) are those the check finds
+// with the drawn numbers.
+bool layoutTrusted(const State& s, const std::vector<Record*>& copied) {
+    std::vector<bool> drawn(1 << 16);
+    for (int k = 1; k <= s.drawnCount; ++k) drawn[static_cast<std::uint16_t>(s.drawnNumbers[k])] = true;
+    const auto copiedOfDrawn = std::count_if(copied.begin(), copied.end(), [&](const Record* r) {
+        return drawn[static_cast<std::uint16_t>(r->number)];
+    });
+    return copiedOfDrawn == s.recordsCopied;
 }
 
 }  // namespace
@@ -640,6 +659,11 @@ void checkTopicFile(const std::filesystem::path& dir, const std::string& name, s
     std::vector<Record> records = findRecords(name, reads, findings);
     std::map<int, long> numbered = numberRecords(name, reads, records, count, findings);
 
+    // The rows of the questions are measured on a thread of their own
+    // meanwhile, which writes nothing but each record's rows.
+    const std::vector<Record*> copied = copiedRecords(records);
+    auto layout = std::async(std::launch::async, [&reads, &copied] { measureLayout(reads, copied); });
+
     TopicCheck topic(name, reads, findings);
     const FileRead& lastLine = reads.back();
     const bool lost = !records.empty() && !lastLine.text.empty() && lastLine.text[0] != headerMark;
@@ -649,20 +673,23 @@ void checkTopicFile(const std::filesystem::path& dir, const std::string& name, s
             trf("the file ends without a closing line: the station never copies its last line, so question "
                 "{1} loses this line; end the file with a line holding only *",
                 records.back().number));
-    for (Record& r : records)
+    for (const Record& r : records)
         if (r.drawable) topic.analyse(r, lost && &r == &records.back() ? &lastLine : nullptr);
     topic.reportCutsOverall();
 
     if (count.usable) checkQuestionCount(name, records, numbered, count, testLength, findings);
 
     verdict.get();
+    layout.get();
     if (st.state.abortFlag != 0) {
         if (!findings.hasError(name))
             findings.error(name, 0,
                            trf("the station rejects the file: {1}", cp866ToUtf8(st.state.topicProblem)));
         return;
     }
-    checkLayout(st.state, topic, reads, records);
+    if (!layoutTrusted(st.state, copied)) return;
+    for (const Record& r : records)
+        if (r.drawable) topic.reportLayout(r);
 }
 
 }  // namespace testoria::check
