@@ -29,16 +29,30 @@ bool Findings::hasErrorAt(const std::string& file, long line) const {
 
 FileReads readToEnd(TextFiles& files, int number, std::vector<long>& longLines, long previousLine) {
     FileReads reads;
+    // Only a line longer than a read gives two reads with one number.
+    auto note = [&](long lineNumber) {
+        if (lineNumber == previousLine && (longLines.empty() || longLines.back() != lineNumber))
+            longLines.push_back(lineNumber);
+        previousLine = lineNumber;
+    };
+    if ((reads.provided_ = files.providedText(number))) {
+        reads.reads_.reserve(
+            static_cast<std::size_t>(std::count(reads.provided_->begin(), reads.provided_->end(), '\n')) + 1);
+        while (!files.atEnd(number)) {
+            const std::string_view text = files.readProvidedLine(number);
+            const long lineNumber = files.lineNumber(number);
+            note(lineNumber);
+            reads.reads_.push_back({text, lineNumber});
+        }
+        return reads;
+    }
     std::string& texts = *reads.texts_;
     std::vector<std::size_t> ends;  // of each read's text in `texts`, which grows meanwhile
     std::string line;
     while (!files.atEnd(number)) {
         files.readLine(number, line);
         const long lineNumber = files.lineNumber(number);
-        // Only a line longer than a read gives two reads with one number.
-        if (lineNumber == previousLine && (longLines.empty() || longLines.back() != lineNumber))
-            longLines.push_back(lineNumber);
-        previousLine = lineNumber;
+        note(lineNumber);
         texts += line;
         ends.push_back(texts.size());
         reads.reads_.push_back({{}, lineNumber});

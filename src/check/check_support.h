@@ -43,7 +43,9 @@ struct FileRead {
     long line = 0;
 };
 
-// The reads of a file, in order, their texts kept together in one piece.
+// The reads of a file, in order, their texts kept together in one piece:
+// the text of a provided content file itself (TextFiles::provideContent),
+// or a copy of them.
 class FileReads {
 public:
     std::size_t size() const { return reads_.size(); }
@@ -56,6 +58,7 @@ public:
 private:
     friend FileReads readToEnd(TextFiles&, int, std::vector<long>&, long);
     std::unique_ptr<std::string> texts_ = std::make_unique<std::string>();  // stays where it is when moved
+    std::shared_ptr<const std::string> provided_;
     std::vector<FileRead> reads_;
 };
 

@@ -203,18 +203,19 @@ std::string TextFiles::readLine(int number) {
     return line;
 }
 
-void TextFiles::readLine(int number, std::string& line) {
-    File& f = get(number, FileMode::input);
+template <typename Take>
+void TextFiles::readPieces(File& f, Take&& take) {
     int c = peek(f);
     if (c == EOF || c == ctrlZ)
         throw StationError(errors::inputPastEnd, "Input past end of file", f.name, f.line + 1);
     if (!f.midLine) ++f.line;
-    line.clear();
     f.midLine = false;
+    std::size_t taken = 0;
     while (peek(f) != EOF) {
         const LineBreak b = findLineBreak(input(f), f.inputPos, !f.drained, true);
-        const std::size_t textEnd = std::min(b.end, f.inputPos + (maxLine - line.size()));
-        line.append(input(f).substr(f.inputPos, textEnd - f.inputPos));
+        const std::size_t textEnd = std::min(b.end, f.inputPos + (maxLine - taken));
+        take(input(f).substr(f.inputPos, textEnd - f.inputPos));
+        taken += textEnd - f.inputPos;
         f.inputPos = textEnd;
         if (textEnd < b.end) {
             f.midLine = true;  // the rest comes with the next read
@@ -233,6 +234,27 @@ void TextFiles::readLine(int number, std::string& line) {
                 break;  // more of the line in the next piece, or the end of the file
         }
     }
+}
+
+void TextFiles::readLine(int number, std::string& line) {
+    File& f = get(number, FileMode::input);
+    line.clear();
+    readPieces(f, [&](std::string_view piece) { line.append(piece); });
+}
+
+std::shared_ptr<const std::string> TextFiles::providedText(int number) const {
+    auto it = files_.find(number);
+    return it == files_.end() ? nullptr : it->second.provided;
+}
+
+std::string_view TextFiles::readProvidedLine(int number) {
+    File& f = get(number, FileMode::input);
+    if (!f.provided) throw StationError(errors::badFileMode, "Bad file mode", f.name);
+    // The whole text is there, so the pieces of a read follow one another in it.
+    const std::size_t start = f.inputPos;
+    std::size_t length = 0;
+    readPieces(f, [&](std::string_view piece) { length += piece.size(); });
+    return std::string_view(*f.provided).substr(start, length);
 }
 
 double TextFiles::readNumber(int number) {

@@ -56,6 +56,12 @@ public:
     // content check reads a topic file once for all its parts.
     void provideContent(std::string_view name, std::shared_ptr<const std::string> bytes,
                         ContentEncoding encoding);
+    // The text (in CP866) an open provided content file is read from, which
+    // lives as long as it is held; nothing for any other file.
+    std::shared_ptr<const std::string> providedText(int number) const;
+    // The next read of an open provided content file as readLine reads it,
+    // as it stands in that text, without a copy.
+    std::string_view readProvidedLine(int number);
     ContentEncoding encoding(int number) const;
     std::string readLine(int number);
     // The same into `line`, whose storage is reused (the hot path of long files).
@@ -117,6 +123,9 @@ private:
         std::shared_ptr<const std::string> provided;
     };
     File& get(int number, FileMode mode);
+    // One read, handed to `take` in the pieces read ahead that hold it.
+    template <typename Take>
+    void readPieces(File& f, Take&& take);
     // What the file hands out from inputPos on (what is read ahead of it).
     static std::string_view input(const File& f) { return f.provided ? *f.provided : f.input; }
     // The byte `ahead` places past the next one, or EOF.

@@ -358,6 +358,18 @@ TEST_F(TextFilesTest, AProvidedContentFileReadsAsTheFileItself) {
         c.files().provideContent(name, std::make_shared<const std::string>(bytes), contentEncoding(bytes));
         write(name, "1\r\nsomething else\r\n");
         EXPECT_EQ(readAll(name), fromTheFile);
+        // Read in place, the same reads, from the text provided.
+        Lines inPlace;
+        c.openContentFile(name, 1);
+        if (!c.atFileEnd(1)) inPlace.push_back(std::to_string(c.readFileNumber(1)));
+        for (int guard = 0; !c.atFileEnd(1) && guard < 1000; ++guard) {
+            inPlace.emplace_back(c.files().readProvidedLine(1));
+            inPlace.push_back(std::to_string(c.files().lineNumber(1)));
+        }
+        inPlace.push_back(encodingName(c.files().encoding(1)));
+        EXPECT_NE(c.files().providedText(1), nullptr);
+        c.closeFile(1);
+        EXPECT_EQ(inPlace, fromTheFile);
     }
     fs::remove(dir_ / "T0.QZ");
     EXPECT_EQ(failure([&] { c.openContentFile("T0.QZ", 1); }).number(), 53);
