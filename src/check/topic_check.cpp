@@ -523,12 +523,18 @@ std::vector<Record> findRecords(const std::string& name, const FileReads& reads,
     return records;
 }
 
+// The drawable numbers: the line of the first header of each (0 for a
+// number without one), and how many have one.
+struct Numbered {
+    std::vector<long> firstLine = std::vector<long>(mostQuestions + 1);
+    int distinct = 0;
+};
+
 // Marks the records a draw can reach; gives each drawable number with the
 // line of its first header.
-std::map<int, long> numberRecords(const std::string& name, const FileReads& reads,
-                                  std::vector<Record>& records, const QuestionCount& count,
-                                  Findings& findings) {
-    std::map<int, long> numbered;
+Numbered numberRecords(const std::string& name, const FileReads& reads, std::vector<Record>& records,
+                       const QuestionCount& count, Findings& findings) {
+    Numbered numbered;
     for (Record& r : records) {
         if (!r.fits) continue;
         long line = reads[r.header].line;
@@ -540,20 +546,24 @@ std::map<int, long> numberRecords(const std::string& name, const FileReads& read
                                      r.number, count.text));
             continue;
         }
-        if (auto [it, fresh] = numbered.emplace(r.number, line); !fresh)
+        long& first = numbered.firstLine[static_cast<std::size_t>(r.number)];
+        if (first != 0) {
             findings.warning(
                 name, line,
                 trf("question number {1} is used again (first on line {2}): both are asked when it is "
                     "drawn, and the test's last question drops out",
-                    r.number, it->second));
+                    r.number, first));
+            continue;
+        }
+        first = line;
+        ++numbered.distinct;
     }
     return numbered;
 }
 
-void checkQuestionCount(const std::string& name, const std::vector<Record>& records,
-                        const std::map<int, long>& numbered, const QuestionCount& count,
-                        std::optional<int> testLength, Findings& findings) {
-    int distinct = static_cast<int>(numbered.size());
+void checkQuestionCount(const std::string& name, const std::vector<Record>& records, const Numbered& numbered,
+                        const QuestionCount& count, std::optional<int> testLength, Findings& findings) {
+    const int distinct = numbered.distinct;
     if (records.empty())
         findings.error(name, 0, tr("the file holds no questions: no line after the title begins with *"));
     else if (distinct == 0)
@@ -657,7 +667,7 @@ void checkTopicFile(const std::filesystem::path& dir, const std::string& name, s
     auto verdict = std::async(std::launch::async, [&st] { openTopic(st); });
 
     std::vector<Record> records = findRecords(name, reads, findings);
-    std::map<int, long> numbered = numberRecords(name, reads, records, count, findings);
+    const Numbered numbered = numberRecords(name, reads, records, count, findings);
 
     // The rows of the questions are measured on a thread of their own
     // meanwhile, which writes nothing but each record's rows.
