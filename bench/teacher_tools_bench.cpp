@@ -1,6 +1,7 @@
 // The teacher tools beside `cat` on the same files, as a teacher runs them:
 // `testoria --check` on the largest topic a file may hold (32,767
-// questions) and `testoria --stats` on a journal of 10,000,000 question rows
+// questions), once more with lone CRs for line ends (no line is looked for
+// to the file's end), and `testoria --stats` on a journal of 10,000,000 question rows
 // (TESTORIA_BENCH_JOURNAL_ROWS sets another size), each the fastest of three
 // runs with the files in the page cache, with its peak memory; and --stats
 // once more on journals where a tenth and a third of the tests never got an
@@ -14,6 +15,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <string_view>
 
@@ -85,6 +87,21 @@ int main() {
     auto cat = bench::bestOf(3, {"cat", (dir / "11.QZ").string()});
     auto check = bench::bestOf(3, {testoria, "--check", dir.string()});
     line("--check, topic of 32,767 questions", check, cat, topicBytes);
+    // The same topic with an old Mac editor's line ends, a lone CR each.
+    {
+        const fs::path crDir = dir / "lone-cr";
+        fs::create_directories(crDir);
+        std::ifstream in(dir / "11.QZ", std::ios::binary);
+        std::string text{std::istreambuf_iterator<char>(in), {}}, lone;
+        for (std::size_t i = 0; i < text.size(); ++i)
+            if (!(text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n'))
+                lone += text[i] == '\n' ? '\r' : text[i];
+        writeFile(crDir / "11.QZ", lone);
+        for (const char* name : {"CONFIG.QZ", "CATALOG.QZ"}) fs::copy_file(dir / name, crDir / name);
+        auto catCr = bench::bestOf(3, {"cat", (crDir / "11.QZ").string()});
+        auto checkCr = bench::bestOf(3, {testoria, "--check", crDir.string()});
+        line("--check, the same with lone CR line ends", checkCr, catCr, static_cast<double>(lone.size()));
+    }
 
     for (double unended : {0.0, 0.1, 1.0 / 3}) {
         const fs::path journalDir = dir / "journal";

@@ -1,18 +1,28 @@
 #include "text/line_ends.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace testoria {
 
 LineBreak findLineBreak(std::string_view bytes, std::size_t from, bool more, bool stopAtCtrlZ) {
     const char* data = bytes.data();
-    const char* end = data + bytes.size();
+    const char* const last = data + bytes.size();
     // The first CR, LF or Ctrl-Z: one memchr a stop, each over no more than
-    // what the one before left.
-    for (char stop : {'\n', '\r', ctrlZ}) {
-        if (stop == ctrlZ && !stopAtCtrlZ) continue;
-        const std::size_t left = static_cast<std::size_t>(end - (data + from));
-        if (const void* hit = std::memchr(data + from, stop, left)) end = static_cast<const char*>(hit);
+    // what the one before left, a block at a time, so that a file without
+    // one of them (lone CRs, no LF) is not searched to its end for every line.
+    constexpr std::size_t block = 512;
+    const char* end = last;
+    for (const char* start = data + from; start < last && end == last;) {
+        const char* blockEnd = start + std::min(block, static_cast<std::size_t>(last - start));
+        const char* found = blockEnd;
+        for (char stop : {'\n', '\r', ctrlZ}) {
+            if (stop == ctrlZ && !stopAtCtrlZ) continue;
+            const auto left = static_cast<std::size_t>(found - start);
+            if (const void* hit = std::memchr(start, stop, left)) found = static_cast<const char*>(hit);
+        }
+        if (found != blockEnd) end = found;
+        start = blockEnd;
     }
     const std::size_t at = static_cast<std::size_t>(end - data);
     if (at == bytes.size()) return {LineBreak::dataEnd, at, at};

@@ -38,6 +38,39 @@ TEST(LineEnds, CtrlZEndsTheFileWhereItCounts) {
 }
 
 // Read piece by piece, a CR at the end of a piece waits for the next one.
+// A line end is found wherever it stands in a long line, whatever other
+// stop comes later or never: a line of lone CRs has no LF after it at all.
+TEST(LineEnds, ALineEndIsFoundAtAnyDistance) {
+    struct Case {
+        std::string end;
+        LineBreak::Kind kind;
+        std::size_t length;  // of the line end
+    } cases[] = {{"\r\n", LineBreak::lineEnd, 2},
+                 {"\r", LineBreak::lineEnd, 1},
+                 {"\n", LineBreak::lineEnd, 1},
+                 {"\r\r\n", LineBreak::lineEnd, 3},
+                 {"\x1A", LineBreak::fileEndMark, 1}};
+    for (const Case& c : cases)
+        for (std::size_t at : {0, 1, 511, 512, 513, 1023, 1024, 1025, 4000}) {
+            for (const std::string& later :
+                 {std::string(), std::string("\n"), std::string("\r"), std::string("\x1A")}) {
+                const std::string bytes = std::string(at, 'x') + c.end + "y" + std::string(600, 'z') + later;
+                const LineBreak b = findLineBreak(bytes, 0, false, true);
+                EXPECT_EQ(b.kind, c.kind) << at;
+                EXPECT_EQ(b.end, at) << at;
+                EXPECT_EQ(b.next, at + c.length) << at;
+                // From further on, the same line end.
+                if (at > 0) {
+                    EXPECT_EQ(findLineBreak(bytes, at - 1, false, true).end, at) << at;
+                }
+            }
+        }
+    const std::string none(5000, 'x');
+    const LineBreak b = findLineBreak(none, 0, true, true);
+    EXPECT_EQ(b.kind, LineBreak::dataEnd);
+    EXPECT_EQ(b.end, none.size());
+}
+
 TEST(LineEnds, ACarriageReturnAtTheEndOfAPieceIsUnfinished) {
     EXPECT_EQ(findLineBreak("ab\r", 0, true, true).kind, LineBreak::unfinished);
     EXPECT_EQ(findLineBreak("ab\r\r", 0, true, true).kind, LineBreak::unfinished);
