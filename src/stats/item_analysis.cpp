@@ -45,7 +45,7 @@ std::optional<double> spreadOfRange(long count, double sum, double squares) {
 std::vector<std::pair<double, long>> ascending(const ValueCounts& counts) {
     std::vector<std::pair<double, long>> values;
     values.reserve(counts.size());
-    for (const auto& [key, count] : counts) values.emplace_back(fractionValue(key), count);
+    counts.forEach([&](std::int64_t key, long count) { values.emplace_back(fractionValue(key), count); });
     std::sort(values.begin(), values.end());
     return values;
 }

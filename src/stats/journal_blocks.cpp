@@ -42,7 +42,8 @@ struct Slot {
     std::vector<LeftOutLine> leftOut;
     long lines = 0;  // that begin in the block
     long long length = 0;
-    std::string failure;  // a read that failed
+    std::size_t handedOn = 0;  // rows the block's work has taken
+    std::string failure;       // a read that failed
 };
 
 // Reads [offset, offset + n) of `fd` into `to`, however many reads it takes.
@@ -62,28 +63,30 @@ bool readAt(int fd, long long offset, std::size_t n, std::vector<char>& to, std:
 
 class BlockReader {
 public:
-    BlockReader(int fd, long long size, const JournalReadOptions& options)
+    BlockReader(int fd, long long size, const JournalReadOptions& options, JournalBlockWork* work)
         : fd_(fd),
+          work_(work),
           size_(size),
           options_(options),
           block_(options.blockBytes ? options.blockBytes : defaultBlock),
           blocks_(static_cast<long long>((size + static_cast<long long>(block_) - 1) /
                                          static_cast<long long>(block_))),
-          slots_(2 * options.threads) {
+          slots_(journalBlockSlots(options.threads)) {
         for (std::size_t i = 0; i < slots_.size(); ++i) slots_[i].turn = static_cast<long long>(i);
     }
 
     template <typename OnSlot>
     void run(OnSlot&& onSlot) {
         std::vector<std::thread> workers;
-        for (unsigned i = 0; i < options_.threads; ++i) workers.emplace_back([this] { work(); });
+        for (unsigned i = 0; i < std::max(options_.threads, 1u); ++i)
+            workers.emplace_back([this] { work(); });
         for (long long k = 0; k < blocks_; ++k) {
             Slot& slot = slots_[static_cast<std::size_t>(k) % slots_.size()];
             {
                 std::unique_lock lock(mutex_);
                 changed_.wait(lock, [&] { return slot.ready; });
             }
-            onSlot(slot);
+            onSlot(slot, static_cast<std::size_t>(k) % slots_.size());
             {
                 std::lock_guard lock(mutex_);
                 slot.turn = k + static_cast<long long>(slots_.size());
@@ -107,6 +110,10 @@ private:
                 changed_.wait(lock, [&] { return slot.turn == k; });
             }
             fill(slot, k, scratch, why);
+            if (work_ && slot.failure.empty()) {
+                work_->rows(static_cast<std::size_t>(k) % slots_.size(), slot.rows);
+                slot.handedOn = slot.rows.size();
+            }
             {
                 std::lock_guard lock(mutex_);
                 slot.ready = true;
@@ -120,6 +127,7 @@ private:
     // lines split as every reader splits them (text/line_ends.h).
     void fill(Slot& slot, long long k, std::vector<std::string_view>& scratch, std::string& why) {
         slot.rows.clear();
+        slot.handedOn = 0;
         slot.leftOut.clear();
         slot.lines = 0;
         slot.failure.clear();
@@ -166,6 +174,7 @@ private:
     }
 
     int fd_;
+    JournalBlockWork* work_;
     long long size_;
     const JournalReadOptions& options_;
     std::size_t block_;
@@ -178,14 +187,18 @@ private:
 
 }  // namespace
 
+std::size_t journalBlockSlots(unsigned threads) {
+    return 2 * std::max(threads, 1u);
+}
+
 std::optional<JournalReading> readJournalInBlocks(int fd, long long size, const JournalReadOptions& options,
                                                   const std::string& name,
                                                   const std::function<void(const JournalRow&)>& onRow,
-                                                  std::string* why) {
+                                                  std::string* why, JournalBlockWork* work) {
     JournalReading reading;
     std::string failure;
-    BlockReader reader(fd, size, options);
-    reader.run([&](Slot& slot) {
+    BlockReader reader(fd, size, options, work);
+    reader.run([&](Slot& slot, std::size_t slotIndex) {
         if (!failure.empty()) return;
         if (!slot.failure.empty()) {
             failure = slot.failure;
@@ -195,7 +208,7 @@ std::optional<JournalReading> readJournalInBlocks(int fd, long long size, const 
         auto handOn = [&](std::size_t upTo) {
             for (; row < upTo; ++row) {
                 ++reading.rows;
-                onRow(slot.rows[row]);
+                if (row >= slot.handedOn) onRow(slot.rows[row]);
             }
         };
         for (const LeftOutLine& l : slot.leftOut) {
@@ -206,6 +219,7 @@ std::optional<JournalReading> readJournalInBlocks(int fd, long long size, const 
                                 << "\n";
         }
         handOn(slot.rows.size());
+        if (work) work->inOrder(slotIndex);
         reading.lines += slot.lines;
         reading.bytes += slot.length;
     });

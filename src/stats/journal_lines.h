@@ -24,11 +24,33 @@ enum class LineOutcome { skipped, row, leftOut };
 LineOutcome judgeJournalLine(char* begin, char* end, bool endRowsOnly, JournalRow& row,
                              std::vector<std::string_view>& scratch, std::string& why);
 
+// Work a reader does on each block's rows where the block was read, so
+// that only what must follow the file's order is left for one thread: first
+// `rows` on the reading thread, with the block's rows in file order (their
+// views valid until it returns), then `inOrder` on the calling thread, the
+// blocks in file order. Both name the block by its slot, 0 up to
+// journalBlockSlots(threads): what `rows` leaves in a slot stays there until
+// `inOrder` has taken it, and a slot is used by one thread at a time.
+class JournalBlockWork {
+public:
+    virtual ~JournalBlockWork() = default;
+    virtual void rows(std::size_t slot, const std::vector<JournalRow>& rows) = 0;
+    virtual void inOrder(std::size_t slot) = 0;
+};
+std::size_t journalBlockSlots(unsigned threads);
+
 // Reads the first `size` bytes of the open journal `fd` in blocks on
-// options.threads threads; rows and messages in file order, on this thread.
+// options.threads threads; rows (or, with `work`, the blocks' work) and
+// messages in file order, on this thread.
 std::optional<JournalReading> readJournalInBlocks(int fd, long long size, const JournalReadOptions& options,
                                                   const std::string& name,
                                                   const std::function<void(const JournalRow&)>& onRow,
-                                                  std::string* why);
+                                                  std::string* why, JournalBlockWork* work = nullptr);
+
+// The journal at `path` read in blocks on options.threads threads (at least
+// one besides this), each block's rows given to `work`.
+std::optional<JournalReading> readJournalBlocks(const std::filesystem::path& path,
+                                                const JournalReadOptions& options, JournalBlockWork& work,
+                                                std::string* why = nullptr);
 
 }  // namespace testoria

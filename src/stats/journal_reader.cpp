@@ -13,6 +13,7 @@
 
 #include "messages/translate.h"
 #include "stats/journal_lines.h"
+#include "text/byte_scan.h"
 #include "text/csv.h"
 #include "text/line_ends.h"
 
@@ -38,14 +39,6 @@ bool toSeconds(std::string_view s, double& value) {
 bool toYesNo(std::string_view s, bool& value) {
     if (s == yesText) return value = true, true;
     if (s == noText) return value = false, true;
-    return false;
-}
-
-bool hasControlCharacter(const char* begin, const char* end) {
-    for (const char* p = begin; p < end; ++p) {
-        auto c = static_cast<unsigned char>(*p);
-        if (c < 0x20 || c == 0x7F) return true;
-    }
     return false;
 }
 
@@ -115,7 +108,7 @@ bool parseEnd(JournalRow& row, std::string& why) {
 
 LineVerdict parseJournalLine(char* begin, char* end, JournalRow& row, std::vector<std::string_view>& scratch,
                              std::string& why) {
-    if (hasControlCharacter(begin, end))
+    if (hasControlByte(begin, end))
         return why = tr("a control character in the line"), LineVerdict::malformed;
     if (!splitCsvLine(begin, end, scratch)) return why = tr("a quote out of place"), LineVerdict::malformed;
     if (!scratch.empty() && scratch[0] == journalColumnNames[kindColumn]) return LineVerdict::header;
@@ -303,32 +296,60 @@ std::optional<JournalReading> readOnOneThread(int fd, const std::filesystem::pat
 
 }  // namespace
 
-std::optional<JournalReading> readJournal(const std::filesystem::path& path,
-                                          const JournalReadOptions& options,
-                                          const std::function<void(const JournalRow&)>& onRow,
-                                          std::string* why) {
+namespace {
+
+// The journal at `path` open for reading, or -1 (the reason in `why`); its size in `size`.
+int openJournal(const std::filesystem::path& path, long long& size, std::string* why) {
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) {
         if (why) *why = std::strerror(errno);
-        return std::nullopt;
+        return -1;
     }
     // A device or a pipe in the journal's place is no journal.
     struct stat info {};
     if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
         if (why) *why = tr("not a regular file");
         ::close(fd);
-        return std::nullopt;
+        return -1;
     }
+    size = static_cast<long long>(info.st_size);
+    return fd;
+}
+
+std::string nameOf(const std::filesystem::path& path, const JournalReadOptions& options) {
+    return options.displayName.empty() ? path.string() : options.displayName;
+}
+
+}  // namespace
+
+std::optional<JournalReading> readJournal(const std::filesystem::path& path,
+                                          const JournalReadOptions& options,
+                                          const std::function<void(const JournalRow&)>& onRow,
+                                          std::string* why) {
+    long long size = 0;
+    const int fd = openJournal(path, size, why);
+    if (fd < 0) return std::nullopt;
     // The blocks on threads read a whole journal from its start, as --stats does.
     if (options.threads > 1 && options.startOffset == 0 && !options.wholeLinesOnly) {
-        auto size = static_cast<long long>(info.st_size);
         if (options.byteLimit >= 0) size = std::min(size, options.byteLimit);
-        auto reading = readJournalInBlocks(
-            fd, size, options, options.displayName.empty() ? path.string() : options.displayName, onRow, why);
+        auto reading = readJournalInBlocks(fd, size, options, nameOf(path, options), onRow, why);
         ::close(fd);
         return reading;
     }
     auto reading = readOnOneThread(fd, path, options, onRow, why);
+    ::close(fd);
+    return reading;
+}
+
+std::optional<JournalReading> readJournalBlocks(const std::filesystem::path& path,
+                                                const JournalReadOptions& options, JournalBlockWork& work,
+                                                std::string* why) {
+    long long size = 0;
+    const int fd = openJournal(path, size, why);
+    if (fd < 0) return std::nullopt;
+    if (options.byteLimit >= 0) size = std::min(size, options.byteLimit);
+    auto reading = readJournalInBlocks(
+        fd, size, options, nameOf(path, options), [](const JournalRow&) {}, why, &work);
     ::close(fd);
     return reading;
 }

@@ -12,6 +12,8 @@
 #include <unordered_set>
 
 #include "messages/translate.h"
+#include "stats/journal_lines.h"
+#include "stats/test_grouping.h"
 #include "text/numbers.h"
 
 namespace testoria {
@@ -43,71 +45,6 @@ bool isRated(TestEnding e) {
     return e == TestEnding::finished || e == TestEnding::endedBySupervisor;
 }
 
-// One question row held until its test ends.
-struct HeldQuestion {
-    int record = 0, score = 0, answerCount = 0;
-    unsigned keyBits = 0, markBits = 0;
-    std::uint64_t wordingDigest = 0, textsDigest = 0;
-};
-
-// The wordings and answers' texts the rows have shown, each kept once, by
-// its digest: a row holds its texts by digest alone.
-// The reading thread is the only one that adds to it, the analysing
-// threads only look up, so a lookup by the reader needs no lock; an
-// addition and another thread's lookup take it. Kept texts never move.
-class TextStore {
-public:
-    void keep(const JournalRow& r) {
-        if (!wordings_.count(r.wordingDigest)) {
-            std::lock_guard lock(mutex_);
-            wordings_.try_emplace(r.wordingDigest, r[wordingColumn]);
-        }
-        if (r.textsDigest == 0 || answers_.count(r.textsDigest)) return;
-        std::array<std::string, journalMostAnswers> texts;
-        for (int i = 0; i < journalMostAnswers; ++i) texts[i] = r.field[firstAnswerTextColumn + i];
-        std::lock_guard lock(mutex_);
-        answers_.emplace(r.textsDigest, std::move(texts));
-    }
-    const std::string& wording(std::uint64_t digest) const {
-        std::lock_guard lock(mutex_);
-        return wordings_.at(digest);
-    }
-    const std::array<std::string, journalMostAnswers>& answers(std::uint64_t digest) const {
-        std::lock_guard lock(mutex_);
-        return answers_.at(digest);
-    }
-
-private:
-    mutable std::mutex mutex_;
-    std::unordered_map<std::uint64_t, std::string> wordings_;
-    std::unordered_map<std::uint64_t, std::array<std::string, journalMostAnswers>> answers_;
-};
-
-struct HeldTest {
-    std::string topicFile, topicTitle, group, time;  // of the last row
-    std::vector<HeldQuestion> questions;
-};
-
-// A test handed on for analysis: its questions and what its end row (if it
-// got one) says.
-struct FinishedTest {
-    HeldTest test;
-    bool ended = false;
-    TestEnding ending = TestEnding::finished;
-    int rating = 0;
-    std::string student;  // topic, surname, group, faculty
-};
-
-// Who sat a test, for the first attempt of each student on each topic.
-std::string studentOnTopic(const JournalRow& end) {
-    std::string key(end[topicFileColumn]);
-    for (JournalColumn c : {surnameColumn, groupColumn, facultyColumn}) {
-        key += '\x1f';
-        key += end[c];
-    }
-    return key;
-}
-
 // The first rated test of each student on each topic, in journal order.
 class FirstAttempts {
 public:
@@ -124,29 +61,6 @@ private:
     bool active_;
     std::unordered_set<std::string> seen_;
 };
-
-// The station process that wrote a test, from its id ("host-pid-start-count-
-// random", as the station makes them): the part before the start time.
-// Empty for an id of another shape.
-std::string_view processOf(std::string_view id) {
-    auto cut = [&](std::size_t length, auto&& valid) {
-        auto dash = id.rfind('-');
-        if (dash == std::string_view::npos) return false;
-        auto part = id.substr(dash + 1);
-        if ((length && part.size() != length) || part.empty() ||
-            !std::all_of(part.begin(), part.end(), valid))
-            return false;
-        id = id.substr(0, dash);
-        return true;
-    };
-    auto hex = [](char c) { return std::isxdigit(static_cast<unsigned char>(c)) != 0; };
-    auto digit = [](char c) { return std::isdigit(static_cast<unsigned char>(c)) != 0; };
-    auto stamp = [](char c) { return std::isdigit(static_cast<unsigned char>(c)) != 0 || c == 'T'; };
-    if (!cut(16, hex) || !cut(0, digit) || !cut(15, stamp)) return {};
-    auto dash = id.rfind('-');
-    if (dash == std::string_view::npos || dash == 0 || dash + 1 == id.size()) return {};
-    return id;
-}
 
 enum class Third { top, middle, bottom };
 
@@ -174,93 +88,6 @@ struct TopicRanking {
         if (rank >= total - third) return Third::bottom;
         return Third::middle;
     }
-};
-
-// Groups a journal's rows into tests and hands each finished test on.
-class TestAssembler {
-public:
-    explicit TestAssembler(TextStore& texts) : texts_(texts) {}
-
-    template <typename OnTest>
-    void row(const JournalRow& r, OnTest&& onTest) {
-        HeldTest* test = find(r[testColumn]);
-        if (r.isEnd) {
-            HeldTest empty;
-            HeldTest& t = test ? *test : empty;
-            t.topicFile = r[topicFileColumn];
-            t.topicTitle = r[topicTitleColumn];
-            t.group = r[groupColumn];
-            t.time = r[timeColumn];
-            onTest(t, &r);
-            if (test) close(std::string(r[testColumn]));
-            return;
-        }
-        if (!test) test = &begin(r[testColumn], onTest);
-        if (test->questions.empty() || test->topicFile != r[topicFileColumn]) {
-            test->topicFile = r[topicFileColumn];
-            test->topicTitle = r[topicTitleColumn];
-            test->group = r[groupColumn];
-        }
-        test->time = r[timeColumn];
-        HeldQuestion q;
-        q.record = r.record;
-        q.score = r.score;
-        q.answerCount = r.answerCount;
-        q.keyBits = r.keyBits;
-        q.markBits = r.markBits;
-        q.wordingDigest = r.wordingDigest;
-        q.textsDigest = r.textsDigest;
-        texts_.keep(r);
-        test->questions.push_back(q);
-    }
-    // The tests that never got an end row, in no particular order.
-    template <typename OnTest>
-    void finish(OnTest&& onTest) {
-        for (auto& [id, test] : open_) onTest(test, nullptr);
-        open_.clear();
-        byProcess_.clear();
-        last_ = nullptr;
-    }
-    std::size_t held() const { return open_.size(); }
-
-private:
-    HeldTest* find(std::string_view id) {
-        if (last_ && lastId_ == id) return last_;
-        auto it = open_.find(std::string(id));
-        if (it == open_.end()) return nullptr;
-        lastId_ = id;
-        return last_ = &it->second;
-    }
-    // A new test; the test its station process held before it will never
-    // end, and is handed on as such.
-    template <typename OnTest>
-    HeldTest& begin(std::string_view id, OnTest&& onTest) {
-        if (auto process = processOf(id); !process.empty()) {
-            auto [it, isNew] = byProcess_.try_emplace(std::string(process), id);
-            if (!isNew) {
-                if (auto earlier = open_.find(it->second); earlier != open_.end()) {
-                    onTest(earlier->second, nullptr);
-                    open_.erase(earlier);
-                }
-                it->second = id;
-            }
-        }
-        lastId_ = id;
-        return *(last_ = &open_[lastId_]);
-    }
-    void close(const std::string& id) {
-        open_.erase(id);
-        if (auto process = processOf(id); !process.empty()) {
-            auto it = byProcess_.find(std::string(process));
-            if (it != byProcess_.end() && it->second == id) byProcess_.erase(it);
-        }
-        last_ = nullptr;
-    }
-    TextStore& texts_;
-    std::unordered_map<std::string, HeldTest> open_;
-    std::unordered_map<std::string, std::string> byProcess_;  // the test each process holds
-    std::string lastId_;
-    HeldTest* last_ = nullptr;
 };
 
 class Analysis {
@@ -415,9 +242,9 @@ private:
                 s.sxx += x * x;
                 s.syy += rest * rest;
                 s.sxy += x * rest;
-                ++s.scoreValues[fractionKey(q.score, 1)];
-                ++s.restValues[fractionKey(static_cast<long long>(total) - q.score,
-                                           static_cast<long long>(t.questions.size()) - 1)];
+                s.scoreValues.add(fractionKey(q.score, 1));
+                s.restValues.add(fractionKey(static_cast<long long>(total) - q.score,
+                                             static_cast<long long>(t.questions.size()) - 1));
             }
             if (third == Third::top) {
                 ++s.topAttempts;
@@ -528,6 +355,24 @@ private:
     std::vector<std::unique_ptr<Shard>> shards_;
 };
 
+// The rows of each block grouped into pieces of tests where the block was
+// read, the pieces joined into tests in file order.
+class GroupingWork : public JournalBlockWork {
+public:
+    GroupingWork(std::size_t slots, TextStore& texts, bool withStudents, TestJoiner& joiner)
+        : blocks_(slots), texts_(texts), withStudents_(withStudents), joiner_(joiner) {}
+    void rows(std::size_t slot, const std::vector<JournalRow>& rows) override {
+        blocks_[slot].group(rows, texts_, withStudents_);
+    }
+    void inOrder(std::size_t slot) override { joiner_.block(blocks_[slot]); }
+
+private:
+    std::vector<BlockTests> blocks_;
+    TextStore& texts_;
+    bool withStudents_;
+    TestJoiner& joiner_;
+};
+
 // The threads that split and judge the journal's lines: the machine's
 // cores, up to eight (past that the file's reading is the bound).
 unsigned readingThreads() {
@@ -538,14 +383,16 @@ unsigned readingThreads() {
 
 std::optional<JournalStatistics> computeStatistics(const std::filesystem::path& path,
                                                    const StatsFilter& filter, std::ostream* err,
-                                                   std::string* why) {
+                                                   std::string* why, const StatsReading& reading) {
+    const unsigned threads = reading.threads ? reading.threads : readingThreads();
     // First pass: the rated tests' ratings of each topic.
     std::map<std::string, TopicRanking> rankings;
     long long bytes = 0;
     {
         JournalReadOptions quick;
         quick.endRowsOnly = true;
-        quick.threads = readingThreads();
+        quick.threads = threads;
+        quick.blockBytes = reading.blockBytes;
         FirstAttempts firstAttempts(filter.firstAttemptOnly);
         auto read = readJournal(
             path, quick,
@@ -566,27 +413,17 @@ std::optional<JournalStatistics> computeStatistics(const std::filesystem::path& 
     TextStore texts;
     ShardedAnalysis analysis(filter, rankings, texts,
                              std::clamp(std::thread::hardware_concurrency() / 4, 1u, 4u));
-    TestAssembler tests(texts);
-    auto onTest = [&](HeldTest& t, const JournalRow* end) {
-        FinishedTest finished;
-        finished.test = std::move(t);
-        if (end) {
-            finished.ended = true;
-            finished.ending = end->ending;
-            finished.rating = end->rating;
-            if (filter.firstAttemptOnly) finished.student = studentOnTopic(*end);
-        }
-        analysis.add(std::move(finished));
-    };
+    TestJoiner tests([&](FinishedTest&& t) { analysis.add(std::move(t)); });
     JournalReadOptions all;
     all.errors = err;
     all.displayName = path.filename().string();
     all.byteLimit = bytes;  // the rows a station appends meanwhile wait for the next run
-    all.threads = readingThreads();
-    auto read = readJournal(
-        path, all, [&](const JournalRow& r) { tests.row(r, onTest); }, why);
+    all.threads = threads;
+    all.blockBytes = reading.blockBytes;
+    GroupingWork grouping(journalBlockSlots(all.threads), texts, filter.firstAttemptOnly, tests);
+    auto read = readJournalBlocks(path, all, grouping, why);
     if (!read) return std::nullopt;
-    tests.finish(onTest);
+    tests.finish();
     JournalStatistics stats = analysis.finish();
     stats.reading = *read;
     return stats;

@@ -93,8 +93,49 @@ struct AnswerStats {
 };
 
 // How often each value came up; a value n / d is kept exactly, by its
-// numerator and denominator (d from 1 up, |n| below 2^39).
-using ValueCounts = std::unordered_map<std::int64_t, long>;
+// numerator and denominator (d from 1 up, |n| below 2^39), as a key of
+// fractionKey (never 0). Counted for every attempt, so kept in one flat
+// table rather than a node for each value.
+class ValueCounts {
+public:
+    void add(std::int64_t key) {
+        if (2 * (used_ + 1) > slots_.size()) grow();
+        Slot& s = find(key);
+        if (s.key == 0) {
+            s.key = key;
+            ++used_;
+        }
+        ++s.count;
+    }
+    // f(key, count) for each value, in no particular order.
+    template <typename F>
+    void forEach(F&& f) const {
+        for (const Slot& s : slots_)
+            if (s.key != 0) f(s.key, s.count);
+    }
+    std::size_t size() const { return used_; }
+
+private:
+    struct Slot {
+        std::int64_t key = 0;
+        long count = 0;
+    };
+    Slot& find(std::int64_t key) {
+        const std::size_t mask = slots_.size() - 1;
+        const std::uint64_t h = static_cast<std::uint64_t>(key) * 0x9E3779B97F4A7C15ULL;
+        std::size_t i = static_cast<std::size_t>(h ^ (h >> 32)) & mask;
+        while (slots_[i].key != 0 && slots_[i].key != key) i = (i + 1) & mask;
+        return slots_[i];
+    }
+    void grow() {
+        std::vector<Slot> old = std::move(slots_);
+        slots_.assign(old.empty() ? 16 : 2 * old.size(), Slot{});
+        for (const Slot& s : old)
+            if (s.key != 0) find(s.key) = s;
+    }
+    std::vector<Slot> slots_;  // a power of two long, at most half full
+    std::size_t used_ = 0;
+};
 inline std::int64_t fractionKey(long long numerator, long long denominator) {
     return denominator * (std::int64_t{1} << 40) + (numerator + (std::int64_t{1} << 39));
 }
@@ -210,10 +251,18 @@ struct JournalStatistics {
     std::string firstTime, lastTime;
 };
 
+// How the journal is read: on the machine's cores (up to eight) in blocks of
+// a MiB, unless told otherwise (for tests of the seams between blocks).
+struct StatsReading {
+    unsigned threads = 0;
+    std::size_t blockBytes = 0;
+};
+
 // Reads the journal at `path`; malformed lines are named on `err`. Nothing
 // when the journal cannot be read (the reason in `why`).
 std::optional<JournalStatistics> computeStatistics(const std::filesystem::path& path,
                                                    const StatsFilter& filter, std::ostream* err,
-                                                   std::string* why = nullptr);
+                                                   std::string* why = nullptr,
+                                                   const StatsReading& reading = {});
 
 }  // namespace testoria

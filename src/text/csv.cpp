@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "text/byte_scan.h"
+
 namespace testoria {
 
 namespace {
@@ -118,12 +120,11 @@ bool splitCsvLine(char* begin, char* end, std::vector<std::string_view>& fields,
             ++p;
             continue;
         }
-        char* sep = static_cast<char*>(std::memchr(p, separator, static_cast<std::size_t>(end - p)));
-        char* fieldEnd = sep ? sep : end;
-        if (std::memchr(p, '"', static_cast<std::size_t>(fieldEnd - p))) return false;  // a stray quote
+        char* fieldEnd = const_cast<char*>(findEitherByte(p, end, separator, '"'));
+        if (fieldEnd != end && *fieldEnd == '"') return false;  // a stray quote
         fields.emplace_back(p, static_cast<std::size_t>(fieldEnd - p));
-        if (!sep) return true;
-        p = sep + 1;
+        if (fieldEnd == end) return true;
+        p = fieldEnd + 1;
     }
 }
 
