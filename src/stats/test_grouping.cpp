@@ -37,79 +37,89 @@ void BlockTests::group(const std::vector<JournalRow>& rows, TextStore& texts, bo
     events.clear();
     open_.clear();
     byProcess_.clear();
-    // The piece of the row before, while it is open: a test's rows often
-    // come one after another.
-    std::string_view lastId;
-    std::uint32_t last = 0;
-    for (const JournalRow& r : rows) {
-        const std::string_view id = r[testColumn];
-        if (r.isEnd) {
-            std::uint32_t p;
-            if (auto it = open_.find(id); it != open_.end()) {
-                p = it->second;
-                open_.erase(it);
-            } else {
-                p = newPiece(id);
-            }
-            if (lastId == id) lastId = {};
-            TestPiece& piece = pieces[p];
-            piece.open = false;
-            piece.ended = true;
-            piece.endLabels.topicFile = r[topicFileColumn];
-            piece.endLabels.topicTitle = r[topicTitleColumn];
-            piece.endLabels.group = r[groupColumn];
-            piece.endLabels.time = r[timeColumn];
-            piece.ending = r.ending;
-            piece.rating = r.rating;
-            if (withStudents) piece.student = studentOnTopic(r);
-            events.push_back({p, true});
-            continue;
-        }
-        std::uint32_t p;
-        if (!lastId.empty() && lastId == id) {
-            p = last;
-        } else if (auto it = open_.find(id); it != open_.end()) {
-            p = it->second;
-        } else {
-            p = newPiece(id);
-            // Another test of the same process beginning here would cut the
-            // process's open piece off: it ends here.
-            if (const std::size_t length = pieces[p].processLength) {
-                auto [held, isNew] = byProcess_.try_emplace(id.substr(0, length), p);
-                if (!isNew) {
-                    if (TestPiece& earlier = pieces[held->second]; earlier.open) {
-                        open_.erase(earlier.id);
-                        earlier.open = false;
-                    }
-                    held->second = p;
-                }
-            }
-            open_.emplace(id, p);
-            TestPiece& piece = pieces[p];
-            piece.labels = {r[topicFileColumn], r[topicTitleColumn], r[groupColumn], {}};
-            piece.questions.reserve(16);
-            events.push_back({p, false});
-        }
-        lastId = id;
-        last = p;
-        TestPiece& piece = pieces[p];
-        if (piece.labels.topicFile != r[topicFileColumn]) {
-            piece.labels.topicFile = r[topicFileColumn];
-            piece.labels.topicTitle = r[topicTitleColumn];
-            piece.labels.group = r[groupColumn];
-            piece.relabelled = true;
-        }
-        piece.labels.time = r[timeColumn];
-        HeldQuestion& q = piece.questions.emplace_back();
-        q.record = r.record;
-        q.score = r.score;
-        q.answerCount = r.answerCount;
-        q.keyBits = r.keyBits;
-        q.markBits = r.markBits;
-        q.wordingDigest = r.wordingDigest;
-        q.textsDigest = r.textsDigest;
-        texts.keep(r, known_);
+    lastId_ = {};
+    for (const JournalRow& r : rows)
+        if (r.isEnd)
+            endRow(r, withStudents);
+        else
+            questionRow(r, texts);
+}
+
+void BlockTests::endRow(const JournalRow& r, bool withStudents) {
+    const std::string_view id = r[testColumn];
+    std::uint32_t p;
+    if (auto it = open_.find(id); it != open_.end()) {
+        p = it->second;
+        open_.erase(it);
+    } else {
+        p = newPiece(id);
     }
+    if (lastId_ == id) lastId_ = {};
+    TestPiece& piece = pieces[p];
+    piece.open = false;
+    piece.ended = true;
+    piece.endLabels.topicFile = r[topicFileColumn];
+    piece.endLabels.topicTitle = r[topicTitleColumn];
+    piece.endLabels.group = r[groupColumn];
+    piece.endLabels.time = r[timeColumn];
+    piece.ending = r.ending;
+    piece.rating = r.rating;
+    if (withStudents) piece.student = studentOnTopic(r);
+    events.push_back({p, true});
+}
+
+std::uint32_t BlockTests::beginPiece(const JournalRow& r) {
+    const std::string_view id = r[testColumn];
+    const std::uint32_t p = newPiece(id);
+    // Another test of the same process beginning here would cut the
+    // process's open piece off: it ends here.
+    if (const std::size_t length = pieces[p].processLength) {
+        auto [held, isNew] = byProcess_.try_emplace(id.substr(0, length), p);
+        if (!isNew) {
+            if (TestPiece& earlier = pieces[held->second]; earlier.open) {
+                open_.erase(earlier.id);
+                earlier.open = false;
+            }
+            held->second = p;
+        }
+    }
+    open_.emplace(id, p);
+    TestPiece& piece = pieces[p];
+    piece.labels = {r[topicFileColumn], r[topicTitleColumn], r[groupColumn], {}};
+    piece.questions.reserve(16);
+    events.push_back({p, false});
+    return p;
+}
+
+void BlockTests::questionRow(const JournalRow& r, TextStore& texts) {
+    const std::string_view id = r[testColumn];
+    std::uint32_t p;
+    if (!lastId_.empty() && lastId_ == id) {
+        p = last_;
+    } else if (auto it = open_.find(id); it != open_.end()) {
+        p = it->second;
+    } else {
+        p = beginPiece(r);
+    }
+    lastId_ = id;
+    last_ = p;
+    TestPiece& piece = pieces[p];
+    if (piece.labels.topicFile != r[topicFileColumn]) {
+        piece.labels.topicFile = r[topicFileColumn];
+        piece.labels.topicTitle = r[topicTitleColumn];
+        piece.labels.group = r[groupColumn];
+        piece.relabelled = true;
+    }
+    piece.labels.time = r[timeColumn];
+    HeldQuestion& q = piece.questions.emplace_back();
+    q.record = r.record;
+    q.score = r.score;
+    q.answerCount = r.answerCount;
+    q.keyBits = r.keyBits;
+    q.markBits = r.markBits;
+    q.wordingDigest = r.wordingDigest;
+    q.textsDigest = r.textsDigest;
+    texts.keep(r, known_);
 }
 
 void TestJoiner::block(BlockTests& block) {

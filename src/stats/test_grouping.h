@@ -73,12 +73,19 @@ public:
 
 private:
     std::uint32_t newPiece(std::string_view id);
+    std::uint32_t beginPiece(const JournalRow& r);
+    void endRow(const JournalRow& r, bool withStudents);
+    void questionRow(const JournalRow& r, TextStore& texts);
 
     // The open pieces by test id, and each process's latest piece (a
     // process has one open piece at most: its next test's first row ends
     // it); the views point into the block's rows.
     std::unordered_map<std::string_view, std::uint32_t> open_;
     std::unordered_map<std::string_view, std::uint32_t> byProcess_;
+    // The piece of the row before, while it is open: a test's rows often
+    // come one after another.
+    std::string_view lastId_;
+    std::uint32_t last_ = 0;
     TextStore::Known known_;
 };
 
