@@ -199,6 +199,12 @@ const OptionRule optionRules[] = {
          return std::nullopt;
      }},
     {"format", required_argument, format, trMark("--format needs text, csv or html")},
+    {"grades", no_argument,
+     [](Reading& r, const char*, auto) -> Problem {
+         r.statsOptions.emplace_back("--grades");
+         r.line.grades = true;
+         return std::nullopt;
+     }},
     {"excel", no_argument,
      [](Reading& r, const char*, auto) -> Problem {
          r.line.excel = true;
@@ -296,11 +302,14 @@ Problem companions(Reading& r) {
     }
     if (line.excel && line.action != Action::report && line.action != Action::stats)
         return tr("--excel goes with --report or --stats");
+    if (line.grades && r.formatGiven && line.statsFormat != StatsFormat::csv)
+        return tr("--grades makes CSV: no other --format");
     if (line.excel && line.action == Action::stats) {
         if (r.formatGiven && line.statsFormat != StatsFormat::csv)
             return tr("--excel makes CSV: no other --format");
         line.statsFormat = StatsFormat::csv;
     }
+    if (line.grades) line.statsFormat = StatsFormat::csv;
     if (r.outOption && !isBank(line.action)) return tr("--out goes with --import or --export");
     if (r.titleOption && line.action != Action::importBank) return tr("--title goes with --import");
     if (line.split && line.action != Action::importBank) return tr("--split goes with --import");
@@ -416,6 +425,7 @@ int runTool(const CommandLine& commandLine, std::ostream& out, std::ostream& err
             request.filter = commandLine.statsFilter;
             request.format = commandLine.statsFormat;
             request.csvStyle = commandLine.excel ? excelCsv : plainCsv;
+            request.testTable = commandLine.grades;
             const int status = runStatistics(request, out, err);
             noteKeptRecords(TextFiles(commandLine.directory).resolve(journalFileName), err);
             return status;

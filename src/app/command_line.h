@@ -8,8 +8,9 @@
 //   testoria --check [DIR]                check the content files in DIR
 //   testoria --report [DIR] [--excel]     DIR/PROTOCOL.QZ as UTF-8 CSV on standard output
 //   testoria --stats [DIR] [--topic T] [--group G] [--since D] [--until D]
-//            [--format text|csv|html] [--excel]
-//                                         the statistics of DIR/JOURNAL.CSV
+//            [--first-attempt] [--format text|csv|html | --grades] [--excel]
+//                                         the statistics of DIR/JOURNAL.CSV, or
+//                                         the table of each test (--grades)
 //   testoria --watch [DIR] [--since D] [--group G]
 //                                         the live view of the lab from DIR/JOURNAL.CSV
 //   testoria --import gift|aiken FILE [--out TOPIC] [--title TITLE]
@@ -45,9 +46,11 @@ struct CommandLine {
     bool softBlink = false;
     bool bellOnly = false;
     // --stats and --watch (--since and --group only): which tests; --stats:
-    // in which form; --excel for both CSV outputs.
+    // in which form, or the table of each test instead (--grades); --excel
+    // for every CSV output.
     StatsFilter statsFilter;
     StatsFormat statsFormat = StatsFormat::text;
+    bool grades = false;
     bool excel = false;
     // --import and --export: the bank's format, the file read, the file written.
     BankFormat bankFormat = BankFormat::gift;

@@ -96,6 +96,7 @@ std::string described(const CommandLine& line) {
         if (!value.empty()) add(std::string(name) + "=" + value);
     if (line.statsFormat != StatsFormat::text)
         add(line.statsFormat == StatsFormat::csv ? "format=csv" : "format=html");
+    if (line.grades) add("grades");
     if (line.excel) add("excel");
     if (line.output) add("out=" + line.output->string());
     if (line.title) add("title=" + *line.title);
@@ -136,6 +137,8 @@ TEST(CommandLine, OptionForms) {
                "--until=2026-12-24T12:00"},
               "stats dir=D topic=11 group=9А since=2026-12-01 until=2026-12-24T12:00"},
              {{"--stats", d, "--excel"}, "stats dir=D format=csv excel"},
+             {{"--stats", d, "--grades"}, "stats dir=D format=csv grades"},
+             {{"--grades", "--excel", "--stats=" + d, "--format=csv"}, "stats dir=D format=csv grades excel"},
              // the lab's view: its folder, and --since and --group of the statistics'
              {{"--watch", d}, "watch dir=D"},
              {{"--dir", d, "--watch", "--group", "9А", "--since=2026-12-24T08:00"},
@@ -184,6 +187,9 @@ TEST(CommandLine, WrongFormsAreNamed) {
              {{"-x"}, "unknown option: -x"},
              {{"--excel=yes"}, "--excel takes no value"},
              {{"--e"}, "--e could be any of --excel, --export"},
+             {{"--gr"}, "--gr could be any of --group, --grades"},
+             {{"--stats", d, "--grades", "--format", "html"}, "--grades makes CSV: no other --format"},
+             {{"--report", d, "--grades"}, "--grades goes with --stats"},
              {{"--dir"}, "--dir needs a directory"},
              {{"--import", "gift", "a", "--out"}, "--out needs a value"},
              {{"--import"}, "--import needs a format (gift, aiken or xml) and a file"},
@@ -302,6 +308,8 @@ std::vector<std::vector<std::string>> wrongCommandLines(const ContentDir& dir) {
             {"--stats", "--until=2026-13"},
             {"--stats", "--format", "pdf"},
             {"--stats", "--excel", "--format", "html"},
+            {"--stats", "--grades", "--format=text"},
+            {"--watch", "--grades"},
             {"--watch", "--topic", "11"},
             {"--watch", "--format", "csv"},
             {"--watch", "--stats"},

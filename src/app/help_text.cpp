@@ -16,7 +16,7 @@ constexpr const char* synopsis =
     "       testoria --check [DIR]\n"
     "       testoria --report [DIR] [--excel]\n"
     "       testoria --stats [DIR] [--topic T] [--group G] [--since D] [--until D]\n"
-    "                [--first-attempt] [--format text|csv|html] [--excel]\n"
+    "                [--first-attempt] [--format text|csv|html | --grades] [--excel]\n"
     "       testoria --watch [DIR] [--since D] [--group G]\n"
     "       testoria --import gift|aiken|xml FILE|- [--out TOPIC|-] [--title TITLE]\n"
     "                [--force]\n"
@@ -61,6 +61,11 @@ const OptionHelp optionHelp[] = {
     {"--first-attempt", trMark("only each student's first rated test of each topic (the same surname, group "
                                "and faculty), as Moodle's \"first attempt\"")},
     {"--format F", trMark("text (a table, the default), csv or html (one page)")},
+    {"--grades",
+     trMark("instead of the figures, the table of each test as CSV, as Moodle's grades report: a "
+            "row for each rated test (topic, surname, group, faculty, date, time, ending, rating, "
+            "questions asked) and its score on each question in the column of its record, q1, q2, "
+            "... (empty where the test did not ask it); the tests chosen as for --stats")},
     {"--excel", trMark("CSV for a double-click in Excel or LibreOffice under a Russian locale: a byte-order "
                        "mark, ';' between fields and ',' in decimals")},
     {"--import gift|aiken|xml FILE",

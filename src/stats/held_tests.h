@@ -40,7 +40,8 @@ struct FinishedTest {
     bool ended = false;
     TestEnding ending = TestEnding::finished;
     int rating = 0;
-    std::string student;  // topic, surname, group, faculty; with the first attempts only
+    std::string student;           // topic, surname, group, faculty; with the first attempts only
+    std::string surname, faculty;  // when the tests are kept with their scores
 };
 
 // Who sat a test, for the first attempt of each student on each topic.

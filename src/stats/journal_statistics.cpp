@@ -92,8 +92,13 @@ struct TopicRanking {
 
 class Analysis {
 public:
-    Analysis(const StatsFilter& filter, std::map<std::string, TopicRanking>& rankings, const TextStore& texts)
-        : filter_(filter), rankings_(rankings), texts_(texts), firstAttempts_(filter.firstAttemptOnly) {}
+    Analysis(const StatsFilter& filter, std::map<std::string, TopicRanking>& rankings, const TextStore& texts,
+             std::size_t testsToKeep)
+        : filter_(filter),
+          rankings_(rankings),
+          texts_(texts),
+          testsToKeep_(testsToKeep),
+          firstAttempts_(filter.firstAttemptOnly) {}
 
     void test(const FinishedTest& finished) {
         const HeldTest& t = finished.test;
@@ -125,6 +130,7 @@ public:
         auto ranking = rankings_.find(t.topicFile);
         Third third = ranking == rankings_.end() ? Third::middle : ranking->second.place(end->rating);
         analyseQuestions(topic, t, third);
+        if (testsToKeep_) keep(topic, finished);
     }
 
     const std::string& firstTime() const { return firstTime_; }
@@ -142,6 +148,24 @@ public:
     }
 
 private:
+    // The test with its scores, for the table of each test.
+    void keep(TopicStats& topic, const FinishedTest& finished) const {
+        const HeldTest& t = finished.test;
+        TestScores& kept = topic.keptTests.emplace_back();
+        kept.surname = finished.surname;
+        kept.group = t.group;
+        kept.faculty = finished.faculty;
+        kept.time = t.time;
+        kept.ending = finished.ending;
+        kept.rating = finished.rating;
+        kept.scores.reserve(t.questions.size());
+        for (const HeldQuestion& q : t.questions) kept.scores.emplace_back(q.record, q.score);
+        if (topic.keptTests.size() > testsToKeep_) {
+            topic.keptTests.pop_front();
+            ++topic.testsNotKept;
+        }
+    }
+
     static void addPositions(TopicStats& topic, const HeldTest& t, double total) {
         if (t.questions.empty()) return;
         PositionSums& p = topic.byLength[static_cast<int>(t.questions.size())];
@@ -261,6 +285,7 @@ private:
     const StatsFilter& filter_;
     std::map<std::string, TopicRanking>& rankings_;
     const TextStore& texts_;
+    std::size_t testsToKeep_;
     FirstAttempts firstAttempts_;
     std::map<std::string, TopicStats> topics_;
 };
@@ -271,9 +296,9 @@ private:
 class ShardedAnalysis {
 public:
     ShardedAnalysis(const StatsFilter& filter, std::map<std::string, TopicRanking>& rankings,
-                    const TextStore& texts, unsigned shards) {
+                    const TextStore& texts, std::size_t testsToKeep, unsigned shards) {
         for (unsigned i = 0; i < shards; ++i)
-            shards_.push_back(std::make_unique<Shard>(filter, rankings, texts));
+            shards_.push_back(std::make_unique<Shard>(filter, rankings, texts, testsToKeep));
         for (auto& shard : shards_) shard->thread = std::thread([s = shard.get()] { s->run(); });
     }
     ~ShardedAnalysis() { close(); }
@@ -306,8 +331,8 @@ private:
 
     struct Shard {
         Shard(const StatsFilter& filter, std::map<std::string, TopicRanking>& rankings,
-              const TextStore& texts)
-            : analysis(filter, rankings, texts) {}
+              const TextStore& texts, std::size_t testsToKeep)
+            : analysis(filter, rankings, texts, testsToKeep) {}
         Analysis analysis;
         std::thread thread;
         std::vector<FinishedTest> batch;  // the reading thread's, not yet sent
@@ -359,17 +384,17 @@ private:
 // read, the pieces joined into tests in file order.
 class GroupingWork : public JournalBlockWork {
 public:
-    GroupingWork(std::size_t slots, TextStore& texts, bool withStudents, TestJoiner& joiner)
-        : blocks_(slots), texts_(texts), withStudents_(withStudents), joiner_(joiner) {}
+    GroupingWork(std::size_t slots, TextStore& texts, BlockTests::EndRowParts parts, TestJoiner& joiner)
+        : blocks_(slots), texts_(texts), parts_(parts), joiner_(joiner) {}
     void rows(std::size_t slot, const std::vector<JournalRow>& rows) override {
-        blocks_[slot].group(rows, texts_, withStudents_);
+        blocks_[slot].group(rows, texts_, parts_);
     }
     void inOrder(std::size_t slot) override { joiner_.block(blocks_[slot]); }
 
 private:
     std::vector<BlockTests> blocks_;
     TextStore& texts_;
-    bool withStudents_;
+    BlockTests::EndRowParts parts_;
     TestJoiner& joiner_;
 };
 
@@ -411,7 +436,7 @@ std::optional<JournalStatistics> computeStatistics(const std::filesystem::path& 
 
     // Second pass: every row, each test analysed when its end row comes.
     TextStore texts;
-    ShardedAnalysis analysis(filter, rankings, texts,
+    ShardedAnalysis analysis(filter, rankings, texts, reading.testsToKeep,
                              std::clamp(std::thread::hardware_concurrency() / 4, 1u, 4u));
     TestJoiner tests([&](FinishedTest&& t) { analysis.add(std::move(t)); });
     JournalReadOptions all;
@@ -420,7 +445,8 @@ std::optional<JournalStatistics> computeStatistics(const std::filesystem::path& 
     all.byteLimit = bytes;  // the rows a station appends meanwhile wait for the next run
     all.threads = threads;
     all.blockBytes = reading.blockBytes;
-    GroupingWork grouping(journalBlockSlots(all.threads), texts, filter.firstAttemptOnly, tests);
+    GroupingWork grouping(journalBlockSlots(all.threads), texts,
+                          {.student = filter.firstAttemptOnly, .names = reading.testsToKeep > 0}, tests);
     auto read = readJournalBlocks(path, all, grouping, why);
     if (!read) return std::nullopt;
     tests.finish();

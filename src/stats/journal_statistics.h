@@ -31,6 +31,7 @@
 
 #include <array>
 #include <cstdint>
+#include <deque>
 #include <filesystem>
 #include <iosfwd>
 #include <map>
@@ -209,6 +210,17 @@ struct GroupStats {
     double mean() const { return tests ? ratingSum / tests : 0; }
 };
 
+// A rated test as the table of each test shows it (Moodle's grades report):
+// who sat it and when, its rating and its score on each question.
+struct TestScores {
+    std::string surname, group, faculty, time;  // the time as the end row has it
+    TestEnding ending = TestEnding::finished;
+    int rating = 0;
+    // Record and score, in the order asked (a record asked twice, which no
+    // draw does, is there twice).
+    std::vector<std::pair<int, int>> scores;
+};
+
 inline constexpr int lowestRating = -100, highestRating = 100;
 inline constexpr int ratingValues = highestRating - lowestRating + 1;
 
@@ -220,6 +232,10 @@ struct TopicStats {
     std::map<std::string, GroupStats> groups;
     std::map<int, PositionSums> byLength;  // by the number of questions answered
     long passedOver = 0;                   // later attempts, with firstAttemptOnly
+    // The latest rated tests with their scores, in journal order, as many
+    // as StatsReading::testsToKeep asks; the earlier ones are only counted.
+    std::deque<TestScores> keptTests;
+    long testsNotKept = 0;
 
     long rated() const { return finished + endedEarly; }
     std::optional<double> mean() const;
@@ -253,10 +269,15 @@ struct JournalStatistics {
 
 // How the journal is read: on the machine's cores (up to eight) in blocks of
 // a MiB, unless told otherwise (for tests of the seams between blocks).
+// And how many of each topic's rated tests to keep with their scores, the
+// latest ones (for the table of each test): none unless asked, `allTests`
+// for every one.
 struct StatsReading {
     unsigned threads = 0;
     std::size_t blockBytes = 0;
+    std::size_t testsToKeep = 0;
 };
+inline constexpr std::size_t allTests = static_cast<std::size_t>(-1);
 
 // Reads the journal at `path`; malformed lines are named on `err`. Nothing
 // when the journal cannot be read (the reason in `why`).

@@ -1,5 +1,6 @@
 // `testoria --stats [DIR]`: the statistics of DIR/JOURNAL.CSV on standard
-// output, as a table, CSV or an HTML page.
+// output, as a table, CSV or an HTML page; or, with --grades, the table of
+// each test as CSV.
 #pragma once
 
 #include <filesystem>
@@ -17,6 +18,8 @@ struct StatsRequest {
     StatsFilter filter;
     StatsFormat format = StatsFormat::text;
     CsvStyle csvStyle = plainCsv;
+    // Instead of the figures, the table of each test as CSV.
+    bool testTable = false;
 };
 
 // Returns the exit status: 0 when every line was read, 1 when some were left

@@ -53,6 +53,9 @@ svg text { font-size: 11px; font-family: sans-serif; }
 .axis { stroke: #333; stroke-width: 1; } .grid { stroke: #ccc; stroke-width: 1; }
 .zone { fill: #e3f1e3; } .dot { fill: #3a6ea5; } .dot.flagged { fill: #c0504d; }
 svg.bars { display: block; }
+details.tests summary { cursor: pointer; font-weight: bold; margin: 1em 0 0.3em; }
+.wide { overflow-x: auto; max-width: 100%; }
+table.tests td.low { color: #a00; } table.tests td.none { background: #f4f4f4; }
 @media print {
   body { font-size: 8pt; margin: 0; padding: 0; max-width: none; }
   .with-legend { grid-template-columns: minmax(0, 1fr) 11em; }
@@ -310,6 +313,46 @@ void writeQuestions(const TopicStats& t, std::ostream& out) {
     out << "</div>\n";
 }
 
+// The table of each test, folded away until opened: a row for each of the
+// latest tests, a column for each question by its record; the box scrolls
+// across when the columns are more than the page is wide.
+void writeTests(const TopicStats& t, std::ostream& out) {
+    const std::vector<int> records = testTableRecords(t);
+    const long shown = static_cast<long>(t.keptTests.size());
+    out << "<details class=\"tests\"><summary>"
+        << escaped(trn("Each test: its rating and its score on each question ({1} test)",
+                       "Each test: its rating and its score on each question ({1} tests)", shown))
+        << "</summary>\n<p class=\"quiet\">";
+    if (t.testsNotKept)
+        out << escaped(trf("The latest {1} of {2} tests; every one of them as CSV with --grades.", shown,
+                           shown + t.testsNotKept))
+            << " ";
+    out << escaped(tr("Scores -100 to 100 by the question's record; a dash where the test did not ask it."))
+        << "</p>\n<div class=\"wide\"><table class=\"tests\">\n<tr><th class=\"text\">"
+        << escaped(tr("Surname")) << "</th><th class=\"text\">" << escaped(tr("Group"))
+        << "</th><th class=\"text\">" << escaped(tr("Faculty")) << "</th><th>" << escaped(tr("Date"))
+        << "</th><th>" << escaped(tr("Rating")) << "</th>";
+    for (int record : records) out << "<th>*" << record << "</th>";
+    out << "</tr>\n";
+    for (const TestScores& test : t.keptTests) {
+        const TestTime when = splitTestTime(test.time);
+        out << "<tr><td class=\"text\">" << escaped(test.surname) << "</td><td class=\"text\">"
+            << escaped(test.group) << "</td><td class=\"text\">" << escaped(test.faculty) << "</td><td>"
+            << escaped(when.date) << " " << escaped(when.clock.substr(0, 5)) << "</td><td>" << test.rating
+            << "</td>";
+        for (int record : records) {
+            const std::string score = scoreCell(test, record);
+            if (score.empty())
+                out << "<td class=\"none\">&ndash;</td>";
+            else
+                out << "<td" << (score.front() == '-' || score == "0" ? " class=\"low\"" : "") << ">"
+                    << escaped(score) << "</td>";
+        }
+        out << "</tr>\n";
+    }
+    out << "</table></div>\n</details>\n";
+}
+
 void writeTopic(const TopicStats& t, std::ostream& out) {
     out << "<section class=\"topic\" id=\"" << anchorOf(t) << "\">\n<h2>" << escaped(t.file) << " &mdash; "
         << escaped(t.title) << "</h2>\n";
@@ -328,6 +371,7 @@ void writeTopic(const TopicStats& t, std::ostream& out) {
         out << "</table>\n";
     }
     if (!t.questions.empty()) writeQuestions(t, out);
+    if (!t.keptTests.empty()) writeTests(t, out);
     out << "</section>\n";
 }
 

@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "stats/journal_statistics.h"
 #include "text/csv.h"
@@ -30,6 +31,29 @@ std::string topicCaution(const TopicStats& topic);           // "" when there is
 std::string questionCaution(const QuestionStats& question);  // "" when there is none
 // "1 2 м/с": an answer's number and text, or its number alone.
 std::string answerName(int number, const AnswerStats& answer);
+
+// The table of each test (Moodle's grades report) as CSV: one row a rated
+// test, in journal order, topic after topic: topic_file, topic_title,
+// surname, group, faculty, date, time, ending, rating, questions, then one
+// column for each question by its record number, q1, q2, ..., holding the
+// test's score on that question of its own topic (empty where the test did
+// not ask it). One table for every topic: the question columns are every
+// record that any of the topics asked.
+void writeTestTableCsv(const JournalStatistics& stats, std::ostream& out, const CsvStyle& style = plainCsv);
+// The page shows each topic's latest tests, up to this many.
+inline constexpr std::size_t testsOnThePage = 500;
+// The records a topic's kept tests asked, in ascending order: the table's
+// question columns.
+std::vector<int> testTableRecords(const TopicStats& topic);
+// A test's time as the station wrote it ("2026-12-24T10:05:00+03:00") as a
+// date and a time of day ("2026-12-24", "10:05:00").
+struct TestTime {
+    std::string date, clock;
+};
+TestTime splitTestTime(std::string_view time);
+// The cell of a record in a test's row: its score, or the scores of a record
+// asked more than once; "" where the test did not ask it.
+std::string scoreCell(const TestScores& test, int record);
 
 void writeStatsText(const JournalStatistics& stats, const StatsHeading& heading, std::ostream& out);
 void writeStatsCsv(const JournalStatistics& stats, std::ostream& out, const CsvStyle& style = plainCsv);

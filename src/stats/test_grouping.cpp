@@ -32,7 +32,7 @@ std::uint32_t BlockTests::newPiece(std::string_view id) {
     return static_cast<std::uint32_t>(pieces.size() - 1);
 }
 
-void BlockTests::group(const std::vector<JournalRow>& rows, TextStore& texts, bool withStudents) {
+void BlockTests::group(const std::vector<JournalRow>& rows, TextStore& texts, EndRowParts parts) {
     pieces.clear();
     events.clear();
     open_.clear();
@@ -40,12 +40,12 @@ void BlockTests::group(const std::vector<JournalRow>& rows, TextStore& texts, bo
     lastId_ = {};
     for (const JournalRow& r : rows)
         if (r.isEnd)
-            endRow(r, withStudents);
+            endRow(r, parts);
         else
             questionRow(r, texts);
 }
 
-void BlockTests::endRow(const JournalRow& r, bool withStudents) {
+void BlockTests::endRow(const JournalRow& r, EndRowParts parts) {
     const std::string_view id = r[testColumn];
     std::uint32_t p;
     if (auto it = open_.find(id); it != open_.end()) {
@@ -64,7 +64,11 @@ void BlockTests::endRow(const JournalRow& r, bool withStudents) {
     piece.endLabels.time = r[timeColumn];
     piece.ending = r.ending;
     piece.rating = r.rating;
-    if (withStudents) piece.student = studentOnTopic(r);
+    if (parts.student) piece.student = studentOnTopic(r);
+    if (parts.names) {
+        piece.surname = r[surnameColumn];
+        piece.faculty = r[facultyColumn];
+    }
     events.push_back({p, true});
 }
 
@@ -188,6 +192,8 @@ void TestJoiner::end(TestPiece& piece) {
     finished.ending = piece.ending;
     finished.rating = piece.rating;
     finished.student = std::move(piece.student);
+    finished.surname = std::move(piece.surname);
+    finished.faculty = std::move(piece.faculty);
     onTest_(std::move(finished));
 }
 

@@ -50,7 +50,7 @@ struct TestPiece {
     TestLabels endLabels;
     TestEnding ending = TestEnding::finished;
     int rating = 0;
-    std::string student;
+    std::string student, surname, faculty;
     // The piece began its test and ends it: the joining need not hold it.
     bool whole = false;
 };
@@ -64,9 +64,13 @@ struct PieceEvent {
 
 class BlockTests {
 public:
-    // The rows of a block; the texts they show are kept in `texts`, and with
-    // `withStudents` each end row's student is named.
-    void group(const std::vector<JournalRow>& rows, TextStore& texts, bool withStudents);
+    // What is taken from each end row besides what every test needs.
+    struct EndRowParts {
+        bool student = false;  // for the first attempts
+        bool names = false;    // the surname and faculty, for the table of each test
+    };
+    // The rows of a block; the texts they show are kept in `texts`.
+    void group(const std::vector<JournalRow>& rows, TextStore& texts, EndRowParts parts);
 
     std::vector<TestPiece> pieces;
     std::vector<PieceEvent> events;
@@ -74,7 +78,7 @@ public:
 private:
     std::uint32_t newPiece(std::string_view id);
     std::uint32_t beginPiece(const JournalRow& r);
-    void endRow(const JournalRow& r, bool withStudents);
+    void endRow(const JournalRow& r, EndRowParts parts);
     void questionRow(const JournalRow& r, TextStore& texts);
 
     // The open pieces by test id, and each process's latest piece (a

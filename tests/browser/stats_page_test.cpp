@@ -130,13 +130,22 @@ struct Browser {
 // whether each legend stands to the right of the figures beside it: a copy
 // of the page with a script (the page itself has none) writes both into
 // the document, which --dump-dom then shows.
+// The page with its folded tables of each test opened, as a teacher who
+// opens them sees it.
+std::string opened(std::string page) {
+    const std::string folded = "<details class=\"tests\">";
+    for (auto p = page.find(folded); p != std::string::npos; p = page.find(folded, p))
+        page.replace(p, folded.size(), "<details class=\"tests\" open>");
+    return page;
+}
+
 struct Layout {
     int scrollWidth = -1;
     int legends = 0, legendsBeside = 0;
 };
 
 Layout measure(Browser& browser, const std::string& page, int width, bool printRules) {
-    std::string text = page;
+    std::string text = opened(page);
     auto policy = text.find("<meta http-equiv=\"Content-Security-Policy\"");
     text.erase(policy, text.find('>', policy) + 1 - policy);
     // The print rules on the screen: the page as the sheet lays it out.
@@ -169,7 +178,8 @@ TEST(StatsPage, ATeacherReadsItAtTwoWidthsAndOnASheetAndItAsksForNothing) {
     if (!chromium) GTEST_SKIP() << "Chromium is not installed: the page is not tried in a browser";
     ContentDir dir;
     ContentDir::writeBytes(dir.path() / journalFileName, termJournal());
-    auto stats = computeStatistics(dir.path() / journalFileName, {}, nullptr);
+    auto stats = computeStatistics(dir.path() / journalFileName, {}, nullptr, nullptr,
+                                   {.testsToKeep = testsOnThePage});
     ASSERT_TRUE(stats);
     const fs::path page = dir.path() / "stats.html";
     {
@@ -214,6 +224,10 @@ TEST(StatsPage, ATeacherReadsItAtTwoWidthsAndOnASheetAndItAsksForNothing) {
     EXPECT_GE(count(dom, "<tr class=\"wording\">"), 4u);
     EXPECT_NE(dom.find("too few to flag"), std::string::npos);
     EXPECT_EQ(dom.find("class=\"flag\""), std::string::npos) << "a flag below the bound";
+    // Each test's row under its topic, folded away: 8 of 21.QZ, 16 of 11.QZ.
+    EXPECT_EQ(count(dom, "<details class=\"tests\">"), 2u);
+    EXPECT_NE(dom.find("Each test: its rating and its score on each question (16 tests)"), std::string::npos);
+    EXPECT_EQ(count(dom, "<tr><td class=\"text\">ИВАНОВ T"), 24u);
 
     for (int width : {1024, 1280}) {
         SCOPED_TRACE("window of " + std::to_string(width) + " pixels");
@@ -229,9 +243,41 @@ TEST(StatsPage, ATeacherReadsItAtTwoWidthsAndOnASheetAndItAsksForNothing) {
     EXPECT_LE(sheet.scrollWidth, 703);
     EXPECT_EQ(sheet.legendsBeside, sheet.legends);
 
-    // Pictures for a person: the page at both widths, and printed.
+    // The table of a topic of many questions scrolls in its box; the page
+    // keeps its width.
+    {
+        std::string wide = journalHeaderLine();
+        JournalTestRows rows;
+        for (int i = 0; i < 6; ++i) {
+            const std::string id = "W" + std::to_string(i);
+            for (int q = 1; q <= 60; ++q) wide += rows.question(id, q, (q * 7 + i) % 90 + 1, "$?", "10", 100);
+            wide += rows.end(id, 60, 100);
+        }
+        ContentDir::writeBytes(dir.path() / journalFileName, wide);
+        auto many = computeStatistics(dir.path() / journalFileName, {}, nullptr, nullptr,
+                                      {.testsToKeep = testsOnThePage});
+        ASSERT_TRUE(many);
+        std::ostringstream widePage;
+        writeStatsHtml(*many, {"JOURNAL.CSV", {}, "/srv/lab/physics"}, widePage);
+        EXPECT_GE(count(widePage.str(), "<th>*"), 80u);
+        Layout layout = measure(browser, widePage.str(), 1024, false);
+        EXPECT_GT(layout.scrollWidth, 0);
+        EXPECT_LE(layout.scrollWidth, 1024) << "a wide table of each test widened the page";
+    }
+
+    // Pictures for a person: the page at both widths, and printed; and the
+    // page with its tables of each test opened.
     const fs::path shots = TESTORIA_SCREENSHOT_DIR;
     fs::create_directories(shots);
+    {
+        const fs::path openPage = dir.path() / "stats-opened.html";
+        std::ofstream(openPage) << opened(html);
+        const fs::path shot = shots / "stats-page-tests-1024.png";
+        fs::remove(shot);
+        browser.open(openPage, "--window-size=1024,2600 --screenshot=" + shot.string(),
+                     dir.path() / "open.json");
+        EXPECT_TRUE(fs::exists(shot)) << "no screenshot of the opened tables";
+    }
     for (int width : {1024, 1280}) {
         const fs::path shot = shots / ("stats-page-" + std::to_string(width) + ".png");
         fs::remove(shot);
