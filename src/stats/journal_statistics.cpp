@@ -328,6 +328,10 @@ public:
 
 private:
     static constexpr std::size_t batchSize = 64;
+    // The batches a shard may have waiting: past them the reading waits for
+    // the shard, so a topic slower to analyse than the journal is to read
+    // holds back the reading rather than filling the memory.
+    static constexpr std::size_t batchesWaiting = 16;
 
     struct Shard {
         Shard(const StatsFilter& filter, std::map<std::string, TopicRanking>& rankings,
@@ -337,13 +341,14 @@ private:
         std::thread thread;
         std::vector<FinishedTest> batch;  // the reading thread's, not yet sent
         std::mutex mutex;
-        std::condition_variable changed;
+        std::condition_variable changed, taken;
         std::deque<std::vector<FinishedTest>> sent;
         bool closing = false;
 
         void send() {
             {
-                std::lock_guard lock(mutex);
+                std::unique_lock lock(mutex);
+                taken.wait(lock, [&] { return sent.size() < batchesWaiting; });
                 sent.push_back(std::move(batch));
             }
             batch.clear();
@@ -359,6 +364,7 @@ private:
                     tests = std::move(sent.front());
                     sent.pop_front();
                 }
+                taken.notify_one();
                 for (const FinishedTest& t : tests) analysis.test(t);
             }
         }
