@@ -1,9 +1,11 @@
 // A journal of a whole school year for the statistics benchmarks: tests of
-// ten questions (and their end rows) from 40 groups on 9 topics of 50
+// ten questions (and their end rows) from 40 groups on 9 topics (or as many as
+// asked) of 50
 // records each, every answer with its text, written a row at a time so the
 // generator itself stays small. Students are of three kinds of strength, so
 // the figures are not all noise. `unendedShare` of the tests (0 to 1) never
-// get their end row, as when a station is switched off mid-test.
+// get their end row, as when a station is switched off mid-test; the tests
+// are of `topicCount` topics (a class of one subject has one).
 #pragma once
 
 #include <cstdint>
@@ -17,8 +19,9 @@
 
 namespace testoria {
 
-inline void writeBenchJournal(const std::filesystem::path& file, long questionRows, double unendedShare = 0) {
-    constexpr int questionsPerTest = 10, topicCount = 9, records = 50, groups = 40, answers = 5;
+inline void writeBenchJournal(const std::filesystem::path& file, long questionRows, double unendedShare = 0,
+                              int topicCount = 9) {
+    constexpr int questionsPerTest = 10, records = 50, groups = 40, answers = 5;
     std::ofstream out(file, std::ios::binary | std::ios::trunc);
     out << journalHeaderLine();
     std::mt19937 random(12345);

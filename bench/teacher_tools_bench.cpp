@@ -5,7 +5,8 @@
 // (TESTORIA_BENCH_JOURNAL_ROWS sets another size), each the fastest of three
 // runs with the files in the page cache, with its peak memory; and --stats
 // once more on journals where a tenth and a third of the tests never got an
-// end row, whose peak memory should be that of the whole journal. The files'
+// end row, whose peak memory should be that of the whole journal, and on one
+// of a single topic, whose tests one thread analyses. The files'
 // modes are set, so the umask changes nothing. The goals: --check within 20
 // times cat, --stats within 4 times.
 #include <sys/stat.h>
@@ -103,18 +104,27 @@ int main() {
         line("--check, the same with lone CR line ends", checkCr, catCr, static_cast<double>(lone.size()));
     }
 
-    for (double unended : {0.0, 0.1, 1.0 / 3}) {
+    struct Journal {
+        long rows;
+        double unended;
+        int topics;
+    };
+    for (const Journal& j : {Journal{rows, 0, 9}, Journal{rows / 10, 0.1, 9}, Journal{rows / 10, 1.0 / 3, 9},
+                             Journal{rows / 10, 0, 1}}) {
         const fs::path journalDir = dir / "journal";
         fs::create_directories(journalDir);
         const fs::path journal = journalDir / "JOURNAL.CSV";
-        writeBenchJournal(journal, unended == 0 ? rows : rows / 10, unended);
+        writeBenchJournal(journal, j.rows, j.unended, j.topics);
         fs::permissions(journal, fs::perms::owner_read | fs::perms::owner_write);
         const double bytes = static_cast<double>(fs::file_size(journal));
         auto catJournal = bench::bestOf(3, {"cat", journal.string()});
         auto stats = bench::bestOf(3, {testoria, "--stats", journalDir.string()});
         char what[96];
-        std::snprintf(what, sizeof what, "--stats, %ld rows (%.0f MB), %.0f%% unended",
-                      unended == 0 ? rows : rows / 10, bytes / 1e6, unended * 100);
+        if (j.topics == 1)
+            std::snprintf(what, sizeof what, "--stats, %ld rows (%.0f MB), one topic", j.rows, bytes / 1e6);
+        else
+            std::snprintf(what, sizeof what, "--stats, %ld rows (%.0f MB), %.0f%% unended", j.rows, bytes / 1e6,
+                          j.unended * 100);
         line(what, stats, catJournal, bytes);
         fs::remove(journal);
     }
