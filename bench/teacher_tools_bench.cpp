@@ -123,8 +123,8 @@ int main() {
         if (j.topics == 1)
             std::snprintf(what, sizeof what, "--stats, %ld rows (%.0f MB), one topic", j.rows, bytes / 1e6);
         else
-            std::snprintf(what, sizeof what, "--stats, %ld rows (%.0f MB), %.0f%% unended", j.rows, bytes / 1e6,
-                          j.unended * 100);
+            std::snprintf(what, sizeof what, "--stats, %ld rows (%.0f MB), %.0f%% unended", j.rows,
+                          bytes / 1e6, j.unended * 100);
         line(what, stats, catJournal, bytes);
         fs::remove(journal);
     }

@@ -291,8 +291,9 @@ Problem placeOperands(Reading& r) {
     return std::nullopt;
 }
 
-// The options that go only with another one.
-Problem companions(Reading& r) {
+// The options of the statistics (--watch takes --since and --group), and
+// the CSV that --excel and --grades make.
+Problem statsCompanions(Reading& r) {
     CommandLine& line = r.line;
     if (line.action == Action::watch) {
         for (const std::string& option : r.statsOptions)
@@ -302,14 +303,18 @@ Problem companions(Reading& r) {
     }
     if (line.excel && line.action != Action::report && line.action != Action::stats)
         return tr("--excel goes with --report or --stats");
-    if (line.grades && r.formatGiven && line.statsFormat != StatsFormat::csv)
-        return tr("--grades makes CSV: no other --format");
-    if (line.excel && line.action == Action::stats) {
-        if (r.formatGiven && line.statsFormat != StatsFormat::csv)
-            return tr("--excel makes CSV: no other --format");
-        line.statsFormat = StatsFormat::csv;
-    }
-    if (line.grades) line.statsFormat = StatsFormat::csv;
+    const bool csvOnly = line.grades || (line.excel && line.action == Action::stats);
+    if (csvOnly && r.formatGiven && line.statsFormat != StatsFormat::csv)
+        return line.grades ? tr("--grades makes CSV: no other --format")
+                           : tr("--excel makes CSV: no other --format");
+    if (csvOnly) line.statsFormat = StatsFormat::csv;
+    return std::nullopt;
+}
+
+// The options that go only with another one.
+Problem companions(Reading& r) {
+    CommandLine& line = r.line;
+    if (auto problem = statsCompanions(r)) return problem;
     if (r.outOption && !isBank(line.action)) return tr("--out goes with --import or --export");
     if (r.titleOption && line.action != Action::importBank) return tr("--title goes with --import");
     if (line.split && line.action != Action::importBank) return tr("--split goes with --import");

@@ -20,7 +20,7 @@ struct TestTableTest : ::testing::Test {
 
     TestTableTest() {
         auto rows = [](std::string surname, std::string group, std::string time,
-                       std::string topic = "11.QZ") {
+                       const std::string& topic = "11.QZ") {
             JournalTestRows r{.topicFile = topic, .topicTitle = topic == "11.QZ" ? "Кинематика" : "Динамика"};
             r.surname = std::move(surname);
             r.group = std::move(group);
