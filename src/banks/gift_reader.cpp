@@ -33,6 +33,21 @@ std::string unescaped(std::string_view text) {
     return out;
 }
 
+// The text with each escape as the file wrote it: a backslash and the character.
+std::string asWritten(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    for (char c : text) {
+        if (isEscape(c)) {
+            out += '\\';
+            out += escapable[static_cast<std::size_t>(c - firstEscape)];
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+
 bool isBlank(char c) {
     return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f' || c == '\v';
 }
@@ -180,9 +195,10 @@ struct GiftReader::State {
     }
 
     // "$course$/top/Physics/Kinematics" gives "Kinematics"; "//" is a "/"
-    // inside a name.
+    // inside a name. The line is taken as it stands, as Moodle takes it and
+    // as the writer writes it: a backslash there escapes nothing.
     void setCategory(std::string_view path) {
-        std::string text = unescaped(trimmed(path)), last;
+        std::string text = asWritten(trimmed(path)), last;
         for (std::size_t i = 0; i < text.size(); ++i) {
             if (text[i] != '/') {
                 last += text[i];

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "banks/gift_writer.h"
 #include "support/teacher_language.h"
 
 namespace testoria {
@@ -138,6 +139,10 @@ TEST(GiftReader, CategoryGivesTheTitleAndQuestionsTheirLines) {
     EXPECT_EQ(bank.questions[0].line, 5);
     EXPECT_EQ(bank.questions[1].line, 8);
     EXPECT_EQ(readGift("$CATEGORY: Оптика // волны\n\nQ{=a ~b}").title, "Оптика / волны");
+    // Backslashes in a category's name are the name's own, and come back as written.
+    const Bank slashes = readGift("$CATEGORY: $course$/top/A\\\\B \\: C\\\n\nQ{=a ~b}");
+    EXPECT_EQ(slashes.title, "A\\\\B \\: C\\");
+    EXPECT_EQ(readGift(writeGift(slashes, "t").text).title, slashes.title);
 }
 
 TEST(GiftReader, PiecesOfAnySizeReadAsTheWhole) {
