@@ -297,7 +297,7 @@ std::optional<ContentRead> readContent(const std::filesystem::path& path, const 
     } catch (const std::exception&) {
         return std::nullopt;
     }
-    const ContentEncoding encoding = contentEncoding(*bytes);
+    const ContentEncoding encoding = contentEncoding(*bytes, workThreads());
     return ContentRead{std::move(bytes), encoding};
 }
 

@@ -6,6 +6,7 @@
 #include <atomic>
 #include <cctype>
 #include <cstdlib>
+#include <thread>
 
 #include "messages/translate.h"
 #include "text/cp866.h"
@@ -63,6 +64,12 @@ FileReads readToEnd(TextFiles& files, int number, std::vector<long>& longLines, 
         begin = ends[i];
     }
     return reads;
+}
+
+unsigned workThreads() {
+    // Enough to read a topic at the speed of the disk; more only adds start-up.
+    constexpr unsigned most = 8;
+    return std::clamp(std::thread::hardware_concurrency(), 1U, most);
 }
 
 void reportLongLines(Findings& findings, const std::string& file, const std::vector<long>& longLines) {

@@ -113,6 +113,8 @@ struct ContentRead {
     ContentEncoding encoding = ContentEncoding::cp866;
 };
 std::optional<ContentRead> readContent(const std::filesystem::path& path, const std::string& name);
+// How many threads the check of one large file shares its work among.
+unsigned workThreads();
 // The characters of a content file (`topic` for a topic file): what code
 // page 866 cannot show, tabs and control characters, an early Ctrl-Z, text
 // converted twice; each at its line and column.

@@ -197,7 +197,7 @@ const char* encodingName(ContentEncoding encoding) {
 }
 
 void EncodingDetector::countByte(unsigned char b) {
-    highBytes_[b - 0x80] += b != previous_;
+    tally_.highBytes[b - 0x80] += b != previous_;
     previous_ = b;
 }
 
@@ -206,11 +206,11 @@ std::size_t EncodingDetector::takeOther(std::string_view bytes) {
     if (step.kind == Utf8Step::incomplete) return 0;
     for (std::size_t k = 0; k < step.length; ++k) countByte(static_cast<unsigned char>(bytes[k]));
     if (step.kind == Utf8Step::malformed)
-        ++malformed_;
+        ++tally_.malformed;
     else if (isStationText(step.codePoint))
-        ++textCharacters_;
+        ++tally_.textCharacters;
     else
-        ++otherCharacters_;
+        ++tally_.otherCharacters;
     return step.length;
 }
 
@@ -219,18 +219,18 @@ std::size_t EncodingDetector::takeThreeBytes(const unsigned char* p) {
     countByte(b);
     // E0 80-9F would be overlong, ED A0-BF a surrogate.
     if ((b == 0xE0 && second < 0xA0) || (b == 0xED && second > 0x9F)) {
-        ++malformed_;
+        ++tally_.malformed;
         return 1;
     }
     countByte(second);
     if ((third & 0xC0) != 0x80) {
-        ++malformed_;
+        ++tally_.malformed;
         return 2;
     }
     countByte(third);
     const char32_t cp = (static_cast<char32_t>(b & 0x0F) << 12) |
                         (static_cast<char32_t>(second & 0x3F) << 6) | (third & 0x3F);
-    ++(isStationText(cp) ? textCharacters_ : otherCharacters_);
+    ++(isStationText(cp) ? tally_.textCharacters : tally_.otherCharacters);
     return 3;
 }
 
@@ -253,9 +253,9 @@ void EncodingDetector::scan(std::string_view bytes) {
         if (p != run) previous = p[-1];
         if (p == end) break;
         if (pairAt(p)) {
-            repeatedLeads_[p[0] - 0xC0] += p[0] == previous;
+            tally_.repeatedLeads[p[0] - 0xC0] += p[0] == previous;
             do {
-                ++pairs_[static_cast<std::size_t>((p[0] - 0xC0) << 6) | (p[1] & 0x3F)];
+                ++tally_.pairs[static_cast<std::size_t>((p[0] - 0xC0) << 6) | (p[1] & 0x3F)];
                 p += 2;
             } while (pairAt(p));
             previous = p[-1];
@@ -263,9 +263,9 @@ void EncodingDetector::scan(std::string_view bytes) {
         }
         const unsigned char b = *p;
         if (b < 0xC2 || b > 0xF4 || (p + 1 < end && (p[1] & 0xC0) != 0x80)) {
-            highBytes_[b - 0x80] += b != previous;
+            tally_.highBytes[b - 0x80] += b != previous;
             previous = b;
-            ++malformed_;
+            ++tally_.malformed;
             ++p;
             continue;
         }
@@ -276,7 +276,7 @@ void EncodingDetector::scan(std::string_view bytes) {
         } else {
             taken = takeOther(bytes.substr(static_cast<std::size_t>(p - begin)));
             if (taken == 0) {
-                tail_ =
+                tally_.tail =
                     std::string(bytes.substr(static_cast<std::size_t>(p - begin)));  // cut by the piece's end
                 return;
             }
@@ -290,11 +290,11 @@ void EncodingDetector::scan(std::string_view bytes) {
 void EncodingDetector::feed(std::string_view piece) {
     if (decided()) return;
     std::string joined;
-    std::string_view bytes = afterTail(tail_, piece, joined);
+    std::string_view bytes = afterTail(tally_.tail, piece, joined);
     if (!started_) {
         // The mark counts only as the file's first bytes, and may come in pieces.
         if (bytes.size() < utf8Mark.size() && utf8Mark.starts_with(bytes)) {
-            tail_ = std::string(bytes);
+            tally_.tail = std::string(bytes);
             return;
         }
         if (bytes.starts_with(utf8Mark)) {
@@ -310,29 +310,48 @@ void EncodingDetector::feed(std::string_view piece) {
     if (stop != std::string_view::npos) ended_ = true;
 }
 
+void EncodingDetector::feedPart(std::string_view part) {
+    started_ = true;
+    scan(part);
+}
+
+void EncodingDetector::add(const EncodingDetector& next) {
+    const Tally& n = next.tally_;
+    tally_.textCharacters += n.textCharacters;
+    tally_.otherCharacters += n.otherCharacters;
+    tally_.malformed += n.malformed;
+    for (std::size_t i = 0; i < n.highBytes.size(); ++i) tally_.highBytes[i] += n.highBytes[i];
+    for (std::size_t i = 0; i < n.pairs.size(); ++i) tally_.pairs[i] += n.pairs[i];
+    for (std::size_t i = 0; i < n.repeatedLeads.size(); ++i) tally_.repeatedLeads[i] += n.repeatedLeads[i];
+    // Only the last part can end in a cut sequence; every other ends with an ASCII byte.
+    tally_.tail = n.tail;
+    previous_ = next.previous_;
+}
+
 ContentEncoding EncodingDetector::result() const {
     if (marked_) return ContentEncoding::utf8WithMark;
     // The two-byte characters into the counts.
-    std::array<std::uint64_t, 128> highBytes = highBytes_;
-    std::uint64_t textCharacters = textCharacters_, otherCharacters = otherCharacters_;
+    const Tally& t = tally_;
+    std::array<std::uint64_t, 128> highBytes = t.highBytes;
+    std::uint64_t textCharacters = t.textCharacters, otherCharacters = t.otherCharacters;
     for (std::size_t lead = 0; lead < 32; ++lead) {
         std::uint64_t ofLead = 0;
         for (std::size_t next = 0; next < 64; ++next) {
-            const std::uint32_t n = pairs_[(lead << 6) | next];
+            const std::uint32_t n = t.pairs[(lead << 6) | next];
             if (n == 0) continue;
             ofLead += n;
             highBytes[next] += n;  // the continuation, 0x80 + next
             const char32_t cp = static_cast<char32_t>(((lead & 0x1F) << 6) | next);
             (isStationText(cp) ? textCharacters : otherCharacters) += n;
         }
-        highBytes[0x40 + lead] += ofLead - repeatedLeads_[lead];  // the lead, 0xC0 + lead
+        highBytes[0x40 + lead] += ofLead - t.repeatedLeads[lead];  // the lead, 0xC0 + lead
     }
-    std::uint64_t against = otherCharacters + malformed_;
+    std::uint64_t against = otherCharacters + t.malformed;
     std::uint64_t high = 0;
     for (std::uint64_t count : highBytes) high += count;
-    if (!tail_.empty()) {
+    if (!t.tail.empty()) {
         ++against;  // a sequence cut by the end of the file
-        for (char b : tail_) high += static_cast<unsigned char>(b) >= 0x80;
+        for (char b : t.tail) high += static_cast<unsigned char>(b) >= 0x80;
     }
     // UTF-8 that reads as the station's text, a stray byte here and there
     // allowed (each one is "?" and an error of the check).

@@ -22,6 +22,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "text/line_ends.h"
 #include "text/utf8.h"
@@ -45,6 +46,32 @@ public:
     bool decided() const { return marked_ || ended_; }
     ContentEncoding result() const;
 
+    // What the decision rests on: the counts of what has been fed.
+    struct Tally {
+        // Multi-byte UTF-8 characters (other than the two-byte ones, which
+        // pairs holds) in the station's languages, others, and malformed runs.
+        std::uint64_t textCharacters = 0, otherCharacters = 0, malformed = 0;
+        // How often each byte from 0x80 up stands, a byte repeating the one
+        // before it not counted (runs of a frame's ═══ are no letters); the
+        // bytes of two-byte characters are counted as pairs instead, a counter
+        // a character (lead 0xC0-0xDF, continuation), and folded in at the end.
+        std::array<std::uint64_t, 128> highBytes{};
+        std::array<std::uint32_t, 32 * 64> pairs{};
+        std::array<std::uint32_t, 32> repeatedLeads{};  // leads of pairs that repeated the byte before
+        std::string tail;                               // an unfinished sequence at the end of the last piece
+        bool operator==(const Tally&) const = default;
+    };
+    const Tally& tally() const { return tally_; }
+
+    // A file decided in parts at once (contentEncoding with threads): one
+    // part of it, counted as feed would count it there. A part begins at
+    // the file's start (with no mark) or just after an ASCII byte, and
+    // ends before any Ctrl-Z; every part but the last ends with an ASCII
+    // byte, so no character is cut between two parts.
+    void feedPart(std::string_view part);
+    // The counts of the part after this detector's own, taken in.
+    void add(const EncodingDetector& next);
+
 private:
     void countByte(unsigned char b);
     void scan(std::string_view bytes);
@@ -55,18 +82,8 @@ private:
     // byte after that.
     std::size_t takeThreeBytes(const unsigned char* p);
 
-    std::string tail_;  // an unfinished sequence at the end of the last piece
+    Tally tally_;
     bool started_ = false, marked_ = false, ended_ = false;
-    // Multi-byte UTF-8 characters (other than the two-byte ones, which
-    // pairs_ holds) in the station's languages, others, and malformed runs.
-    std::uint64_t textCharacters_ = 0, otherCharacters_ = 0, malformed_ = 0;
-    // How often each byte from 0x80 up stands, a byte repeating the one
-    // before it not counted (runs of a frame's ═══ are no letters); the
-    // bytes of two-byte characters are counted as pairs instead, a counter
-    // a character (lead 0xC0-0xDF, continuation), and folded in at the end.
-    std::array<std::uint64_t, 128> highBytes_{};
-    std::array<std::uint32_t, 32 * 64> pairs_{};
-    std::array<std::uint32_t, 32> repeatedLeads_{};  // leads of pairs that repeated the byte before
     unsigned char previous_ = 0;
 };
 
@@ -100,6 +117,14 @@ private:
 };
 
 ContentEncoding contentEncoding(std::string_view wholeFile);
+// The same decision for a file read whole, made on up to `threads` threads
+// at once, each counting a part of at least `leastPart` bytes.
+ContentEncoding contentEncoding(std::string_view wholeFile, unsigned threads,
+                                std::size_t leastPart = std::size_t{1} << 20);
+// The parts of `bytes` (with no mark and no Ctrl-Z) that contentEncoding
+// counts apart: at most `parts`, as nearly equal as the ASCII bytes they
+// must end with allow; together, `bytes` whole.
+std::vector<std::string_view> encodingParts(std::string_view bytes, std::size_t parts);
 // A whole file's bytes as the station reads them, in CP866 (a UTF-8 mark dropped).
 std::string contentAsCp866(std::string_view wholeFile);
 std::string contentAsCp866(std::string_view wholeFile, ContentEncoding encoding);

@@ -215,6 +215,92 @@ TEST(ContentEncoding, ASequenceCutBetweenTwoPiecesIsDecodedWhole) {
     }
 }
 
+// Texts whose counts a wrong cut between two parts would change: UTF-8
+// sequences of two, three and four bytes and malformed runs beside line
+// ends, the code pages' letters that look like UTF-8 leads and
+// continuations, a frame's repeated bytes, and a sequence cut at the end.
+std::vector<std::string> partedTexts() {
+    const std::string frame = "╔══╗\r\n║ " + kinematics + " ║\r\n╚══╝\r\n";
+    return {
+        topicText,
+        std::string(utf8Mark).substr(1) +
+            "ж—€😀ё\r\nж\xFF\n\xE2\x80\r\rж\xF0\x9F\x98\n\xED\xA0\x80ё\xC0\xAF\r\n",
+        "ab\xE2\x95\x90\xE2\x95\x90\n\xE2\x95\x90\r\n" + kinematics + "\xD0",
+        utf8ToCp866(topicText + frame) + "\r\n\xE0\xA0\xE0\r\xE0",
+        encoded(topicText + "«Ёж» № 5…\r\n", "WINDOWS-1251"),
+        encoded(topicText + frame, "KOI8-R"),
+        utf8ToCp866(frame + "═══\n═\n═"),
+    };
+}
+
+// Cut after any ASCII byte, two parts counted apart and added up count
+// what one detector fed the whole counts; so does any number of parts
+// encodingParts makes, which cover the text and end with ASCII bytes.
+TEST(ContentEncoding, PartsCountedApartCountAsTheWhole) {
+    for (const std::string& text : partedTexts()) {
+        SCOPED_TRACE(::testing::PrintToString(text));
+        EncodingDetector whole;
+        whole.feed(text);
+        for (std::size_t cut = 1; cut < text.size(); ++cut) {
+            if (static_cast<unsigned char>(text[cut - 1]) >= 0x80) continue;
+            EncodingDetector first, second;
+            first.feedPart(std::string_view(text).substr(0, cut));
+            second.feedPart(std::string_view(text).substr(cut));
+            first.add(second);
+            ASSERT_EQ(first.tally(), whole.tally()) << "cut at " << cut;
+        }
+        for (std::size_t parts = 1; parts <= 64; ++parts) {
+            const std::vector<std::string_view> pieces = encodingParts(text, parts);
+            ASSERT_FALSE(pieces.empty());
+            ASSERT_LE(pieces.size(), parts);
+            std::string joined;
+            EncodingDetector added;
+            for (std::size_t k = 0; k < pieces.size(); ++k) {
+                joined += pieces[k];
+                if (k + 1 < pieces.size()) {
+                    ASSERT_LT(static_cast<unsigned char>(pieces[k].back()), 0x80) << parts << " parts";
+                }
+                EncodingDetector part;
+                part.feedPart(pieces[k]);
+                added.add(part);
+            }
+            ASSERT_EQ(joined, text) << parts << " parts";
+            ASSERT_EQ(added.tally(), whole.tally()) << parts << " parts";
+        }
+    }
+}
+
+// Parts as nearly equal as the text allows: a text of ASCII lines gives as
+// many as asked; one without ASCII bytes stays whole.
+TEST(ContentEncoding, PartsAreNearlyEqual) {
+    const std::string lines = [] {
+        std::string t;
+        for (int i = 0; i < 1000; ++i) t += "*" + std::to_string(i % 10) + "\r\n";
+        return t;
+    }();
+    const std::vector<std::string_view> pieces = encodingParts(lines, 8);
+    ASSERT_EQ(pieces.size(), 8U);
+    for (std::string_view p : pieces) EXPECT_NEAR(static_cast<double>(p.size()), lines.size() / 8.0, 2.0);
+    EXPECT_EQ(encodingParts(utf8ToCp866("жжжжжжжж"), 4).size(), 1U);
+    EXPECT_EQ(encodingParts("", 4).size(), 1U);
+}
+
+// On threads, with parts as small as a byte, the decision of one detector:
+// the mark and a Ctrl-Z as well, and files shorter than a part.
+TEST(ContentEncoding, DecidedOnThreadsAsByOneDetector) {
+    std::vector<std::string> texts = partedTexts();
+    texts.push_back(std::string(utf8Mark) + "\x8A\xA8\r\n");
+    texts.push_back(kinematics + "\r\n\x1A\xA0\xA1\xA2\xA3");
+    texts.push_back("ab\r\n\x1A" + kinematics);
+    texts.push_back("\xEF\xBB");
+    texts.push_back("");
+    for (const std::string& text : texts)
+        for (unsigned threads = 1; threads <= 8; ++threads)
+            for (std::size_t leastPart : {std::size_t{1}, std::size_t{7}, std::size_t{1} << 20})
+                EXPECT_EQ(contentEncoding(text, threads, leastPart), contentEncoding(text))
+                    << ::testing::PrintToString(text) << " on " << threads << " threads";
+}
+
 TEST(ContentEncoding, NamesTheEncodings) {
     EXPECT_STREQ(encodingName(ContentEncoding::cp866), "code page 866");
     EXPECT_STREQ(encodingName(ContentEncoding::utf8WithMark), "UTF-8 with its mark");
