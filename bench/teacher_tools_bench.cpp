@@ -6,7 +6,8 @@
 // runs with the files in the page cache, with its peak memory; and --stats
 // once more on journals where a tenth and a third of the tests never got an
 // end row, whose peak memory should be that of the whole journal, and on one
-// of a single topic, whose tests one thread analyses. The files'
+// of a single topic, whose tests one thread analyses; --stats --grades on
+// the long journal, whose peak memory should be that of --stats. The files'
 // modes are set, so the umask changes nothing. The goals: --check within 20
 // times cat, --stats within 4 times.
 #include <sys/stat.h>
@@ -109,8 +110,9 @@ int main() {
         double unended;
         int topics;
     };
-    for (const Journal& j : {Journal{rows, 0, 9}, Journal{rows / 10, 0.1, 9}, Journal{rows / 10, 1.0 / 3, 9},
-                             Journal{rows / 10, 0, 1}}) {
+    const Journal journals[] = {
+        {rows, 0, 9}, {rows / 10, 0.1, 9}, {rows / 10, 1.0 / 3, 9}, {rows / 10, 0, 1}};
+    for (const Journal& j : journals) {
         const fs::path journalDir = dir / "journal";
         fs::create_directories(journalDir);
         const fs::path journal = journalDir / "JOURNAL.CSV";
@@ -126,6 +128,13 @@ int main() {
             std::snprintf(what, sizeof what, "--stats, %ld rows (%.0f MB), %.0f%% unended", j.rows,
                           bytes / 1e6, j.unended * 100);
         line(what, stats, catJournal, bytes);
+        // The table of each test on the long journal: every test's row, its
+        // memory that of --stats, the tests waiting in a scratch file.
+        if (&j == &journals[0]) {
+            auto grades = bench::bestOf(3, {testoria, "--stats", journalDir.string(), "--grades"});
+            std::snprintf(what, sizeof what, "--stats --grades, %ld rows", j.rows);
+            line(what, grades, catJournal, bytes);
+        }
         fs::remove(journal);
     }
     fs::remove_all(dir);

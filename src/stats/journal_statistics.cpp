@@ -14,6 +14,7 @@
 #include "messages/translate.h"
 #include "stats/journal_lines.h"
 #include "stats/test_grouping.h"
+#include "stats/test_table_spill.h"
 #include "text/numbers.h"
 
 namespace testoria {
@@ -93,11 +94,12 @@ struct TopicRanking {
 class Analysis {
 public:
     Analysis(const StatsFilter& filter, std::map<std::string, TopicRanking>& rankings, const TextStore& texts,
-             std::size_t testsToKeep)
+             const StatsReading& reading)
         : filter_(filter),
           rankings_(rankings),
           texts_(texts),
-          testsToKeep_(testsToKeep),
+          testsToKeep_(reading.testsToKeep),
+          table_(reading.table ? &reading.table->part() : nullptr),
           firstAttempts_(filter.firstAttemptOnly) {}
 
     void test(const FinishedTest& finished) {
@@ -131,6 +133,7 @@ public:
         Third third = ranking == rankings_.end() ? Third::middle : ranking->second.place(end->rating);
         analyseQuestions(topic, t, third);
         if (testsToKeep_) keep(topic, finished);
+        if (table_) table_->add(topic.file, finished);
     }
 
     const std::string& firstTime() const { return firstTime_; }
@@ -286,6 +289,7 @@ private:
     std::map<std::string, TopicRanking>& rankings_;
     const TextStore& texts_;
     std::size_t testsToKeep_;
+    TestTableSpill::Part* table_;
     FirstAttempts firstAttempts_;
     std::map<std::string, TopicStats> topics_;
 };
@@ -296,9 +300,9 @@ private:
 class ShardedAnalysis {
 public:
     ShardedAnalysis(const StatsFilter& filter, std::map<std::string, TopicRanking>& rankings,
-                    const TextStore& texts, std::size_t testsToKeep, unsigned shards) {
+                    const TextStore& texts, const StatsReading& reading, unsigned shards) {
         for (unsigned i = 0; i < shards; ++i)
-            shards_.push_back(std::make_unique<Shard>(filter, rankings, texts, testsToKeep));
+            shards_.push_back(std::make_unique<Shard>(filter, rankings, texts, reading));
         for (auto& shard : shards_) shard->thread = std::thread([s = shard.get()] { s->run(); });
     }
     ~ShardedAnalysis() { close(); }
@@ -335,8 +339,8 @@ private:
 
     struct Shard {
         Shard(const StatsFilter& filter, std::map<std::string, TopicRanking>& rankings,
-              const TextStore& texts, std::size_t testsToKeep)
-            : analysis(filter, rankings, texts, testsToKeep) {}
+              const TextStore& texts, const StatsReading& reading)
+            : analysis(filter, rankings, texts, reading) {}
         Analysis analysis;
         std::thread thread;
         std::vector<FinishedTest> batch;  // the reading thread's, not yet sent
@@ -442,7 +446,7 @@ std::optional<JournalStatistics> computeStatistics(const std::filesystem::path& 
 
     // Second pass: every row, each test analysed when its end row comes.
     TextStore texts;
-    ShardedAnalysis analysis(filter, rankings, texts, reading.testsToKeep,
+    ShardedAnalysis analysis(filter, rankings, texts, reading,
                              std::clamp(std::thread::hardware_concurrency() / 4, 1u, 4u));
     TestJoiner tests([&](FinishedTest&& t) { analysis.add(std::move(t)); });
     JournalReadOptions all;
@@ -451,8 +455,9 @@ std::optional<JournalStatistics> computeStatistics(const std::filesystem::path& 
     all.byteLimit = bytes;  // the rows a station appends meanwhile wait for the next run
     all.threads = threads;
     all.blockBytes = reading.blockBytes;
-    GroupingWork grouping(journalBlockSlots(all.threads), texts,
-                          {.student = filter.firstAttemptOnly, .names = reading.testsToKeep > 0}, tests);
+    GroupingWork grouping(
+        journalBlockSlots(all.threads), texts,
+        {.student = filter.firstAttemptOnly, .names = reading.testsToKeep > 0 || reading.table}, tests);
     auto read = readJournalBlocks(path, all, grouping, why);
     if (!read) return std::nullopt;
     tests.finish();

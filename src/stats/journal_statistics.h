@@ -233,7 +233,8 @@ struct TopicStats {
     std::map<int, PositionSums> byLength;  // by the number of questions answered
     long passedOver = 0;                   // later attempts, with firstAttemptOnly
     // The latest rated tests with their scores, in journal order, as many
-    // as StatsReading::testsToKeep asks; the earlier ones are only counted.
+    // as StatsReading::testsToKeep asks (for the page); the earlier ones are
+    // only counted.
     std::deque<TestScores> keptTests;
     long testsNotKept = 0;
 
@@ -267,17 +268,19 @@ struct JournalStatistics {
     std::string firstTime, lastTime;
 };
 
+class TestTableSpill;
+
 // How the journal is read: on the machine's cores (up to eight) in blocks of
 // a MiB, unless told otherwise (for tests of the seams between blocks).
-// And how many of each topic's rated tests to keep with their scores, the
-// latest ones (for the table of each test): none unless asked, `allTests`
-// for every one.
+// How many of each topic's rated tests to keep in memory with their scores,
+// the latest ones (for the page): none unless asked. And where to put every
+// rated test with its scores, when the table of each test is wanted.
 struct StatsReading {
     unsigned threads = 0;
     std::size_t blockBytes = 0;
     std::size_t testsToKeep = 0;
+    TestTableSpill* table = nullptr;
 };
-inline constexpr std::size_t allTests = static_cast<std::size_t>(-1);
 
 // Reads the journal at `path`; malformed lines are named on `err`. Nothing
 // when the journal cannot be read (the reason in `why`).

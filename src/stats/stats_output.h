@@ -38,8 +38,12 @@ std::string answerName(int number, const AnswerStats& answer);
 // column for each question by its record number, q1, q2, ..., holding the
 // test's score on that question of its own topic (empty where the test did
 // not ask it). One table for every topic: the question columns are every
-// record that any of the topics asked.
-void writeTestTableCsv(const JournalStatistics& stats, std::ostream& out, const CsvStyle& style = plainCsv);
+// record that any of the topics asked. The topics come in the order of
+// `stats`, each with its tests as `tests` holds them (every rated test
+// chosen, read with StatsReading::table). False when `tests` cannot be read
+// back (its problem()); the writing stops at the first failure of `out`.
+bool writeTestTableCsv(const JournalStatistics& stats, TestTableSpill& tests, std::ostream& out,
+                       const CsvStyle& style = plainCsv);
 // The page shows each topic's latest tests, up to this many.
 inline constexpr std::size_t testsOnThePage = 500;
 // The records a topic's kept tests asked, in ascending order: the table's

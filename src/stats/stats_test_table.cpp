@@ -1,10 +1,12 @@
 // The table of each test, as CSV (stats_output.h).
 #include <algorithm>
+#include <cstdint>
 #include <ostream>
 #include <string>
 #include <vector>
 
 #include "stats/stats_output.h"
+#include "stats/test_table_spill.h"
 
 namespace testoria {
 
@@ -18,6 +20,70 @@ void writeRow(std::ostream& out, const std::vector<std::string>& cells, const Cs
     }
     out << row << "\r\n";
 }
+
+// The rows of the table as text, test after test.
+class TestRows {
+public:
+    TestRows(const std::vector<int>& records, char separator)
+        : columns_(records.size()),
+          columnOf_(records.empty() ? 0 : static_cast<std::size_t>(records.back()) + 1),
+          sep_(separator) {
+        for (std::size_t c = 0; c < records.size(); ++c)
+            columnOf_[static_cast<std::size_t>(records[c])] = static_cast<std::uint32_t>(c);
+    }
+    std::string text;
+
+    void beginTopic(const TopicStats& t) {
+        topic_.clear();
+        appendCsvField(topic_, t.file, sep_);
+        topic_ += sep_;
+        appendCsvField(topic_, t.title, sep_);
+    }
+    void add(const TestScores& test) {
+        const TestTime when = splitTestTime(test.time);
+        text += topic_;
+        for (std::string_view cell :
+             {std::string_view(test.surname), std::string_view(test.group), std::string_view(test.faculty),
+              std::string_view(when.date), std::string_view(when.clock),
+              testEndingNames[static_cast<std::size_t>(test.ending)]})
+            field(cell);
+        field(std::to_string(test.rating));
+        field(std::to_string(test.scores.size()));
+        // The scores by column, each as column * 2^32 + its place in the
+        // test, so that a record asked twice has its scores in the order asked.
+        cells_.clear();
+        for (std::size_t i = 0; i < test.scores.size(); ++i)
+            cells_.push_back(std::uint64_t{columnOf_[static_cast<std::size_t>(test.scores[i].first)]} << 32 |
+                             i);
+        std::sort(cells_.begin(), cells_.end());
+        std::size_t column = 0;  // the next to be written
+        for (std::size_t i = 0; i < cells_.size();) {
+            const std::size_t at = cells_[i] >> 32;
+            text.append(at - column, sep_);
+            column = at + 1;
+            cell_.clear();
+            for (; i < cells_.size() && cells_[i] >> 32 == at; ++i) {
+                if (!cell_.empty()) cell_ += ' ';
+                cell_ += std::to_string(test.scores[cells_[i] & 0xFFFFFFFFu].second);
+            }
+            field(cell_);
+        }
+        text.append(columns_ - column, sep_);
+        text += "\r\n";
+    }
+
+private:
+    void field(std::string_view cell) {
+        text += sep_;
+        appendCsvField(text, cell, sep_);
+    }
+
+    std::size_t columns_;
+    std::vector<std::uint32_t> columnOf_;  // by record
+    char sep_;
+    std::string topic_, cell_;
+    std::vector<std::uint64_t> cells_;
+};
 
 }  // namespace
 
@@ -45,41 +111,33 @@ std::string scoreCell(const TestScores& test, int record) {
     return cell;
 }
 
-void writeTestTableCsv(const JournalStatistics& stats, std::ostream& out, const CsvStyle& style) {
-    std::vector<int> records;
-    for (const TopicStats& t : stats.topics)
-        for (int record : testTableRecords(t)) records.push_back(record);
-    std::sort(records.begin(), records.end());
-    records.erase(std::unique(records.begin(), records.end()), records.end());
-
+bool writeTestTableCsv(const JournalStatistics& stats, TestTableSpill& tests, std::ostream& out,
+                       const CsvStyle& style) {
+    const std::vector<int> records = tests.records();
     if (style.byteOrderMark) out << byteOrderMark;
-    std::vector<std::string> cells = {"topic_file", "topic_title", "surname", "group",  "faculty",
-                                      "date",       "time",        "ending",  "rating", "questions"};
-    const std::size_t fixed = cells.size();
-    for (int record : records) cells.push_back("q" + std::to_string(record));
-    writeRow(out, cells, style);
-    for (const TopicStats& t : stats.topics)
-        for (const TestScores& test : t.keptTests) {
-            std::fill(cells.begin(), cells.end(), std::string());
-            const TestTime when = splitTestTime(test.time);
-            cells[0] = t.file;
-            cells[1] = t.title;
-            cells[2] = test.surname;
-            cells[3] = test.group;
-            cells[4] = test.faculty;
-            cells[5] = when.date;
-            cells[6] = when.clock;
-            cells[7] = testEndingNames[static_cast<std::size_t>(test.ending)];
-            cells[8] = std::to_string(test.rating);
-            cells[9] = std::to_string(test.scores.size());
-            for (const auto& [record, score] : test.scores) {
-                const auto column =
-                    std::lower_bound(records.begin(), records.end(), record) - records.begin();
-                std::string& c = cells[fixed + static_cast<std::size_t>(column)];
-                c += (c.empty() ? "" : " ") + std::to_string(score);
+    std::vector<std::string> heading = {"topic_file", "topic_title", "surname", "group",  "faculty",
+                                        "date",       "time",        "ending",  "rating", "questions"};
+    for (int record : records) heading.push_back("q" + std::to_string(record));
+    writeRow(out, heading, style);
+
+    // Rows are gathered and written a few hundred KiB at a time.
+    constexpr std::size_t batch = 256 * 1024;
+    TestRows rows(records, style.separator);
+    for (const TopicStats& t : stats.topics) {
+        rows.beginTopic(t);
+        const bool read = tests.forEachTest(t.file, [&](const TestScores& test) {
+            rows.add(test);
+            if (rows.text.size() >= batch) {
+                out.write(rows.text.data(), static_cast<std::streamsize>(rows.text.size()));
+                rows.text.clear();
             }
-            writeRow(out, cells, style);
-        }
+            return static_cast<bool>(out);
+        });
+        if (!read) return false;
+        if (!out) return true;
+    }
+    out.write(rows.text.data(), static_cast<std::streamsize>(rows.text.size()));
+    return true;
 }
 
 }  // namespace testoria
