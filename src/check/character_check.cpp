@@ -6,8 +6,10 @@
 #include <array>
 #include <cstdint>
 #include <cstdio>
+#include <future>
 #include <memory>
 #include <optional>
+#include <system_error>
 #include <utility>
 #include <vector>
 
@@ -142,13 +144,18 @@ struct CharacterFinding {
 
 class CharacterCheck {
 public:
-    CharacterCheck(const std::string& name, bool topic, ContentEncoding encoding, Findings& findings)
+    // `converted`: the text is known to be converted twice already.
+    CharacterCheck(const std::string& name, bool topic, ContentEncoding encoding, Findings& findings,
+                   bool converted = false)
         : name_(name),
           topic_(topic),
           encoding_(encoding),
           utf8_(encoding == ContentEncoding::utf8 || encoding == ContentEncoding::utf8WithMark),
           findings_(findings),
+          converted_(converted),
           leadBytes_(leadBytes(encoding)) {}
+
+    bool converted() const { return converted_; }
 
     // The first pass: is the text converted twice? Then the characters it
     // garbled are that one mistake, not each one of its own.
@@ -288,6 +295,40 @@ private:
     std::vector<std::uint8_t> quiet_ = std::vector<std::uint8_t>(0x10000, unknown);
 };
 
+// Runs `each(k)` for k from 0 to `count`, on threads of its own for all
+// but the first, and waits for them.
+template <typename Each>
+void onThreads(std::size_t count, Each&& each) {
+    std::vector<std::future<void>> running;
+    for (std::size_t k = 1; k < count; ++k) {
+        try {
+            running.push_back(std::async(std::launch::async, [&each, k] { each(k); }));
+        } catch (const std::system_error&) {
+            each(k);  // no thread to be had: done here
+        }
+    }
+    if (count > 0) each(0);
+    for (auto& r : running) r.get();
+}
+
+// The text cut into blocks of whole lines, nearly equal, each but the last
+// ending with an LF before the first Ctrl-Z: a line starts after an LF
+// whatever came before it (an LF ends every kind of line end), so each
+// block's lines are the text's own, numbered on from the blocks before.
+std::vector<std::string_view> lineBlocks(std::string_view text, std::size_t blocks) {
+    const std::size_t stop = std::min(text.find(ctrlZ), text.size());
+    std::vector<std::string_view> out;
+    std::size_t from = 0;
+    for (std::size_t k = 1; k < blocks; ++k) {
+        const std::size_t lineEnd = text.find('\n', std::max(from, text.size() / blocks * k));
+        if (lineEnd == std::string_view::npos || lineEnd + 1 >= stop) break;
+        out.push_back(text.substr(from, lineEnd + 1 - from));
+        from = lineEnd + 1;
+    }
+    out.push_back(text.substr(from));
+    return out;
+}
+
 }  // namespace
 
 std::optional<ContentRead> readContent(const std::filesystem::path& path, const std::string& name) {
@@ -309,22 +350,71 @@ std::optional<std::string> checkCharacters(const std::filesystem::path& path, co
 }
 
 std::string checkCharacters(const ContentRead& content, const std::string& name, bool topic,
-                            Findings& findings) {
+                            Findings& findings, const WorkSharing& sharing) {
     const ContentEncoding encoding = content.encoding;
     std::string_view text(*content.bytes);
     if (encoding == ContentEncoding::utf8WithMark) text.remove_prefix(utf8Mark.size());
-    CharacterCheck check(name, topic, encoding, findings);
-    forEachLine(text, true,
-                [&](long line, std::string_view lineBytes) { check.findConversion(line, lineBytes); });
-    long lastLine = 0;
-    const LineBreak last = forEachLine(text, true, [&](long line, std::string_view lineBytes) {
-        check.checkLine(line, lineBytes);
-        lastLine = line;
+    const std::size_t wanted = std::clamp<std::size_t>(
+        text.size() / std::max<std::size_t>(sharing.leastBytes, 1), 1, sharing.threads);
+    const std::vector<std::string_view> blocks = lineBlocks(text, wanted);
+    const std::size_t count = blocks.size();
+
+    // The first pass, block by block at once: is the text converted twice,
+    // and where first? Each block's lines are counted meanwhile.
+    struct Block {
+        Findings findings;
+        long lines = 0, first = 0;  // its lines, and the number of the first
+        bool converted = false, ascii = true;
+    };
+    std::vector<Block> done(count);
+    onThreads(count, [&](std::size_t k) {
+        Block& b = done[k];
+        CharacterCheck check(name, topic, encoding, b.findings);
+        forEachLine(blocks[k], true, [&](long line, std::string_view lineBytes) {
+            check.findConversion(line, lineBytes);
+            b.lines = line;
+        });
+        b.converted = check.converted();
+        b.ascii = std::all_of(blocks[k].begin(), blocks[k].end(),
+                              [](char byte) { return static_cast<unsigned char>(byte) < 0x80; });
     });
-    if (last.kind == LineBreak::fileEndMark) check.checkEnd(lastLine, text.substr(last.next));
+    bool converted = false;
+    for (std::size_t k = 0; k < count; ++k) {
+        done[k].first = k == 0 ? 1 : done[k - 1].first + done[k - 1].lines;
+        // Only the first line that looks converted is named.
+        if (done[k].converted && !converted) {
+            converted = true;
+            for (Finding& f : done[k].findings.list()) {
+                f.line += done[k].first - 1;
+                findings.list().push_back(std::move(f));
+            }
+        }
+        done[k].findings.list().clear();
+    }
+
+    // The second pass, knowing it.
+    long lastLine = 0;
+    LineBreak last;
+    onThreads(count, [&](std::size_t k) {
+        Block& b = done[k];
+        CharacterCheck check(name, topic, encoding, b.findings, converted);
+        const long before = b.first - 1;
+        const LineBreak end = forEachLine(blocks[k], true, [&](long line, std::string_view lineBytes) {
+            check.checkLine(before + line, lineBytes);
+        });
+        if (k + 1 == count) {
+            lastLine = before + b.lines;
+            last = end;
+        }
+    });
+    for (Block& b : done)
+        for (Finding& f : b.findings.list()) findings.list().push_back(std::move(f));
+    if (last.kind == LineBreak::fileEndMark) {
+        CharacterCheck check(name, topic, encoding, findings, converted);
+        check.checkEnd(lastLine, blocks.back().substr(last.next));
+    }
     // Plain ASCII reads the same in every encoding.
-    const bool ascii =
-        std::all_of(text.begin(), text.end(), [](char b) { return static_cast<unsigned char>(b) < 0x80; });
+    const bool ascii = std::all_of(done.begin(), done.end(), [](const Block& b) { return b.ascii; });
     return ascii ? "ASCII" : encodingName(encoding);
 }
 

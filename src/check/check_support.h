@@ -4,6 +4,7 @@
 // in while the check lasts.
 #pragma once
 
+#include <cstddef>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -115,6 +116,15 @@ struct ContentRead {
 std::optional<ContentRead> readContent(const std::filesystem::path& path, const std::string& name);
 // How many threads the check of one large file shares its work among.
 unsigned workThreads();
+// How the check of one file shares its work out among threads: parts of
+// at least `leastBytes` of a file's text, or of `leastRecords` of its
+// records, on at most `threads` at once. What it finds is the same however
+// the work is shared out (the tests share it out in parts of a byte).
+struct WorkSharing {
+    std::size_t leastBytes = std::size_t{1} << 20;
+    std::size_t leastRecords = 1024;
+    unsigned threads = workThreads();
+};
 // The characters of a content file (`topic` for a topic file): what code
 // page 866 cannot show, tabs and control characters, an early Ctrl-Z, text
 // converted twice; each at its line and column.
@@ -124,13 +134,13 @@ std::optional<std::string> checkCharacters(const std::filesystem::path& path, co
                                            bool topic, Findings& findings);
 // The same for a file read already.
 std::string checkCharacters(const ContentRead& content, const std::string& name, bool topic,
-                            Findings& findings);
+                            Findings& findings, const WorkSharing& sharing = {});
 // One topic file, by its name in the directory, and `content` when it has
 // been read already; the station's working file goes to the private folder
 // `work`.
 void checkTopicFile(const std::filesystem::path& dir, const std::string& name, std::optional<int> testLength,
                     Findings& findings, const std::filesystem::path& work,
-                    const ContentRead* content = nullptr);
+                    const ContentRead* content = nullptr, const WorkSharing& sharing = {});
 
 // How the folder is set up: PROTOCOL.QZ and JOURNAL.CSV must be files the
 // station can append to (or create); `readable` (the configuration and the

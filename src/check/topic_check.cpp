@@ -13,6 +13,7 @@
 #include <optional>
 
 #include "check/check_support.h"
+#include "check/row_measure.h"
 #include "console/virtual/virtual_console.h"
 #include "content/question_presentation.h"
 #include "content/topic_file.h"
@@ -38,66 +39,6 @@ std::string numberShown(double value) {
     return text;
 }
 
-struct Record {
-    std::size_t header = 0;  // index of the header among the reads
-    std::size_t end = 0;     // one past its last line that reaches the working file
-    int number = 0;
-    bool fits = true;         // the number fits 16 bits
-    bool drawable = false;    // numbered 1 to N
-    bool grouped = false;     // has a wording group before its answers
-    std::size_t groupAt = 0;  // the index of its first line among the reads
-    int digit = 0;            // the group's number of wordings
-    // On the screen: the last row it takes, at its tallest, and with which wording.
-    int lastRow = 0, tallestWording = 0;
-};
-
-// The working file openTopic writes when it draws every question, kept in
-// memory rather than written: the lines of the records copied, header
-// first, in file order, then the closing line.
-class WorkingLines : public QuestionLines {
-public:
-    WorkingLines(const FileReads& reads, const std::vector<Record*>& copied) {
-        lines_.reserve(reads.size() + 1);
-        headerLines_.reserve(copied.size());
-        for (const Record* r : copied) {
-            headerLines_.push_back(static_cast<long>(lines_.size()) + 1);
-            for (std::size_t i = r->header; i < r->end; ++i) lines_.push_back(reads[i].text);
-        }
-        lines_.push_back(closingLine);
-    }
-    void readLine(std::string& line) override {
-        if (atEnd())
-            throw StationError(errors::inputPastEnd, "Input past end of file", "",
-                               static_cast<long>(lines_.size()) + 1);
-        line.assign(lines_[next_++]);
-    }
-    bool atEnd() const override { return next_ == lines_.size(); }
-    void rewind() { next_ = 0; }
-    // Line `line` (1 for the first), passing over those before it.
-    void readAt(long line, std::string& text) {
-        next_ = static_cast<std::size_t>(line - 1);
-        readLine(text);
-    }
-    // The number of the line read last, 0 before the first.
-    long lineNumber() const { return static_cast<long>(next_); }
-    long headerLine(std::size_t record) const { return headerLines_[record]; }
-    // The record whose header is line `line`: the number of records for the
-    // closing line, nothing for a line that begins none. `after` is the
-    // record measured last, whose next one it is most of the time.
-    std::optional<std::size_t> recordAt(long line, std::size_t after) const {
-        if (line == static_cast<long>(lines_.size())) return headerLines_.size();
-        if (after + 1 < headerLines_.size() && headerLines_[after + 1] == line) return after + 1;
-        auto it = std::lower_bound(headerLines_.begin(), headerLines_.end(), line);
-        if (it == headerLines_.end() || *it != line) return std::nullopt;
-        return static_cast<std::size_t>(it - headerLines_.begin());
-    }
-
-private:
-    std::vector<std::string_view> lines_;
-    std::vector<long> headerLines_;
-    std::size_t next_ = 0;
-};
-
 class TopicCheck {
 public:
     TopicCheck(const std::string& name, const FileReads& reads, Findings& findings)
@@ -110,41 +51,6 @@ public:
         RecordReading reading;
         for (std::size_t i = r.header + 1; i < r.end; ++i) readLine(r, reads_[i], reading);
         reportRecord(r, reading, lost);
-    }
-
-    // Measures records of `copied` (those in the working file, in file
-    // order) with measureQuestion and keeps the last row each one takes.
-    // Round 2 measures every record, a group with its second wording; round
-    // w > 2 only the groups of w wordings or more, with wording w, passing
-    // over the lines of the others. False when reading a record failed as
-    // the station's would.
-    static bool present(WorkingLines& working, const std::vector<Record*>& copied, int round) {
-        auto shown = [&](const Record& r) { return round == 2 || (r.grouped && r.digit >= round); };
-        working.rewind();
-        // The header that ended the record measured last; the next is read from the lines.
-        std::string header;
-        std::size_t j = 0;
-        while (true) {
-            while (j < copied.size() && !shown(*copied[j])) ++j;
-            if (j == copied.size()) return true;
-            if (working.lineNumber() < working.headerLine(j)) working.readAt(working.headerLine(j), header);
-            Record& r = *copied[j];
-            int wording = r.digit >= 2 ? std::min(round, r.digit) : 2;
-            QuestionRows rows;
-            try {
-                rows = measureQuestion(working, header, wording);
-            } catch (const StationError&) {
-                return false;
-            }
-            // The header that ended it tells how many records it took.
-            const std::optional<std::size_t> after = working.recordAt(working.lineNumber(), j);
-            if (!after || *after <= j) return true;
-            if (*after == j + 1 && rows.answers > 0 && rows.lastRow > r.lastRow) {
-                r.lastRow = rows.lastRow;
-                r.tallestWording = wording;
-            }
-            j = *after;
-        }
     }
 
     void reportLayout(const Record& r) {
@@ -594,20 +500,6 @@ std::vector<Record*> copiedRecords(std::vector<Record>& records) {
     return copied;
 }
 
-// The rows of every question, first with the second wording of each group;
-// then, for groups of three or more, with each further one, on the working
-// file of every question kept in memory, as openTopic would write it with
-// every number drawn. Nothing is measured after reading a record failed.
-void measureLayout(const FileReads& reads, const std::vector<Record*>& copied) {
-    WorkingLines working(reads, copied);
-    int rounds = 2;
-    for (const Record* r : copied)
-        if (r->grouped) rounds = std::max(rounds, r->digit);
-    bool readWhole = true;
-    for (int round = 2; round <= rounds && readWhole; ++round)
-        readWhole = TopicCheck::present(working, copied, round);
-}
-
 // The working file kept in memory is only trusted when the records
 // openTopic copied for its draw (of at most 1000) are those the check finds
 // with the drawn numbers.
@@ -623,7 +515,8 @@ bool layoutTrusted(const State& s, const std::vector<Record*>& copied) {
 }  // namespace
 
 void checkTopicFile(const std::filesystem::path& dir, const std::string& name, std::optional<int> testLength,
-                    Findings& findings, const std::filesystem::path& work, const ContentRead* content) {
+                    Findings& findings, const std::filesystem::path& work, const ContentRead* content,
+                    const WorkSharing& sharing) {
     auto topicRead = readTopic(dir, name, content, findings);
     if (!topicRead) return;
     const FileReads& reads = topicRead->reads;
@@ -672,7 +565,8 @@ void checkTopicFile(const std::filesystem::path& dir, const std::string& name, s
     // The rows of the questions are measured on a thread of their own
     // meanwhile, which writes nothing but each record's rows.
     const std::vector<Record*> copied = copiedRecords(records);
-    auto layout = std::async(std::launch::async, [&reads, &copied] { measureLayout(reads, copied); });
+    auto layout = std::async(std::launch::async,
+                             [&reads, &copied, &sharing] { measureLayout(reads, copied, sharing); });
 
     TopicCheck topic(name, reads, findings);
     const FileRead& lastLine = reads.back();
