@@ -100,6 +100,7 @@ public:
           texts_(texts),
           testsToKeep_(reading.testsToKeep),
           table_(reading.table ? &reading.table->part() : nullptr),
+          figures_(reading.figures),
           firstAttempts_(filter.firstAttemptOnly) {}
 
     void test(const FinishedTest& finished) {
@@ -128,10 +129,12 @@ public:
         GroupStats& g = topic.groups[t.group];
         ++g.tests;
         g.ratingSum += end->rating;
-        // Each topic's ranking is this thread's alone.
-        auto ranking = rankings_.find(t.topicFile);
-        Third third = ranking == rankings_.end() ? Third::middle : ranking->second.place(end->rating);
-        analyseQuestions(topic, t, third);
+        if (figures_) {
+            // Each topic's ranking is this thread's alone.
+            auto ranking = rankings_.find(t.topicFile);
+            Third third = ranking == rankings_.end() ? Third::middle : ranking->second.place(end->rating);
+            analyseQuestions(topic, t, third);
+        }
         if (testsToKeep_) keep(topic, finished);
         if (table_) table_->add(topic.file, finished);
     }
@@ -290,6 +293,7 @@ private:
     const TextStore& texts_;
     std::size_t testsToKeep_;
     TestTableSpill::Part* table_;
+    bool figures_;
     FirstAttempts firstAttempts_;
     std::map<std::string, TopicStats> topics_;
 };
@@ -420,10 +424,10 @@ std::optional<JournalStatistics> computeStatistics(const std::filesystem::path& 
                                                    const StatsFilter& filter, std::ostream* err,
                                                    std::string* why, const StatsReading& reading) {
     const unsigned threads = reading.threads ? reading.threads : readingThreads();
-    // First pass: the rated tests' ratings of each topic.
+    // First pass, for the figures: the rated tests' ratings of each topic.
     std::map<std::string, TopicRanking> rankings;
-    long long bytes = 0;
-    {
+    long long bytes = -1;
+    if (reading.figures) {
         JournalReadOptions quick;
         quick.endRowsOnly = true;
         quick.threads = threads;

@@ -21,7 +21,8 @@
 // end row are counted.
 //
 // The journal is read twice, a block at a time: first the end rows (the
-// thirds need every rating of a topic), then every row. A test's rows are
+// thirds need every rating of a topic), then every row; for the table of
+// each test alone, once, every row. A test's rows are
 // held until its end row, or until the same station process begins its
 // next test (a process runs one test at a time, so the earlier one will
 // never end): memory depends on the stations at work and the number of
@@ -273,13 +274,16 @@ class TestTableSpill;
 // How the journal is read: on the machine's cores (up to eight) in blocks of
 // a MiB, unless told otherwise (for tests of the seams between blocks).
 // How many of each topic's rated tests to keep in memory with their scores,
-// the latest ones (for the page): none unless asked. And where to put every
-// rated test with its scores, when the table of each test is wanted.
+// the latest ones (for the page): none unless asked. Where to put every
+// rated test with its scores, when the table of each test is wanted. And
+// whether the figures are wanted: without them (for the table alone) the
+// journal is read once and only the tests are counted, by topic and ending.
 struct StatsReading {
     unsigned threads = 0;
     std::size_t blockBytes = 0;
     std::size_t testsToKeep = 0;
     TestTableSpill* table = nullptr;
+    bool figures = true;
 };
 
 // Reads the journal at `path`; malformed lines are named on `err`. Nothing

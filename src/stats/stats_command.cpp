@@ -55,6 +55,7 @@ int runStatistics(const StatsRequest& request, std::ostream& out, std::ostream& 
         }
         table = std::make_unique<TestTableSpill>(scratch.fd);
         reading.table = table.get();
+        reading.figures = false;
     } else if (request.format == StatsFormat::html) {
         reading.testsToKeep = testsOnThePage;
     }

@@ -174,7 +174,8 @@ TEST_F(TestTableTest, AFailureToWriteIsSaid) {
 // Six topics' tests from thirty stations at once, some cut off by their
 // station's next test: the table has each topic's rated tests in the order
 // their end rows came, topic after topic, however the reading is split
-// over threads and blocks and the tests over pieces of the scratch file.
+// over threads and blocks and the tests over pieces of the scratch file,
+// and whether the figures are counted too or not.
 TEST(TestTableOrder, EachTopicsTestsInJournalOrderHoweverTheyAreHeld) {
     ContentDir dir;
     std::mt19937 random(2026);
@@ -217,12 +218,13 @@ TEST(TestTableOrder, EachTopicsTestsInJournalOrderHoweverTheyAreHeld) {
     std::stable_sort(expected.begin(), expected.end(),
                      [](const auto& a, const auto& b) { return a.first < b.first; });
 
-    auto table = [&](unsigned threads, std::size_t blockBytes, std::size_t pieceBytes) {
+    auto table = [&](unsigned threads, std::size_t blockBytes, std::size_t pieceBytes, bool figures = false) {
         ScratchFile file = openScratchFile();
         EXPECT_GE(file.fd, 0) << file.problem;
         TestTableSpill spill(file.fd, pieceBytes, 4 * pieceBytes);
-        auto stats = computeStatistics(dir.path() / journalFileName, {}, nullptr, nullptr,
-                                       {.threads = threads, .blockBytes = blockBytes, .table = &spill});
+        auto stats = computeStatistics(
+            dir.path() / journalFileName, {}, nullptr, nullptr,
+            {.threads = threads, .blockBytes = blockBytes, .table = &spill, .figures = figures});
         std::ostringstream out;
         EXPECT_TRUE(stats && writeTestTableCsv(*stats, spill, out)) << spill.problem();
         return out.str();
@@ -244,6 +246,8 @@ TEST(TestTableOrder, EachTopicsTestsInJournalOrderHoweverTheyAreHeld) {
             for (std::size_t pieceBytes : {std::size_t{1}, std::size_t{300}})
                 EXPECT_EQ(table(threads, blockBytes, pieceBytes), usual)
                     << threads << " threads, blocks of " << blockBytes << ", pieces of " << pieceBytes;
+    // Read twice, with the figures counted, it is the same table.
+    EXPECT_EQ(table(0, 0, TestTableSpill::usualPieceBytes, true), usual);
 }
 
 // The page keeps each topic's latest tests only: the figures stay those of
