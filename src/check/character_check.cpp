@@ -6,10 +6,8 @@
 #include <array>
 #include <cstdint>
 #include <cstdio>
-#include <future>
 #include <memory>
 #include <optional>
-#include <system_error>
 #include <utility>
 #include <vector>
 
@@ -295,22 +293,6 @@ private:
     std::vector<std::uint8_t> quiet_ = std::vector<std::uint8_t>(0x10000, unknown);
 };
 
-// Runs `each(k)` for k from 0 to `count`, on threads of its own for all
-// but the first, and waits for them.
-template <typename Each>
-void onThreads(std::size_t count, Each&& each) {
-    std::vector<std::future<void>> running;
-    for (std::size_t k = 1; k < count; ++k) {
-        try {
-            running.push_back(std::async(std::launch::async, [&each, k] { each(k); }));
-        } catch (const std::system_error&) {
-            each(k);  // no thread to be had: done here
-        }
-    }
-    if (count > 0) each(0);
-    for (auto& r : running) r.get();
-}
-
 // The text cut into blocks of whole lines, nearly equal, each but the last
 // ending with an LF before the first Ctrl-Z: a line starts after an LF
 // whatever came before it (an LF ends every kind of line end), so each
@@ -354,8 +336,7 @@ std::string checkCharacters(const ContentRead& content, const std::string& name,
     const ContentEncoding encoding = content.encoding;
     std::string_view text(*content.bytes);
     if (encoding == ContentEncoding::utf8WithMark) text.remove_prefix(utf8Mark.size());
-    const std::size_t wanted = std::clamp<std::size_t>(
-        text.size() / std::max<std::size_t>(sharing.leastBytes, 1), 1, sharing.threads);
+    const std::size_t wanted = sharing.parts(text.size(), sharing.leastBytes);
     const std::vector<std::string_view> blocks = lineBlocks(text, wanted);
     const std::size_t count = blocks.size();
 

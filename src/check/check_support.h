@@ -4,12 +4,15 @@
 // in while the check lasts.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <filesystem>
+#include <future>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <system_error>
 #include <vector>
 
 #include "check/content_check.h"
@@ -124,7 +127,28 @@ struct WorkSharing {
     std::size_t leastBytes = std::size_t{1} << 20;
     std::size_t leastRecords = 1024;
     unsigned threads = workThreads();
+    // The parts of at least `least` of `count` things, as many as there are threads for.
+    std::size_t parts(std::size_t count, std::size_t least) const {
+        return std::clamp<std::size_t>(count / std::max<std::size_t>(least, 1), 1, threads);
+    }
 };
+
+// Runs `each(k)` for every k below `count`, each on a thread of its own but
+// the first, and waits for them all.
+template <typename Each>
+void onThreads(std::size_t count, Each&& each) {
+    std::vector<std::future<void>> running;
+    for (std::size_t k = 1; k < count; ++k) {
+        try {
+            running.push_back(std::async(std::launch::async, [&each, k] { each(k); }));
+        } catch (const std::system_error&) {
+            each(k);  // no thread to be had: done here
+        }
+    }
+    if (count > 0) each(0);
+    for (auto& r : running) r.get();
+}
+
 // The characters of a content file (`topic` for a topic file): what code
 // page 866 cannot show, tabs and control characters, an early Ctrl-Z, text
 // converted twice; each at its line and column.

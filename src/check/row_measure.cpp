@@ -13,10 +13,8 @@
 #include "check/row_measure.h"
 
 #include <algorithm>
-#include <future>
 #include <optional>
 #include <string>
-#include <system_error>
 
 #include "content/question_presentation.h"
 #include "text/station_error.h"
@@ -188,23 +186,12 @@ bool measureRound(const WorkingFile& file, const std::vector<Record*>& copied, i
                   const WorkSharing& sharing) {
     const Round walker(file, copied, round);
     const std::size_t n = copied.size();
-    const std::size_t parts =
-        std::clamp<std::size_t>(n / std::max<std::size_t>(sharing.leastRecords, 1), 1, sharing.threads);
+    const std::size_t parts = sharing.parts(n, sharing.leastRecords);
     std::vector<std::size_t> starts;
     for (std::size_t k = 0; k <= parts; ++k) starts.push_back(n / parts * k);
     starts.back() = n;
     std::vector<Walk> walks(parts);
-    std::vector<std::future<void>> running;
-    for (std::size_t k = 1; k < parts; ++k) {
-        auto walkPart = [&walks, &walker, &starts, k] { walks[k] = walker.walk(starts[k], starts[k + 1]); };
-        try {
-            running.push_back(std::async(std::launch::async, walkPart));
-        } catch (const std::system_error&) {
-            walkPart();  // no thread to be had: walked here
-        }
-    }
-    walks[0] = walker.walk(0, starts[1]);
-    for (auto& r : running) r.get();
+    onThreads(parts, [&](std::size_t k) { walks[k] = walker.walk(starts[k], starts[k + 1]); });
 
     // The walks joined from the start.
     for (std::size_t k = 0; k < parts; ++k) {

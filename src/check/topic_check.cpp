@@ -32,6 +32,7 @@ namespace {
 constexpr int mostDrawn = 1000;               // the room of drawnNumbers
 constexpr int lastQuestionRow = lastTextRow;  // above the status line
 constexpr int mostWordings = 9;               // a group's count is one digit
+constexpr std::size_t linesPerRecord = 8;     // a question of a few answers, for sharing out lines
 
 std::string numberShown(double value) {
     char text[32];
@@ -383,11 +384,12 @@ struct QuestionCount {
     long line = 1;
 };
 
-// Every line but the last is looked at: its first character decides.
-std::vector<Record> findRecords(const std::string& name, const FileReads& reads, Findings& findings) {
-    const std::size_t last = reads.size() - 1;
+// The records that begin among lines `from` to `to` (indices among the
+// reads): their headers, with the findings on those lines.
+std::vector<Record> recordsAmong(const std::string& name, const FileReads& reads, std::size_t from,
+                                 std::size_t to, Findings& findings) {
     std::vector<Record> records;
-    for (std::size_t i = 1; i < last; ++i) {
+    for (std::size_t i = from; i < to; ++i) {
         const FileRead& line = reads[i];
         if (line.text.empty()) {
             findings.error(
@@ -413,19 +415,52 @@ std::vector<Record> findRecords(const std::string& name, const FileReads& reads,
         }
         records.push_back(r);
     }
+    return records;
+}
+
+// A wording group: a line beginning with # before any answer line.
+void findGroup(const FileReads& reads, Record& r) {
+    for (std::size_t i = r.header + 1; i < r.end; ++i) {
+        const std::string_view t = reads[i].text;
+        if (isAnswerLine(t)) return;
+        if (firstOf(t) != wordingMark) continue;
+        r.grouped = true;
+        r.groupAt = i;
+        r.digit = wordingCount(t);
+        return;
+    }
+}
+
+// Every line but the last is looked at: its first character decides. A
+// large topic's lines, and then its records, are looked at in parts on
+// threads at once; the records and findings are joined in the parts' order.
+std::vector<Record> findRecords(const std::string& name, const FileReads& reads, Findings& findings,
+                                const WorkSharing& sharing) {
+    const std::size_t last = reads.size() - 1;
+    const std::size_t lineParts = sharing.parts(last, sharing.leastRecords * linesPerRecord);
+    std::vector<std::vector<Record>> found(lineParts);
+    std::vector<Findings> partFindings(lineParts);
+    auto lineAt = [&](std::size_t k) { return 1 + (last - 1) / lineParts * k; };
+    onThreads(lineParts, [&](std::size_t k) {
+        found[k] =
+            recordsAmong(name, reads, lineAt(k), k + 1 == lineParts ? last : lineAt(k + 1), partFindings[k]);
+    });
+    std::vector<Record> records;
+    std::size_t total = 0;
+    for (const auto& part : found) total += part.size();
+    records.reserve(total);
+    for (std::size_t k = 0; k < lineParts; ++k) {
+        records.insert(records.end(), found[k].begin(), found[k].end());
+        for (Finding& f : partFindings[k].list()) findings.list().push_back(std::move(f));
+    }
     for (std::size_t k = 0; k < records.size(); ++k)
         records[k].end = k + 1 < records.size() ? records[k + 1].header : last;
-    // A wording group: a line beginning with # before any answer line.
-    for (Record& r : records)
-        for (std::size_t i = r.header + 1; i < r.end; ++i) {
-            const std::string_view t = reads[i].text;
-            if (isAnswerLine(t)) break;
-            if (firstOf(t) != wordingMark) continue;
-            r.grouped = true;
-            r.groupAt = i;
-            r.digit = wordingCount(t);
-            break;
-        }
+    const std::size_t recordParts = sharing.parts(records.size(), sharing.leastRecords);
+    onThreads(recordParts, [&](std::size_t k) {
+        const std::size_t from = records.size() / recordParts * k;
+        const std::size_t to = k + 1 == recordParts ? records.size() : records.size() / recordParts * (k + 1);
+        for (std::size_t j = from; j < to; ++j) findGroup(reads, records[j]);
+    });
     return records;
 }
 
@@ -559,7 +594,7 @@ void checkTopicFile(const std::filesystem::path& dir, const std::string& name, s
     st.state.configuration.testLength = count.usable ? std::min(count.questions, mostDrawn) : 1;
     auto verdict = std::async(std::launch::async, [&st] { openTopic(st); });
 
-    std::vector<Record> records = findRecords(name, reads, findings);
+    std::vector<Record> records = findRecords(name, reads, findings, sharing);
     const Numbered numbered = numberRecords(name, reads, records, count, findings);
 
     // The rows of the questions are measured on a thread of their own

@@ -83,5 +83,24 @@ TEST(LineEnds, ACarriageReturnAtTheEndOfAPieceIsUnfinished) {
     EXPECT_EQ(b.next, 5u);
 }
 
+// Wherever the line end stands from where the search starts, and however
+// near the end of the bytes, the first of them is found; a Ctrl-Z only
+// where it counts.
+TEST(LineEnds, TheFirstLineEndIsFoundAtEveryOffset) {
+    for (const std::string stop : {"\n", "\r\n", "\r", "\x1A"})
+        for (bool stopAtCtrlZ : {true, false})
+            for (std::size_t from = 0; from < 20; ++from)
+                for (std::size_t at = from; at < from + 40; ++at)
+                    for (std::size_t after = 0; after < 20; ++after) {
+                        const std::string bytes = std::string(at, '\x8A') + stop + std::string(after, 'y');
+                        const LineBreak b = findLineBreak(bytes, from, false, stopAtCtrlZ);
+                        const bool ends = stop != "\x1A" || stopAtCtrlZ;
+                        ASSERT_EQ(b.end, ends ? at : bytes.size()) << from << " " << at << " " << after;
+                        ASSERT_EQ(b.kind, !ends            ? LineBreak::dataEnd
+                                          : stop == "\x1A" ? LineBreak::fileEndMark
+                                                           : LineBreak::lineEnd);
+                    }
+}
+
 }  // namespace
 }  // namespace testoria
