@@ -12,7 +12,6 @@
 #include <vector>
 
 #include "check/check_support.h"
-#include "console/file_opening.h"
 #include "messages/translate.h"
 #include "text/code_pages.h"
 #include "text/content_encoding.h"
@@ -314,13 +313,13 @@ std::vector<std::string_view> lineBlocks(std::string_view text, std::size_t bloc
 }  // namespace
 
 std::optional<ContentRead> readContent(const std::filesystem::path& path, const std::string& name) {
-    auto bytes = std::make_shared<std::string>();
+    SharedText bytes;
     try {
-        *bytes = readRegularFile(path, name);
+        bytes = readWholeFile(path, name);
     } catch (const std::exception&) {
         return std::nullopt;
     }
-    const ContentEncoding encoding = contentEncoding(*bytes, workThreads());
+    const ContentEncoding encoding = contentEncoding(bytes.view(), workThreads());
     return ContentRead{std::move(bytes), encoding};
 }
 
@@ -334,7 +333,7 @@ std::optional<std::string> checkCharacters(const std::filesystem::path& path, co
 std::string checkCharacters(const ContentRead& content, const std::string& name, bool topic,
                             Findings& findings, const WorkSharing& sharing) {
     const ContentEncoding encoding = content.encoding;
-    std::string_view text(*content.bytes);
+    std::string_view text = content.bytes.view();
     if (encoding == ContentEncoding::utf8WithMark) text.remove_prefix(utf8Mark.size());
     const std::size_t wanted = sharing.parts(text.size(), sharing.leastBytes);
     const std::vector<std::string_view> blocks = lineBlocks(text, wanted);

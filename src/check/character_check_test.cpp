@@ -30,7 +30,7 @@ std::string shown(const std::vector<Finding>& findings) {
 // What the check of a file's characters finds, its blocks of lines on
 // threads at once; the file's name as a teacher's editor saved it.
 std::string checked(const std::string& bytes, const WorkSharing& sharing, std::vector<Finding>& found) {
-    const ContentRead content{std::make_shared<const std::string>(bytes), contentEncoding(bytes)};
+    const ContentRead content{SharedText(bytes), contentEncoding(bytes)};
     Findings findings;
     std::string encoding = checkCharacters(content, "11.QZ", true, findings, sharing);
     found = findings.list();

@@ -37,8 +37,9 @@ FileReads readToEnd(TextFiles& files, int number, std::vector<long>& longLines, 
         previousLine = lineNumber;
     };
     if ((reads.provided_ = files.providedText(number))) {
-        reads.reads_.reserve(
-            static_cast<std::size_t>(std::count(reads.provided_->begin(), reads.provided_->end(), '\n')) + 1);
+        reads.reads_.reserve(static_cast<std::size_t>(std::count(reads.provided_.view().begin(),
+                                                                 reads.provided_.view().end(), '\n')) +
+                             1);
         while (!files.atEnd(number)) {
             const std::string_view text = files.readProvidedLine(number);
             const long lineNumber = files.lineNumber(number);

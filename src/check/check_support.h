@@ -20,6 +20,7 @@
 #include "messages/error_text.h"
 #include "screen/text_rows.h"
 #include "text/content_encoding.h"
+#include "text/shared_text.h"
 
 namespace testoria::check {
 
@@ -62,7 +63,7 @@ public:
 private:
     friend FileReads readToEnd(TextFiles&, int, std::vector<long>&, long);
     std::unique_ptr<std::string> texts_ = std::make_unique<std::string>();  // stays where it is when moved
-    std::shared_ptr<const std::string> provided_;
+    SharedText provided_;
     std::vector<FileRead> reads_;
 };
 
@@ -113,7 +114,7 @@ CatalogVerdict checkCatalog(const std::filesystem::path& dir, Findings& findings
 // only, never waiting, within its size bound), and the encoding its bytes
 // tell; nothing when it cannot be read (its own check says why).
 struct ContentRead {
-    std::shared_ptr<const std::string> bytes;
+    SharedText bytes;
     ContentEncoding encoding = ContentEncoding::cp866;
 };
 std::optional<ContentRead> readContent(const std::filesystem::path& path, const std::string& name);
@@ -149,6 +150,10 @@ void onThreads(std::size_t count, Each&& each) {
     for (auto& r : running) r.get();
 }
 
+// The bytes of a content file read whole, as readRegularFile reads them; a
+// large one in parts on threads at once. A StationError when it cannot be read.
+SharedText readWholeFile(const std::filesystem::path& path, const std::string& name,
+                         const WorkSharing& sharing = {});
 // The characters of a content file (`topic` for a topic file): what code
 // page 866 cannot show, tabs and control characters, an early Ctrl-Z, text
 // converted twice; each at its line and column.

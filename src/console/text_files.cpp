@@ -105,11 +105,9 @@ void TextFiles::open(std::string_view name, int number, FileMode m) {
     files_.emplace(number, std::move(f));
 }
 
-void TextFiles::provideContent(std::string_view name, std::shared_ptr<const std::string> bytes,
-                               ContentEncoding encoding) {
+void TextFiles::provideContent(std::string_view name, SharedText bytes, ContentEncoding encoding) {
     // Decoded once for every opening; text in code page 866 already is shared as it is.
-    if (encoding != ContentEncoding::cp866)
-        bytes = std::make_shared<const std::string>(contentAsCp866(*bytes, encoding));
+    if (encoding != ContentEncoding::cp866) bytes = SharedText(contentAsCp866(bytes.view(), encoding));
     provided_[resolve(name)] = {std::move(bytes), encoding};
 }
 
@@ -158,8 +156,8 @@ TextFiles::File& TextFiles::get(int number, FileMode mode) {
 
 int TextFiles::peek(File& f, std::size_t ahead) {
     if (f.provided)
-        return f.inputPos + ahead < f.provided->size()
-                   ? static_cast<unsigned char>((*f.provided)[f.inputPos + ahead])
+        return f.inputPos + ahead < f.provided.size()
+                   ? static_cast<unsigned char>(f.provided.view()[f.inputPos + ahead])
                    : EOF;
     constexpr std::size_t chunk = 64 * 1024;
     while (f.input.size() - f.inputPos <= ahead) {
@@ -242,9 +240,9 @@ void TextFiles::readLine(int number, std::string& line) {
     readPieces(f, [&](std::string_view piece) { line.append(piece); });
 }
 
-std::shared_ptr<const std::string> TextFiles::providedText(int number) const {
+SharedText TextFiles::providedText(int number) const {
     auto it = files_.find(number);
-    return it == files_.end() ? nullptr : it->second.provided;
+    return it == files_.end() ? SharedText() : it->second.provided;
 }
 
 std::string_view TextFiles::readProvidedLine(int number) {
@@ -254,7 +252,7 @@ std::string_view TextFiles::readProvidedLine(int number) {
     const std::size_t start = f.inputPos;
     std::size_t length = 0;
     readPieces(f, [&](std::string_view piece) { length += piece.size(); });
-    return std::string_view(*f.provided).substr(start, length);
+    return f.provided.view().substr(start, length);
 }
 
 double TextFiles::readNumber(int number) {

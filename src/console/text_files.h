@@ -27,6 +27,7 @@
 #include <string_view>
 
 #include "text/content_encoding.h"
+#include "text/shared_text.h"
 
 namespace testoria {
 
@@ -54,11 +55,10 @@ public:
     // them out instead of reading the file and deciding its encoding again
     // (the file is still opened, and so checked, as any other). How the
     // content check reads a topic file once for all its parts.
-    void provideContent(std::string_view name, std::shared_ptr<const std::string> bytes,
-                        ContentEncoding encoding);
+    void provideContent(std::string_view name, SharedText bytes, ContentEncoding encoding);
     // The text (in CP866) an open provided content file is read from, which
     // lives as long as it is held; nothing for any other file.
-    std::shared_ptr<const std::string> providedText(int number) const;
+    SharedText providedText(int number) const;
     // The next read of an open provided content file as readLine reads it,
     // as it stands in that text, without a copy.
     std::string_view readProvidedLine(int number);
@@ -120,14 +120,14 @@ private:
         std::string raw;  // the undecoded piece of a file not in CP866
         // The whole text of a provided content file, in CP866, read in
         // place of `input`.
-        std::shared_ptr<const std::string> provided;
+        SharedText provided;
     };
     File& get(int number, FileMode mode);
     // One read, handed to `take` in the pieces read ahead that hold it.
     template <typename Take>
     void readPieces(File& f, Take&& take);
     // What the file hands out from inputPos on (what is read ahead of it).
-    static std::string_view input(const File& f) { return f.provided ? *f.provided : f.input; }
+    static std::string_view input(const File& f) { return f.provided ? f.provided.view() : f.input; }
     // The byte `ahead` places past the next one, or EOF.
     int peek(File& f, std::size_t ahead = 0);
     void take(File& f) { ++f.inputPos; }
@@ -140,7 +140,7 @@ private:
     std::filesystem::path directory_;
     std::map<int, File> files_;
     struct Provided {
-        std::shared_ptr<const std::string> text;  // in CP866
+        SharedText text;  // in CP866
         ContentEncoding encoding = ContentEncoding::cp866;
     };
     std::map<std::filesystem::path, Provided> provided_;  // by the path a name leads to

@@ -355,7 +355,7 @@ TEST_F(TextFilesTest, AProvidedContentFileReadsAsTheFileItself) {
         SCOPED_TRACE(name);
         write(name, bytes);
         const Lines fromTheFile = readAll(name);
-        c.files().provideContent(name, std::make_shared<const std::string>(bytes), contentEncoding(bytes));
+        c.files().provideContent(name, SharedText(bytes), contentEncoding(bytes));
         write(name, "1\r\nsomething else\r\n");
         EXPECT_EQ(readAll(name), fromTheFile);
         // Read in place, the same reads, from the text provided.
@@ -367,7 +367,7 @@ TEST_F(TextFilesTest, AProvidedContentFileReadsAsTheFileItself) {
             inPlace.push_back(std::to_string(c.files().lineNumber(1)));
         }
         inPlace.push_back(encodingName(c.files().encoding(1)));
-        EXPECT_NE(c.files().providedText(1), nullptr);
+        EXPECT_TRUE(c.files().providedText(1));
         c.closeFile(1);
         EXPECT_EQ(inPlace, fromTheFile);
     }
