@@ -1,11 +1,10 @@
 #include "banks/html_text.h"
 
-#include <libxml/HTMLparser.h>
-#include <libxml/tree.h>
-
 #include <array>
 #include <climits>
 #include <memory>
+
+#include "banks/xml_library.h"
 
 namespace testoria {
 
@@ -78,13 +77,13 @@ void walk(const xmlNode* node, Lines& lines, bool pre, int& images, int depth) {
         }
         if (name == "img") {
             ++images;
-            xmlChar* alt = xmlGetProp(node, reinterpret_cast<const xmlChar*>("alt"));
+            xmlChar* alt = libxml().xmlGetProp(node, reinterpret_cast<const xmlChar*>("alt"));
             if (alt && *alt) {
                 lines.text("[", false);
                 lines.text(reinterpret_cast<const char*>(alt), false);
                 lines.text("]", false);
             }
-            xmlFree(alt);
+            libxml().xmlFree(alt);
             continue;
         }
         bool block = breaksLine(name);
@@ -96,7 +95,7 @@ void walk(const xmlNode* node, Lines& lines, bool pre, int& images, int depth) {
 }
 
 struct DocFree {
-    void operator()(xmlDoc* d) const { xmlFreeDoc(d); }
+    void operator()(xmlDoc* d) const { libxml().xmlFreeDoc(d); }
 };
 
 }  // namespace
@@ -105,10 +104,10 @@ std::vector<std::string> plainLinesOfHtml(std::string_view html, int* images) {
     int counted = 0;
     Lines lines;
     if (!html.empty() && html.size() < static_cast<std::size_t>(INT_MAX)) {
-        std::unique_ptr<xmlDoc, DocFree> doc(htmlReadMemory(
+        std::unique_ptr<xmlDoc, DocFree> doc(libxml().htmlReadMemory(
             html.data(), static_cast<int>(html.size()), nullptr, "UTF-8",
             HTML_PARSE_NOERROR | HTML_PARSE_NOWARNING | HTML_PARSE_NONET | HTML_PARSE_NOBLANKS));
-        if (doc) walk(xmlDocGetRootElement(doc.get()), lines, false, counted, 0);
+        if (doc) walk(libxml().xmlDocGetRootElement(doc.get()), lines, false, counted, 0);
     }
     if (images) *images = counted;
     return lines.take();

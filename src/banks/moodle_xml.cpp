@@ -1,10 +1,5 @@
 #include "banks/moodle_xml.h"
 
-#include <libxml/parserInternals.h>
-#include <libxml/xmlerror.h>
-#include <libxml/xmlreader.h>
-#include <libxml/xmlwriter.h>
-
 #include <algorithm>
 #include <charconv>
 #include <cstring>
@@ -13,6 +8,7 @@
 
 #include "banks/bank_texts.h"
 #include "banks/moodle_grades.h"
+#include "banks/xml_library.h"
 #include "messages/translate.h"
 #include "text/content_encoding.h"
 
@@ -29,9 +25,9 @@ const xmlChar* asXml(const char* text) {
 }
 
 std::string attribute(const xmlNode* node, const char* name) {
-    xmlChar* value = xmlGetProp(node, asXml(name));
+    xmlChar* value = libxml().xmlGetProp(node, asXml(name));
     std::string out(asView(value));
-    xmlFree(value);
+    libxml().xmlFree(value);
     return out;
 }
 
@@ -45,7 +41,7 @@ const xmlNode* child(const xmlNode* node, std::string_view name) {
 // becomes "?".
 std::string content(const xmlNode* node) {
     if (!node) return {};
-    xmlChar* text = xmlNodeGetContent(node);
+    xmlChar* text = libxml().xmlNodeGetContent(node);
     std::string_view raw = asView(text);
     std::string out;
     out.reserve(raw.size());
@@ -57,7 +53,7 @@ std::string content(const xmlNode* node) {
             out += '?';
         i += std::max<std::size_t>(step.length, 1);
     }
-    xmlFree(text);
+    libxml().xmlFree(text);
     return out;
 }
 
@@ -127,7 +123,7 @@ public:
     }
 
     void question(const xmlNode* node) {
-        long line = xmlGetLineNo(node);
+        long line = libxml().xmlGetLineNo(node);
         if (!topicTaken_) {
             topicTaken_ = true;
             if (auto layout = items_.takeTopic()) sink_.topicLayout(*layout);
@@ -155,11 +151,11 @@ public:
             std::string fraction = attribute(c, "fraction");
             auto weight = fraction.empty() ? std::optional<double>(0) : numberOf(fraction);
             if (!weight || !isMoodleGrade(*weight))
-                return refuse(xmlGetLineNo(c),
+                return refuse(libxml().xmlGetLineNo(c),
                               trf("the fraction \"{1}\" is not one of Moodle's grades: Moodle refuses the "
                                   "question; skipped",
                                   fraction));
-            answers.push_back({oneLine(textLines(c)), *weight, xmlGetLineNo(c)});
+            answers.push_back({oneLine(textLines(c)), *weight, libxml().xmlGetLineNo(c)});
         }
         if (type == "truefalse") return trueFalse(std::move(q), answers);
         q.kind = QuestionKind::multipleChoice;
@@ -228,7 +224,7 @@ private:
 };
 
 struct ReaderFree {
-    void operator()(xmlTextReader* r) const { xmlFreeTextReader(r); }
+    void operator()(xmlTextReader* r) const { libxml().xmlFreeTextReader(r); }
 };
 
 int readCallback(void* context, char* buffer, int size) {
@@ -247,7 +243,7 @@ void onError(void* arg, const char* msg, xmlParserSeverities severity, xmlTextRe
     auto* errors = static_cast<ErrorSink*>(arg);
     if (severity != XML_PARSER_SEVERITY_ERROR || !errors->message.empty() || !msg) return;
     errors->message = trimmedText(msg);
-    errors->line = xmlTextReaderLocatorLineNumber(locator);
+    errors->line = libxml().xmlTextReaderLocatorLineNumber(locator);
 }
 
 // The parser's last error, for one the reader's handler did not see: a text
@@ -256,7 +252,7 @@ void onError(void* arg, const char* msg, xmlParserSeverities severity, xmlTextRe
 ErrorSink lastError(long questionLine) {
     ErrorSink error;
     error.line = questionLine;
-    const xmlError* last = xmlGetLastError();
+    const xmlError* last = libxml().xmlGetLastError();
     if (!last || !last->message) {
         error.message = tr("it cannot be read");
         return error;
@@ -277,34 +273,34 @@ void readMoodleXml(const ReadPiece& read, BankSink& sink) {
     // Nothing outside the file is ever read: no network, no external
     // entities or DTDs; the parser's own limits on sizes and depth stay.
     std::unique_ptr<xmlTextReader, ReaderFree> reader(
-        xmlReaderForIO(readCallback, nullptr, const_cast<ReadPiece*>(&read), nullptr, nullptr,
-                       XML_PARSE_NONET | XML_PARSE_NOCDATA));
+        libxml().xmlReaderForIO(readCallback, nullptr, const_cast<ReadPiece*>(&read), nullptr, nullptr,
+                                XML_PARSE_NONET | XML_PARSE_NOCDATA));
     if (!reader) {
         questions.broken(0, tr("it cannot be read"));
         return;
     }
     ErrorSink errors;
-    xmlTextReaderSetErrorHandler(reader.get(), onError, &errors);
-    xmlResetLastError();
-    int status = xmlTextReaderRead(reader.get());
+    libxml().xmlTextReaderSetErrorHandler(reader.get(), onError, &errors);
+    libxml().xmlResetLastError();
+    int status = libxml().xmlTextReaderRead(reader.get());
     bool quiz = false;
     while (status == 1) {
-        int type = xmlTextReaderNodeType(reader.get());
-        int depth = xmlTextReaderDepth(reader.get());
-        std::string_view name = asView(xmlTextReaderConstLocalName(reader.get()));
+        int type = libxml().xmlTextReaderNodeType(reader.get());
+        int depth = libxml().xmlTextReaderDepth(reader.get());
+        std::string_view name = asView(libxml().xmlTextReaderConstLocalName(reader.get()));
         if (depth == 0 && type == XML_READER_TYPE_ELEMENT) {
             if (name != "quiz") {
-                questions.broken(xmlTextReaderGetParserLineNumber(reader.get()),
+                questions.broken(libxml().xmlTextReaderGetParserLineNumber(reader.get()),
                                  tr("a Moodle XML file holds <quiz>"));
                 return;
             }
             quiz = true;
         }
         if (depth == 1 && type == XML_READER_TYPE_COMMENT)
-            questions.comment(asView(xmlTextReaderConstValue(reader.get())));
+            questions.comment(asView(libxml().xmlTextReaderConstValue(reader.get())));
         if (depth == 1 && type == XML_READER_TYPE_ELEMENT && name == "question") {
-            long line = xmlTextReaderGetParserLineNumber(reader.get());
-            xmlNode* node = xmlTextReaderExpand(reader.get());
+            long line = libxml().xmlTextReaderGetParserLineNumber(reader.get());
+            xmlNode* node = libxml().xmlTextReaderExpand(reader.get());
             if (!node) {
                 // The parser stops inside the question; what stopped it may
                 // not reach the reader's error handler.
@@ -313,10 +309,10 @@ void readMoodleXml(const ReadPiece& read, BankSink& sink) {
                 break;
             }
             questions.question(node);
-            status = xmlTextReaderNext(reader.get());
+            status = libxml().xmlTextReaderNext(reader.get());
             continue;
         }
-        status = xmlTextReaderRead(reader.get());
+        status = libxml().xmlTextReaderRead(reader.get());
     }
     if (status < 0 || !errors.message.empty())
         questions.broken(errors.line, errors.message.empty() ? tr("it cannot be read") : errors.message);
@@ -342,10 +338,10 @@ Bank readMoodleXml(std::string_view text) {
 namespace {
 
 struct WriterFree {
-    void operator()(xmlTextWriter* w) const { xmlFreeTextWriter(w); }
+    void operator()(xmlTextWriter* w) const { libxml().xmlFreeTextWriter(w); }
 };
 struct BufferFree {
-    void operator()(xmlBuffer* b) const { xmlBufferFree(b); }
+    void operator()(xmlBuffer* b) const { libxml().xmlBufferFree(b); }
 };
 
 // A comment as XML allows it: no "--" in it and no "-" at its end.
@@ -361,19 +357,22 @@ std::string commentText(std::string_view text) {
 
 class Writer {
 public:
-    Writer() : buffer_(xmlBufferCreate()), writer_(xmlNewTextWriterMemory(buffer_.get(), 0)) {
-        xmlTextWriterSetIndent(writer_.get(), 1);
-        xmlTextWriterSetIndentString(writer_.get(), asXml("  "));
+    Writer()
+        : buffer_(libxml().xmlBufferCreate()), writer_(libxml().xmlNewTextWriterMemory(buffer_.get(), 0)) {
+        libxml().xmlTextWriterSetIndent(writer_.get(), 1);
+        libxml().xmlTextWriterSetIndentString(writer_.get(), asXml("  "));
     }
-    void start(const char* name) { xmlTextWriterStartElement(writer_.get(), asXml(name)); }
-    void end() { xmlTextWriterEndElement(writer_.get()); }
+    void start(const char* name) { libxml().xmlTextWriterStartElement(writer_.get(), asXml(name)); }
+    void end() { libxml().xmlTextWriterEndElement(writer_.get()); }
     void attribute(const char* name, const std::string& value) {
-        xmlTextWriterWriteAttribute(writer_.get(), asXml(name), asXml(value.c_str()));
+        libxml().xmlTextWriterWriteAttribute(writer_.get(), asXml(name), asXml(value.c_str()));
     }
     void element(const char* name, const std::string& text) {
-        xmlTextWriterWriteElement(writer_.get(), asXml(name), asXml(text.c_str()));
+        libxml().xmlTextWriterWriteElement(writer_.get(), asXml(name), asXml(text.c_str()));
     }
-    void comment(const std::string& text) { xmlTextWriterWriteComment(writer_.get(), asXml(text.c_str())); }
+    void comment(const std::string& text) {
+        libxml().xmlTextWriterWriteComment(writer_.get(), asXml(text.c_str()));
+    }
     // <NAME format="plain_text"><text>TEXT</text></NAME>
     void text(const char* name, const std::string& value) {
         start(name);
@@ -381,12 +380,12 @@ public:
         element("text", value);
         end();
     }
-    void document() { xmlTextWriterStartDocument(writer_.get(), "1.0", "UTF-8", nullptr); }
+    void document() { libxml().xmlTextWriterStartDocument(writer_.get(), "1.0", "UTF-8", nullptr); }
     std::string finish() {
-        xmlTextWriterEndDocument(writer_.get());
+        libxml().xmlTextWriterEndDocument(writer_.get());
         writer_.reset();
-        return std::string(reinterpret_cast<const char*>(xmlBufferContent(buffer_.get())),
-                           static_cast<std::size_t>(xmlBufferLength(buffer_.get())));
+        return std::string(reinterpret_cast<const char*>(libxml().xmlBufferContent(buffer_.get())),
+                           static_cast<std::size_t>(libxml().xmlBufferLength(buffer_.get())));
     }
 
 private:
