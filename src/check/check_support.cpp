@@ -6,6 +6,7 @@
 #include <atomic>
 #include <cctype>
 #include <cstdlib>
+#include <numeric>
 #include <thread>
 
 #include "messages/translate.h"
@@ -28,6 +29,24 @@ bool Findings::hasErrorAt(const std::string& file, long line) const {
     });
 }
 
+namespace {
+
+// How many LFs `text` holds, counted in parts at once for a large one: the
+// room the reads of a file need is about as many.
+std::size_t lineFeeds(std::string_view text) {
+    const WorkSharing sharing;
+    const std::size_t parts = sharing.parts(text.size(), sharing.leastBytes);
+    std::vector<std::size_t> counts(parts);
+    onThreads(parts, [&](std::size_t k) {
+        const std::size_t from = text.size() / parts * k;
+        const std::size_t to = k + 1 == parts ? text.size() : text.size() / parts * (k + 1);
+        counts[k] = static_cast<std::size_t>(std::count(text.begin() + from, text.begin() + to, '\n'));
+    });
+    return std::accumulate(counts.begin(), counts.end(), std::size_t{0});
+}
+
+}  // namespace
+
 FileReads readToEnd(TextFiles& files, int number, std::vector<long>& longLines, long previousLine) {
     FileReads reads;
     // Only a line longer than a read gives two reads with one number.
@@ -37,9 +56,7 @@ FileReads readToEnd(TextFiles& files, int number, std::vector<long>& longLines, 
         previousLine = lineNumber;
     };
     if ((reads.provided_ = files.providedText(number))) {
-        reads.reads_.reserve(static_cast<std::size_t>(std::count(reads.provided_.view().begin(),
-                                                                 reads.provided_.view().end(), '\n')) +
-                             1);
+        reads.reads_.reserve(lineFeeds(reads.provided_.view()) + 1);
         while (!files.atEnd(number)) {
             const std::string_view text = files.readProvidedLine(number);
             const long lineNumber = files.lineNumber(number);
