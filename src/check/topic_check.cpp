@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <future>
 #include <map>
 #include <numeric>
@@ -350,8 +351,10 @@ struct TopicReads {
     FileReads reads;
 };
 
+// `counted` is told line 1's number as soon as it is read, before the lines after it.
 std::optional<TopicReads> readTopic(const std::filesystem::path& dir, const std::string& name,
-                                    const ContentRead* content, Findings& findings) {
+                                    const ContentRead* content, Findings& findings,
+                                    const std::function<void(double)>& counted) {
     TextFiles files(dir);
     if (content) files.provideContent(name, content->bytes, content->encoding);
     TopicReads topic;
@@ -366,6 +369,7 @@ std::optional<TopicReads> readTopic(const std::filesystem::path& dir, const std:
             return std::nullopt;
         }
         topic.countLine = files.lineNumber(topicFile);
+        counted(topic.count);
         topic.reads = readToEnd(files, topicFile, longLines);
         files.close(topicFile);
     } catch (const StationError& e) {
@@ -383,6 +387,16 @@ struct QuestionCount {
     std::string text;
     long line = 1;
 };
+
+QuestionCount questionCount(double value, long line) {
+    const double rounded = roundHalfEven(value);
+    QuestionCount count;
+    count.usable = rounded >= 1 && rounded <= mostQuestions;
+    count.questions = count.usable ? static_cast<int>(rounded) : 0;
+    count.text = std::to_string(count.questions);
+    count.line = line;
+    return count;
+}
 
 // The records that begin among lines `from` to `to` (indices among the
 // reads): their headers, with the findings on those lines.
@@ -552,16 +566,25 @@ bool layoutTrusted(const State& s, const std::vector<Record*>& copied) {
 void checkTopicFile(const std::filesystem::path& dir, const std::string& name, std::optional<int> testLength,
                     Findings& findings, const std::filesystem::path& work, const ContentRead* content,
                     const WorkSharing& sharing) {
-    auto topicRead = readTopic(dir, name, content, findings);
+    // The station's verdict: openTopic with every question drawn (at most
+    // 1000 at a time), on a virtual console, on a thread of its own from as
+    // soon as line 1 is read, while the lines are read and the records
+    // looked at; the two share nothing but the file's bytes, which neither
+    // changes. A file that ends too soon for it is not judged by it.
+    VirtualConsole console(dir, work);
+    if (content) console.files().provideContent(name, content->bytes, content->encoding);
+    Station st(console);
+    st.state.topicFileName = name;
+    std::future<void> verdict;  // waited for on every way out, before the station goes
+    auto topicRead = readTopic(dir, name, content, findings, [&](double lineOne) {
+        const QuestionCount drawn = questionCount(lineOne, 1);
+        st.state.configuration.testLength = drawn.usable ? std::min(drawn.questions, mostDrawn) : 1;
+        verdict = std::async(std::launch::async, [&st] { openTopic(st); });
+    });
     if (!topicRead) return;
     const FileReads& reads = topicRead->reads;
 
-    double rounded = roundHalfEven(topicRead->count);
-    QuestionCount count;
-    count.usable = rounded >= 1 && rounded <= mostQuestions;
-    count.questions = count.usable ? static_cast<int>(rounded) : 0;
-    count.text = std::to_string(count.questions);
-    count.line = topicRead->countLine;
+    const QuestionCount count = questionCount(topicRead->count, topicRead->countLine);
     if (!count.usable)
         findings.error(name, count.line,
                        trf("line 1 must begin with the number of questions, 1 to 32767, but it reads as "
@@ -582,17 +605,6 @@ void checkTopicFile(const std::filesystem::path& dir, const std::string& name, s
         findings.error(name, title.line, tr("the file ends after the title: it holds no questions"));
         return;
     }
-
-    // The station's verdict: openTopic with every question drawn (at most
-    // 1000 at a time), on a virtual console, on a thread of its own while
-    // the records are looked at; the two share nothing but the file's
-    // bytes, which neither changes.
-    VirtualConsole console(dir, work);
-    if (content) console.files().provideContent(name, content->bytes, content->encoding);
-    Station st(console);
-    st.state.topicFileName = name;
-    st.state.configuration.testLength = count.usable ? std::min(count.questions, mostDrawn) : 1;
-    auto verdict = std::async(std::launch::async, [&st] { openTopic(st); });
 
     std::vector<Record> records = findRecords(name, reads, findings, sharing);
     const Numbered numbered = numberRecords(name, reads, records, count, findings);
