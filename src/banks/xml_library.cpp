@@ -9,7 +9,8 @@ namespace testoria {
 
 namespace {
 
-constexpr const char* libraryName = "libxml2.so.2";
+// The SONAME of the libxml2 the program was built against.
+constexpr const char* libraryName = TESTORIA_LIBXML2_SONAME;
 
 template <typename Function>
 void take(void* handle, const char* name, Function& into) {
