@@ -292,19 +292,30 @@ private:
     std::vector<std::uint8_t> quiet_ = std::vector<std::uint8_t>(0x10000, unknown);
 };
 
+// Where a block may end, at or after `from`: just after an LF (an LF ends
+// every kind of line end), or after a lone CR, one followed by neither CR
+// nor LF (an old Macintosh file has no LF at all); npos when nowhere.
+std::size_t blockEnd(std::string_view text, std::size_t from) {
+    for (std::size_t at = text.find_first_of("\r\n", from); at != std::string_view::npos;
+         at = text.find_first_of("\r\n", at + 1)) {
+        if (text[at] == '\n') return at + 1;
+        if (at + 1 < text.size() && text[at + 1] != '\r' && text[at + 1] != '\n') return at + 1;
+    }
+    return std::string_view::npos;
+}
+
 // The text cut into blocks of whole lines, nearly equal, each but the last
-// ending with an LF before the first Ctrl-Z: a line starts after an LF
-// whatever came before it (an LF ends every kind of line end), so each
-// block's lines are the text's own, numbered on from the blocks before.
+// ending with a line end before the first Ctrl-Z, so that each block's lines
+// are the text's own, numbered on from the blocks before.
 std::vector<std::string_view> lineBlocks(std::string_view text, std::size_t blocks) {
     const std::size_t stop = std::min(text.find(ctrlZ), text.size());
     std::vector<std::string_view> out;
     std::size_t from = 0;
     for (std::size_t k = 1; k < blocks; ++k) {
-        const std::size_t lineEnd = text.find('\n', std::max(from, text.size() / blocks * k));
-        if (lineEnd == std::string_view::npos || lineEnd + 1 >= stop) break;
-        out.push_back(text.substr(from, lineEnd + 1 - from));
-        from = lineEnd + 1;
+        const std::size_t end = blockEnd(text, std::max(from, text.size() / blocks * k));
+        if (end == std::string_view::npos || end >= stop) break;
+        out.push_back(text.substr(from, end - from));
+        from = end;
     }
     out.push_back(text.substr(from));
     return out;

@@ -31,18 +31,22 @@ bool Findings::hasErrorAt(const std::string& file, long line) const {
 
 namespace {
 
-// How many LFs `text` holds, counted in parts at once for a large one: the
-// room the reads of a file need is about as many.
-std::size_t lineFeeds(std::string_view text) {
+// How many lines `text` holds at the least, from its LFs or its CRs,
+// whichever are more (CR LF, LF and lone CRs all end lines), counted in
+// parts at once for a large one: the room the reads of a file need is
+// about as many.
+std::size_t lineEnds(std::string_view text) {
     const WorkSharing sharing;
     const std::size_t parts = sharing.parts(text.size(), sharing.leastBytes);
-    std::vector<std::size_t> counts(parts);
+    std::vector<std::size_t> lineFeeds(parts), returns(parts);
     onThreads(parts, [&](std::size_t k) {
         const std::size_t from = text.size() / parts * k;
         const std::size_t to = k + 1 == parts ? text.size() : text.size() / parts * (k + 1);
-        counts[k] = static_cast<std::size_t>(std::count(text.begin() + from, text.begin() + to, '\n'));
+        lineFeeds[k] = static_cast<std::size_t>(std::count(text.begin() + from, text.begin() + to, '\n'));
+        returns[k] = static_cast<std::size_t>(std::count(text.begin() + from, text.begin() + to, '\r'));
     });
-    return std::accumulate(counts.begin(), counts.end(), std::size_t{0});
+    return std::max(std::accumulate(lineFeeds.begin(), lineFeeds.end(), std::size_t{0}),
+                    std::accumulate(returns.begin(), returns.end(), std::size_t{0}));
 }
 
 }  // namespace
@@ -56,7 +60,7 @@ FileReads readToEnd(TextFiles& files, int number, std::vector<long>& longLines, 
         previousLine = lineNumber;
     };
     if ((reads.provided_ = files.providedText(number))) {
-        reads.reads_.reserve(lineFeeds(reads.provided_.view()) + 1);
+        reads.reads_.reserve(lineEnds(reads.provided_.view()) + 1);
         while (!files.atEnd(number)) {
             const std::string_view text = files.readProvidedLine(number);
             const long lineNumber = files.lineNumber(number);
