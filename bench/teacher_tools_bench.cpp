@@ -89,20 +89,25 @@ int main() {
     auto cat = bench::bestOf(3, {"cat", (dir / "11.QZ").string()});
     auto check = bench::bestOf(3, {testoria, "--check", dir.string()});
     line("--check, topic of 32,767 questions", check, cat, topicBytes);
-    // The same topic with an old Mac editor's line ends, a lone CR each.
+    // The same topic with an old Mac editor's line ends, a lone CR each. Its
+    // texts are let go before the runs: a run's peak counts what the
+    // benchmark itself holds when it starts the tool.
     {
         const fs::path crDir = dir / "lone-cr";
         fs::create_directories(crDir);
-        std::ifstream in(dir / "11.QZ", std::ios::binary);
-        std::string text{std::istreambuf_iterator<char>(in), {}}, lone;
-        for (std::size_t i = 0; i < text.size(); ++i)
-            if (!(text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n'))
-                lone += text[i] == '\n' ? '\r' : text[i];
-        writeFile(crDir / "11.QZ", lone);
+        {
+            std::ifstream in(dir / "11.QZ", std::ios::binary);
+            std::string text{std::istreambuf_iterator<char>(in), {}}, lone;
+            for (std::size_t i = 0; i < text.size(); ++i)
+                if (!(text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n'))
+                    lone += text[i] == '\n' ? '\r' : text[i];
+            writeFile(crDir / "11.QZ", lone);
+        }
         for (const char* name : {"CONFIG.QZ", "CATALOG.QZ"}) fs::copy_file(dir / name, crDir / name);
         auto catCr = bench::bestOf(3, {"cat", (crDir / "11.QZ").string()});
         auto checkCr = bench::bestOf(3, {testoria, "--check", crDir.string()});
-        line("--check, the same with lone CR line ends", checkCr, catCr, static_cast<double>(lone.size()));
+        line("--check, the same with lone CR line ends", checkCr, catCr,
+             static_cast<double>(fs::file_size(crDir / "11.QZ")));
     }
 
     struct Journal {
